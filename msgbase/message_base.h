@@ -1,0 +1,47 @@
+// The five files of a Hudson message base, opened together and shared with
+// the BBS that keeps using them.
+#ifndef MSGBASE_MESSAGE_BASE_H_
+#define MSGBASE_MESSAGE_BASE_H_
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/platform.h"
+
+// One file of the base. `failed` is the opposite of `open` after an attempt.
+struct BaseFile {
+  std::unique_ptr<SharedFile> stream;  // null when not open
+  uint8_t open = 0;
+  uint8_t failed = 0;
+};
+
+// The entries of MessageBase, in the order of the name table.
+enum BaseFileEntry { kHeaderFile = 0, kIndexFile, kInfoFile, kToIndexFile, kTextFile, kBaseFileCount };
+
+// The file names, in entry order: MSGHDR.BBS, MSGIDX.BBS, MSGINFO.BBS,
+// MSGTOIDX.BBS, MSGTXT.BBS.
+extern const char* const kBaseFileNames[kBaseFileCount];
+
+struct MessageBaseFiles {
+  BaseFile files[kBaseFileCount];
+  uint8_t failedCount = 0;
+  uint8_t allOpen = 0;
+};
+
+// The program-wide message base.
+extern MessageBaseFiles MessageBase;
+
+// Opens the five files from the current directory for reading and writing,
+// sharing them deny-none. Every file is attempted. Returns 1 when all five
+// opened, else 0. Never ends the program.
+int OpenBaseFiles();
+
+// Prints "<program>; Version <version>; <title>;", the credit line and an
+// empty line, then opens the base. Returns 1 when all five files are open;
+// otherwise names the files that failed and ends the program with status 1.
+int OpenMessageBase(const char* programName, const char* version, const char* title);
+
+// Closes every file of the base and clears its flags.
+void CloseMessageBase();
+
+#endif  // MSGBASE_MESSAGE_BASE_H_

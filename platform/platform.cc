@@ -1,0 +1,62 @@
+#include "platform/platform.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+Platform* currentPlatform = nullptr;
+}  // namespace
+
+Platform& GetPlatform() { return currentPlatform ? *currentPlatform : DefaultPlatform(); }
+
+void SetPlatform(Platform* platform) { currentPlatform = platform; }
+
+void StopProgram(int status) {
+  GetPlatform().ExitProgram(status);
+  std::abort();  // not reached: ExitProgram does not return
+}
+
+void ConsoleWrite(const char* text) { GetPlatform().WriteConsole(text, std::strlen(text)); }
+
+void ConsolePrint(const char* format, ...) {
+  char small[512];
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int length = std::vsnprintf(small, sizeof small, format, args);
+  va_end(args);
+  if (length >= 0 && static_cast<size_t>(length) < sizeof small) {
+    GetPlatform().WriteConsole(small, static_cast<size_t>(length));
+  } else if (length >= 0) {
+    std::vector<char> large(static_cast<size_t>(length) + 1);
+    std::vsnprintf(large.data(), large.size(), format, again);
+    GetPlatform().WriteConsole(large.data(), static_cast<size_t>(length));
+  }
+  va_end(again);
+}
+
+void ScrollCells(uint8_t* cells, bool up, int lines, int attribute, int top, int left, int bottom,
+                 int right) {
+  int height = bottom - top + 1;
+  if (height <= 0 || right < left) return;
+  if (lines <= 0 || lines >= height) lines = height;  // the BIOS blanks the whole window
+  size_t rowBytes = static_cast<size_t>(right - left + 1) * 2;
+  auto row = [&](int r) { return cells + (static_cast<size_t>(r) * kScreenColumns + left) * 2; };
+  if (up) {
+    for (int r = top; r + lines <= bottom; ++r) std::memmove(row(r), row(r + lines), rowBytes);
+  } else {
+    for (int r = bottom; r - lines >= top; --r) std::memmove(row(r), row(r - lines), rowBytes);
+  }
+  int firstBlank = up ? bottom - lines + 1 : top;
+  for (int r = firstBlank; r < firstBlank + lines; ++r) {
+    uint8_t* cell = row(r);
+    for (int c = left; c <= right; ++c, cell += 2) {
+      cell[0] = ' ';
+      cell[1] = static_cast<uint8_t>(attribute);
+    }
+  }
+}

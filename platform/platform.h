@@ -1,0 +1,127 @@
+// The only door to the operating system. Everything the program needs from
+// the machine (files shared with a running BBS, the console, the clock,
+// today's date, the heap, the PC text screen, the BIOS video and keyboard
+// services) goes through one Platform object, so that tests can put an
+// in-memory FakePlatform in its place.
+#ifndef PLATFORM_PLATFORM_H_
+#define PLATFORM_PLATFORM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+// One open file of the message base. Other programs may read and write the
+// same file while it is open here.
+class SharedFile {
+ public:
+  virtual ~SharedFile() = default;
+  // Moves the position to `offset` bytes from the start of the file.
+  // Returns false when the system refuses the position.
+  virtual bool Seek(uint64_t offset) = 0;
+  // Reads up to `size` bytes at the position and moves past them. Returns the
+  // number of bytes read: fewer than `size` at the end of the file or on an
+  // error.
+  virtual size_t Read(void* buffer, size_t size) = 0;
+  // Writes `size` bytes at the position and moves past them. Returns the
+  // number of bytes written: fewer than `size` on an error.
+  virtual size_t Write(const void* buffer, size_t size) = 0;
+};
+
+// A file created for writing (the report). Bytes reach the file exactly as
+// given; line-end translation is TextStream's job.
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  virtual void Write(const char* bytes, size_t size) = 0;
+  // Pushes every buffered byte to the file and closes it. Returns false when
+  // any write since the file was created failed (a full disk, an I/O error).
+  // Later writes are ignored.
+  virtual bool Close() = 0;
+};
+
+// BIOS video segments of the text screen memory.
+constexpr uint16_t kColourSegment = 0xB800;
+constexpr uint16_t kMonochromeSegment = 0xB000;
+constexpr int kScreenRows = 25;
+constexpr int kScreenColumns = 80;
+constexpr size_t kScreenBytes = kScreenRows * kScreenColumns * 2;  // 4,000
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Files. OpenShared opens an existing file for reading and writing ("r+b")
+  // without keeping other programs from opening it (deny-none); null on
+  // failure, also when the file may not be written. A name that is absent
+  // as written is looked for case-insensitively in its directory, as DOS
+  // would find it.
+  virtual std::unique_ptr<SharedFile> OpenShared(const char* name) = 0;
+  // Creates the file or empties an existing one ("w"); null on failure.
+  virtual std::unique_ptr<OutputFile> CreateOutput(const char* name) = 0;
+  // True when the path exists, as a file or as a directory.
+  virtual bool PathExists(const char* path) = 0;
+
+  // Standard output and the exit status.
+  virtual void WriteConsole(const char* bytes, size_t size) = 0;
+  // Ends the program with `status`: flushes standard output, puts the
+  // terminal back as it was found and closes every open file.
+  [[noreturn]] virtual void ExitProgram(int status) = 0;
+
+  // Calendar clock in whole seconds since 1 January 1970.
+  virtual int64_t ReadClockSeconds() = 0;
+  // Today's date: four-digit year, month 1 to 12, day 1 to 31.
+  virtual void GetToday(int* year, int* month, int* day) = 0;
+
+  // Heap blocks. Allocate returns null when no memory is left.
+  virtual void* Allocate(size_t size) = 0;
+  virtual void Release(void* block) = 0;
+
+  // BIOS video services (INT 10h) and text screen memory.
+  virtual int GetVideoMode() = 0;  // function 0Fh: 0 to 255
+  // The 4,000 bytes of screen memory at kColourSegment or kMonochromeSegment;
+  // null for any other segment.
+  virtual uint8_t* VideoMemory(uint16_t segment) = 0;
+  virtual void SetCursorPosition(int row, int column) = 0;     // function 02h, page 0
+  virtual void SetCursorType(int startLine, int endLine) = 0;  // function 01h
+  // Functions 06h (up) and 07h (down) on the memory of the current mode:
+  // moves the window's rows by `lines` and blanks the rows that come in with
+  // `attribute`; 0 lines, or more lines than the window has, blanks it all.
+  virtual void ScrollWindow(bool up, int lines, int attribute, int top, int left, int bottom,
+                            int right) = 0;
+  // Brings the real display up to date with screen memory and the cursor.
+  // Called after every operation that changed cells, the cursor or its shape.
+  virtual void PresentScreen() = 0;
+
+  // BIOS keyboard services (INT 16h): function 01h and function 00h.
+  // Key codes carry the character in the low byte and the scan code in the
+  // high byte.
+  virtual bool KeyReady() = 0;
+  virtual uint16_t ReadKey() = 0;
+};
+
+// The platform in use: DefaultPlatform() until SetPlatform() names another.
+Platform& GetPlatform();
+// Puts `platform` in use; null goes back to DefaultPlatform().
+void SetPlatform(Platform* platform);
+// The real platform of this system.
+Platform& DefaultPlatform();
+
+// Ends the program with `status` through the platform. The one place where
+// the program stops.
+[[noreturn]] void StopProgram(int status);
+
+// printf-style text to standard output.
+#if defined(__GNUC__)
+#define QUORIX_PRINTF(f, a) __attribute__((format(printf, f, a)))
+#else
+#define QUORIX_PRINTF(f, a)
+#endif
+void ConsolePrint(const char* format, ...) QUORIX_PRINTF(1, 2);
+void ConsoleWrite(const char* text);
+
+// The BIOS scroll on 80x25 cell memory, shared by the real and the fake
+// platform. The corners are taken as given; the caller has checked them.
+void ScrollCells(uint8_t* cells, bool up, int lines, int attribute, int top, int left, int bottom,
+                 int right);
+
+#endif  // PLATFORM_PLATFORM_H_

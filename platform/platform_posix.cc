@@ -1,0 +1,217 @@
+// The real platform on POSIX systems.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/terminal.h"
+
+namespace {
+
+class PosixSharedFile : public SharedFile {
+ public:
+  explicit PosixSharedFile(int fd) : fd_(fd) {}
+  ~PosixSharedFile() override { close(fd_); }
+
+  bool Seek(uint64_t offset) override {
+    if (offset > static_cast<uint64_t>(INT64_MAX)) return false;
+    return lseek(fd_, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(-1);
+  }
+
+  size_t Read(void* buffer, size_t size) override {
+    size_t done = 0;
+    while (done < size) {
+      ssize_t got = read(fd_, static_cast<char*>(buffer) + done, size - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      done += static_cast<size_t>(got);
+    }
+    return done;
+  }
+
+  size_t Write(const void* buffer, size_t size) override {
+    size_t done = 0;
+    while (done < size) {
+      ssize_t put = write(fd_, static_cast<const char*>(buffer) + done, size - done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) break;
+      done += static_cast<size_t>(put);
+    }
+    return done;
+  }
+
+ private:
+  int fd_;
+};
+
+class PosixOutputFile : public OutputFile {
+ public:
+  explicit PosixOutputFile(std::FILE* file) : file_(file) {}
+  ~PosixOutputFile() override { Close(); }
+
+  void Write(const char* bytes, size_t size) override {
+    if (file_ && std::fwrite(bytes, 1, size, file_) != size) failed_ = true;
+  }
+
+  bool Close() override {
+    if (!file_) return !failed_;
+    if (std::fflush(file_) != 0 || std::ferror(file_)) failed_ = true;
+    if (std::fclose(file_) != 0) failed_ = true;
+    file_ = nullptr;
+    return !failed_;
+  }
+
+ private:
+  std::FILE* file_;
+  bool failed_ = false;
+};
+
+bool SameNameIgnoringCase(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b) {
+    unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
+    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+    if (x != y) return false;
+  }
+  return *a == *b;
+}
+
+// The entry of `name`'s directory whose name equals `name`'s last component
+// but for the case of a to z; the lowest such entry when there are several.
+std::string FindIgnoringCase(const char* name) {
+  std::string path(name);
+  size_t slash = path.rfind('/');
+  std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string found;
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return found;
+  while (dirent* entry = readdir(dir)) {
+    if (SameNameIgnoringCase(entry->d_name, leaf.c_str()) && (found.empty() || entry->d_name < found))
+      found = entry->d_name;
+  }
+  closedir(dir);
+  if (found.empty()) return found;
+  return slash == std::string::npos ? found : directory + found;
+}
+
+int OpenReadWrite(const char* name) {
+  int fd;
+  do {
+    fd = open(name, O_RDWR | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+class PosixPlatform : public Platform {
+ public:
+  PosixPlatform() {
+    std::memset(colour_, 0, sizeof colour_);
+    std::memset(mono_, 0, sizeof mono_);
+    for (size_t i = 1; i < kScreenBytes; i += 2) colour_[i] = mono_[i] = 0x07;
+    for (size_t i = 0; i < kScreenBytes; i += 2) colour_[i] = mono_[i] = ' ';
+  }
+
+  std::unique_ptr<SharedFile> OpenShared(const char* name) override {
+    // A plain open takes no lock, so the BBS may go on reading and writing.
+    int fd = OpenReadWrite(name);
+    if (fd < 0 && errno == ENOENT) {
+      std::string other = FindIgnoringCase(name);
+      if (!other.empty()) fd = OpenReadWrite(other.c_str());
+    }
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixSharedFile>(fd);
+  }
+
+  std::unique_ptr<OutputFile> CreateOutput(const char* name) override {
+    std::FILE* file = std::fopen(name, "wb");
+    if (file == nullptr) return nullptr;
+    return std::make_unique<PosixOutputFile>(file);
+  }
+
+  bool PathExists(const char* path) override {
+    struct stat info;
+    return stat(path, &info) == 0;
+  }
+
+  void WriteConsole(const char* bytes, size_t size) override {
+    std::fwrite(bytes, 1, size, stdout);
+    std::fflush(stdout);
+  }
+
+  void ExitProgram(int status) override {
+    TerminalRestore();
+    std::fflush(stdout);
+    std::exit(status);
+  }
+
+  int64_t ReadClockSeconds() override { return static_cast<int64_t>(std::time(nullptr)); }
+
+  void GetToday(int* year, int* month, int* day) override {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    *year = local.tm_year + 1900;
+    *month = local.tm_mon + 1;
+    *day = local.tm_mday;
+  }
+
+  void* Allocate(size_t size) override { return std::malloc(size); }
+  void Release(void* block) override { std::free(block); }
+
+  int GetVideoMode() override { return 3; }
+
+  uint8_t* VideoMemory(uint16_t segment) override {
+    if (segment == kColourSegment) return colour_;
+    if (segment == kMonochromeSegment) return mono_;
+    return nullptr;
+  }
+
+  void SetCursorPosition(int row, int column) override {
+    cursorRow_ = row;
+    cursorColumn_ = column;
+  }
+
+  void SetCursorType(int startLine, int endLine) override {
+    cursorStart_ = startLine;
+    cursorEnd_ = endLine;
+  }
+
+  void ScrollWindow(bool up, int lines, int attribute, int top, int left, int bottom,
+                    int right) override {
+    ScrollCells(CurrentCells(), up, lines, attribute, top, left, bottom, right);
+  }
+
+  void PresentScreen() override {
+    TerminalPresent({CurrentCells(), cursorRow_, cursorColumn_, cursorStart_, cursorEnd_});
+  }
+
+  bool KeyReady() override { return TerminalKeyReady(); }
+  uint16_t ReadKey() override { return TerminalReadKey(); }
+
+ private:
+  uint8_t* CurrentCells() { return GetVideoMode() == 7 ? mono_ : colour_; }
+
+  uint8_t colour_[kScreenBytes];
+  uint8_t mono_[kScreenBytes];
+  int cursorRow_ = 0;
+  int cursorColumn_ = 0;
+  int cursorStart_ = 6;
+  int cursorEnd_ = 7;
+};
+
+}  // namespace
+
+Platform& DefaultPlatform() {
+  static PosixPlatform platform;
+  return platform;
+}

@@ -1,0 +1,152 @@
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/fake_platform.h"
+#include "platform/text_stream.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The same behaviours on the fake and on the real platform (in a temporary
+// directory that becomes the current one).
+class FakeSide {
+ public:
+  Platform& platform() { return fake_; }
+  void Put(const std::string& name, const std::string& bytes) { fake_.files[name] = bytes; }
+  std::string Get(const std::string& name) { return fake_.files[name]; }
+  void MakeDirectory(const std::string& name) { fake_.directories.insert(name); }
+
+ private:
+  FakePlatform fake_;
+};
+
+class RealSide {
+ public:
+  RealSide() {
+    old_ = fs::current_path();
+    char pattern[] = "/tmp/quorix-platform-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    fs::current_path(dir_);
+  }
+  ~RealSide() {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  Platform& platform() { return DefaultPlatform(); }
+  void Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  std::string Get(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void MakeDirectory(const std::string& name) { fs::create_directory(name); }
+
+ private:
+  fs::path old_, dir_;
+};
+
+template <typename Side>
+class PlatformFiles : public ::testing::Test {
+ protected:
+  Side side;
+};
+
+using Sides = ::testing::Types<FakeSide, RealSide>;
+TYPED_TEST_SUITE(PlatformFiles, Sides);
+
+TYPED_TEST(PlatformFiles, SharedFileSeeksReadsAndWritesInPlace) {
+  this->side.Put("MSGIDX.BBS", "0123456789");
+  auto file = this->side.platform().OpenShared("MSGIDX.BBS");
+  ASSERT_NE(nullptr, file);
+  char buffer[8] = {};
+  EXPECT_TRUE(file->Seek(7));
+  EXPECT_EQ(3u, file->Read(buffer, 8));  // short read at the end
+  EXPECT_EQ(std::string("789"), std::string(buffer, 3));
+  EXPECT_EQ(0u, file->Read(buffer, 8));
+  EXPECT_TRUE(file->Seek(2));
+  EXPECT_EQ(2u, file->Write("ab", 2));
+  EXPECT_EQ(2u, file->Read(buffer, 2));  // the position moved past the write
+  EXPECT_EQ(std::string("45"), std::string(buffer, 2));
+  file.reset();
+  EXPECT_EQ("01ab456789", this->side.Get("MSGIDX.BBS"));
+}
+
+TYPED_TEST(PlatformFiles, OpenSharedFindsANameOfAnotherCaseAndNeverCreates) {
+  this->side.Put("msginfo.bbs", "info");
+  auto file = this->side.platform().OpenShared("MSGINFO.BBS");
+  ASSERT_NE(nullptr, file);
+  char buffer[4];
+  EXPECT_EQ(4u, file->Read(buffer, 4));
+  EXPECT_EQ(nullptr, this->side.platform().OpenShared("MSGTXT.BBS"));
+  EXPECT_FALSE(this->side.platform().PathExists("MSGTXT.BBS"));
+}
+
+TYPED_TEST(PlatformFiles, ADirectoryIsNoSharedFile) {
+  this->side.MakeDirectory("MSGHDR.BBS");
+  EXPECT_EQ(nullptr, this->side.platform().OpenShared("MSGHDR.BBS"));
+  EXPECT_TRUE(this->side.platform().PathExists("MSGHDR.BBS"));
+}
+
+TYPED_TEST(PlatformFiles, TextStreamWritesCrLfAndALoneFormFeed) {
+  this->side.Put("report.txt", "old contents that must go");
+  {
+    TextStream out(this->side.platform().CreateOutput("report.txt"));
+    out.Write("one\n\f");
+    out.Print("\n%s=%u\n", "two", 2u);
+    EXPECT_TRUE(out.Close());
+  }
+  EXPECT_EQ("one\r\n\f\r\ntwo=2\r\n", this->side.Get("report.txt"));
+}
+
+TEST(TextStream, ReportsAFailedWrite) {
+  TextStream full(DefaultPlatform().CreateOutput("/dev/full"));
+  full.Write(std::string(100000, 'x').c_str());
+  EXPECT_FALSE(full.Close());
+}
+
+TEST(ScrollCells, MovesRowsAndBlanksTheIncomingOnes) {
+  uint8_t cells[kScreenBytes];
+  for (int r = 0; r < kScreenRows; ++r)
+    for (int c = 0; c < kScreenColumns; ++c) {
+      cells[(r * 80 + c) * 2] = static_cast<uint8_t>('A' + r);
+      cells[(r * 80 + c) * 2 + 1] = 0x07;
+    }
+  auto at = [&](int r, int c) { return cells[(r * 80 + c) * 2]; };
+  ScrollCells(cells, true, 1, 0x1F, 2, 10, 4, 20);
+  EXPECT_EQ('D', at(2, 10));
+  EXPECT_EQ('E', at(3, 20));
+  EXPECT_EQ(' ', at(4, 15));
+  EXPECT_EQ(0x1F, cells[(4 * 80 + 15) * 2 + 1]);
+  EXPECT_EQ('C', at(2, 9));  // outside the window
+  ScrollCells(cells, false, 2, 0x07, 0, 0, 3, 0);
+  EXPECT_EQ(' ', at(0, 0));
+  EXPECT_EQ(' ', at(1, 0));
+  EXPECT_EQ('A', at(2, 0));
+  ScrollCells(cells, true, 0, 0x70, 0, 0, 24, 79);  // 0 lines blanks all
+  for (size_t i = 0; i < kScreenBytes; i += 2) ASSERT_EQ(' ', cells[i]);
+}
+
+TEST(FakePlatform, RunsOutOfMemoryFromTheChosenCall) {
+  FakePlatform fake;
+  fake.failAllocationsFrom = 3;
+  void* a = fake.Allocate(8);
+  void* b = fake.Allocate(8);
+  EXPECT_NE(nullptr, a);
+  EXPECT_NE(nullptr, b);
+  EXPECT_EQ(nullptr, fake.Allocate(8));
+  EXPECT_EQ(nullptr, fake.Allocate(8));
+  EXPECT_EQ(2, fake.liveBlocks());
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+// A text-mode output stream over an OutputFile, as a DOS C library writes a
+// file opened with "w": every "\n" reaches the file as CR LF, every other
+// byte (the form feed included) as it is. The bytes are the same on every
+// system.
+#ifndef PLATFORM_TEXT_STREAM_H_
+#define PLATFORM_TEXT_STREAM_H_
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+class TextStream {
+ public:
+  explicit TextStream(std::unique_ptr<OutputFile> file);
+  ~TextStream();
+  TextStream(const TextStream&) = delete;
+  TextStream& operator=(const TextStream&) = delete;
+
+  void Write(const char* text, size_t size);
+  void Write(const char* text);
+  void Print(const char* format, ...) QUORIX_PRINTF(2, 3);
+  // Flushes and closes the file. Returns false when any write failed. Later
+  // writes are dropped.
+  bool Close();
+
+ private:
+  void Drain();
+
+  std::unique_ptr<OutputFile> file_;
+  std::string pending_;  // translated bytes not yet handed to the file
+};
+
+#endif  // PLATFORM_TEXT_STREAM_H_
