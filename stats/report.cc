@@ -1,6 +1,9 @@
 #include "stats/report.h"
 
 #include <cstring>
+#include <new>
+
+#include "platform/platform.h"
 
 const char kReportVersion[] = "1.00 ";
 
@@ -78,47 +81,75 @@ void WriteSection(const SectionLayout& section, unsigned board) {
   if (section.endsWithFormFeed) ReportStream->Write("\f");
 }
 
-TallyNode* CopyNode(const TallyNode* from, const char* marker) {
-  return NewTallyNode(from->text, kSubjectTextSize, marker);
+// The marker of the site where the step-by-step ranking would have put
+// `failed`, the first node that could not be copied: a new top when its count
+// is above every count before it, after the nodes of its count when one came
+// before, else after a node of higher count.
+const char* RankingSite(const TallyList& list, const TallyNode* failed, const char* const markers[4]) {
+  if (failed == list.head) return markers[0];
+  uint64_t highest = 0;
+  bool seen = false;
+  for (const TallyNode* n = list.head; n != failed; n = n->next) {
+    if (n->count > highest) highest = n->count;
+    if (n->count == failed->count) seen = true;
+  }
+  if (failed->count > highest) return markers[1];
+  return seen ? markers[2] : markers[3];
+}
+
+// Sorts a chain linked through `next` by count, highest first; nodes of equal
+// count keep their order. A merge sort: O(n log n) steps, no memory.
+TallyNode* SortByCount(TallyNode* chain, size_t length) {
+  if (length <= 1) {
+    if (chain) chain->next = nullptr;
+    return chain;
+  }
+  size_t half = length / 2;
+  TallyNode* second = chain;
+  for (size_t i = 0; i < half; ++i) second = second->next;
+  TallyNode* left = SortByCount(chain, half);
+  TallyNode* right = SortByCount(second, length - half);
+  TallyNode merged{};
+  TallyNode* tail = &merged;
+  while (left && right) {
+    TallyNode*& from = right->count > left->count ? right : left;  // ties from the left
+    tail->next = from;
+    tail = from;
+    from = from->next;
+  }
+  tail->next = left ? left : right;
+  return merged.next;
 }
 
 }  // namespace
 
+// Copies the list in list order (so memory runs out at the same node as in
+// the step-by-step ranking), then sorts the copies and closes the ring.
 TallyNode* RankByCount(const TallyList& list, const char* const markers[4]) {
   if (list.head == nullptr) return nullptr;
-  TallyNode* top = CopyNode(list.head, markers[0]);
-  top->count = list.head->count;
-  top->previous = top->next = top;
-  for (const TallyNode* n = list.head->next; n != list.head; n = n->next) {
-    uint64_t c = n->count;
-    TallyNode* w = top->next;
-    for (;;) {
-      const char* marker;
-      TallyNode* after;
-      if (c > top->count) {
-        marker = markers[1];
-        after = top->previous;
-      } else if (c > w->count) {
-        w = w->previous;
-        continue;
-      } else if (c == w->count) {
-        while (w->next != top && w->next->count == c) w = w->next;
-        marker = markers[2];
-        after = w;
-      } else if (w->next->count < c || w->next == top) {
-        marker = markers[3];
-        after = w;
-      } else {
-        w = w->next;
-        continue;
-      }
-      TallyNode* node = CopyNode(n, marker);
-      node->count = c;
-      LinkAfter(after, node);
-      if (c > top->count) top = node;
-      break;
-    }
+  TallyNode* first = nullptr;
+  TallyNode* last = nullptr;
+  size_t length = 0;
+  const TallyNode* n = list.head;
+  do {
+    void* block = GetPlatform().Allocate(sizeof(TallyNode));
+    if (block == nullptr) OutOfMemoryStop(RankingSite(list, n, markers));
+    TallyNode* copy = new (block) TallyNode{};
+    std::memcpy(copy->text, n->text, sizeof copy->text);
+    copy->count = n->count;
+    (last ? last->next : first) = copy;
+    last = copy;
+    ++length;
+    n = n->next;
+  } while (n != list.head);
+  TallyNode* top = SortByCount(first, length);
+  TallyNode* previous = top;
+  for (TallyNode* node = top->next; node != nullptr; node = node->next) {
+    node->previous = previous;
+    previous = node;
   }
+  previous->next = top;
+  top->previous = previous;
   return top;
 }
 

@@ -4,8 +4,10 @@
 //
 // Texts compare without regard to the case of A to Z and only over the
 // length of the shorter text, so "Re: Hello" and "re: hello world" count as
-// one. An insertion walks from the node the previous insertion created or
-// counted (the cursor), so a run of equal texts costs one comparison each.
+// one. Where a text equals more than one node ("ab" equals "abc" and "abd"),
+// the node nearest the cursor counts it: the node the previous insertion
+// created or counted. A text equal to the cursor's costs one comparison; any
+// other text is placed through an ordered index in O(log n) comparisons.
 #ifndef STATS_TALLY_H_
 #define STATS_TALLY_H_
 
@@ -23,11 +25,14 @@ struct TallyNode {
   TallyNode* next;
 };
 
+struct TallyIndexEntry;
+
 // A circular, doubly linked ring, rising from head under TallyCompare.
-// Empty (head and cursor null) until StartTallies.
+// Empty (all null) until StartTallies.
 struct TallyList {
   TallyNode* head;
-  TallyNode* cursor;  // the node the most recent operation created or counted
+  TallyNode* cursor;            // the node the most recent operation created or counted
+  TallyIndexEntry* indexRoot;   // the same nodes in a search tree, for the lists of a run
 };
 
 extern TallyList SubjectTally;
