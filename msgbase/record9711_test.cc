@@ -50,7 +50,7 @@ TEST_F(Record9711Test, ConvertsEveryFieldInPlaceAndKeepsTheRest) {
 
   // By hand: length byte, the characters, and every byte after them as it was.
   std::string expected = record;
-  for (int i = 0; i < 200; ++i) expected.replace(FieldAt(i), 4, "\x03" "abc");
+  for (int i = 0; i < 200; ++i) expected.replace(FieldAt(i), 4, "\003abc");
   expected.replace(FieldAt(0), 39, "\x26" + longest);
   expected.replace(FieldAt(199), 39, "\x26" + longest);
   expected.replace(FieldAt(7), 39, "\x01Q" + record.substr(FieldAt(7) + 2, 37));

@@ -124,7 +124,9 @@ uint16_t WriteRecord125(const void* buffer, uint16_t recordNumber) {
   return WriteNumbered(Aux(5), buffer, recordNumber, kRecord125Size);
 }
 
-uint16_t ReadInfoRecord(InfoRecord* info) { return ReadWhole(Entry(kInfoFile), info, kInfoRecordSize); }
+uint16_t ReadInfoRecord(InfoRecord* info) {
+  return ReadWhole(Entry(kInfoFile), info, kInfoRecordSize);
+}
 uint16_t WriteInfoRecord(const InfoRecord* info) {
   return WriteWhole(Entry(kInfoFile), info, kInfoRecordSize);
 }
