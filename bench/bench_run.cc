@@ -245,9 +245,12 @@ void Sizes(benchmark::internal::Benchmark* b) {
   b->ArgNames({"headers", "distinct"})->Unit(benchmark::kMillisecond);
 }
 
+// The step-by-step walk grows with the square of the distinct texts: at
+// 65,535 distinct texts it runs for many minutes, so it stops at 32,767.
 void ModelSizes(benchmark::internal::Benchmark* b) {
-  Sizes(b);
-  b->Iterations(1);
+  for (int count : {8192, 32767, 65535}) b->Args({count, 0});
+  for (int count : {8192, 32767}) b->Args({count, 1});
+  b->ArgNames({"headers", "distinct"})->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 
 BENCHMARK(ReadOnlyPass)->Apply(Sizes);
