@@ -1,5 +1,6 @@
 #include "stats/tally.h"
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -13,14 +14,17 @@ TallyList RecipientTally;
 // text, heap-ordered by a priority drawn at random, so its depth stays
 // logarithmic whatever order the texts arrive in). One allocation holds both.
 // The tree compares the texts with A to Z folded to lower case, done once
-// when the node is made.
+// when the node is made. What a search reads of a node comes first and is
+// small (links, priority and the first eight folded bytes as one number), so
+// that most steps touch one cache line.
 struct TallyIndexEntry {
-  TallyNode node;  // first, so a list's TallyNode* is its entry
   TallyIndexEntry* left;
   TallyIndexEntry* right;
+  uint64_t foldedHead;  // folded bytes 0 to 7, big-endian, zero after the end
   uint32_t priority;
   uint8_t foldedLength;
   unsigned char folded[kSubjectTextSize];
+  TallyNode node;
 };
 
 namespace {
@@ -60,26 +64,41 @@ void CopyText(char* to, const char* text, size_t textSize) {
 struct FoldedText {
   unsigned char bytes[kSubjectTextSize];
   size_t length;
+  uint64_t head;  // as TallyIndexEntry::foldedHead
 };
 
 void Fold(const char* text, size_t textSize, FoldedText* folded) {
   size_t n = 0;
   for (; n < textSize - 1 && text[n] != '\0'; ++n) folded->bytes[n] = Fold(static_cast<unsigned char>(text[n]));
   folded->length = n;
+  folded->head = 0;
+  for (size_t i = 0; i < 8; ++i) folded->head = folded->head << 8 | (i < n ? folded->bytes[i] : 0);
 }
 
 // TallyCompare on folded texts: the empty text first, then the bytes over
-// the shorter length.
-inline int CompareFolded(const unsigned char* a, size_t aLength, const unsigned char* b, size_t bLength) {
+// the shorter length; the first eight of them compared as one number.
+inline int CompareFolded(uint64_t aHead, const unsigned char* a, size_t aLength, uint64_t bHead,
+                         const unsigned char* b, size_t bLength) {
   if (aLength == 0 || bLength == 0) return (aLength != 0) - (bLength != 0);
-  return std::memcmp(a, b, aLength < bLength ? aLength : bLength);
+  size_t shorter = aLength < bLength ? aLength : bLength;
+  if (shorter < 8) {
+    int unused = static_cast<int>(8 - shorter) * 8;
+    aHead >>= unused;
+    bHead >>= unused;
+  }
+  if (aHead != bHead) return aHead < bHead ? -1 : 1;
+  return shorter <= 8 ? 0 : std::memcmp(a + 8, b + 8, shorter - 8);
 }
 
 inline int Compare(const FoldedText& text, const TallyIndexEntry* entry) {
-  return CompareFolded(text.bytes, text.length, entry->folded, entry->foldedLength);
+  return CompareFolded(text.head, text.bytes, text.length, entry->foldedHead, entry->folded,
+                       entry->foldedLength);
 }
 
-TallyIndexEntry* EntryOf(TallyNode* node) { return reinterpret_cast<TallyIndexEntry*>(node); }
+// The entry around a node of a run's list.
+TallyIndexEntry* EntryOf(TallyNode* node) {
+  return reinterpret_cast<TallyIndexEntry*>(reinterpret_cast<char*>(node) - offsetof(TallyIndexEntry, node));
+}
 
 TallyIndexEntry* NewEntry(const char* text, const FoldedText& folded, size_t textSize, const char* marker) {
   void* block = GetPlatform().Allocate(sizeof(TallyIndexEntry));
@@ -88,6 +107,7 @@ TallyIndexEntry* NewEntry(const char* text, const FoldedText& folded, size_t tex
   CopyText(entry->node.text, text, textSize);
   entry->node.count = 1;
   entry->priority = NextPriority();
+  entry->foldedHead = folded.head;
   entry->foldedLength = static_cast<uint8_t>(folded.length);
   std::memcpy(entry->folded, folded.bytes, folded.length);
   return entry;
@@ -127,7 +147,8 @@ TallyNode* Bound(TallyIndexEntry** root, const FoldedText& text, bool orEqual, S
 // Puts `entry` into the tree under `root` by comparing; returns the new root.
 TallyIndexEntry* IndexInsert(TallyIndexEntry* root, TallyIndexEntry* entry) {
   if (root == nullptr) return entry;
-  if (CompareFolded(entry->folded, entry->foldedLength, root->folded, root->foldedLength) < 0) {
+  if (CompareFolded(entry->foldedHead, entry->folded, entry->foldedLength, root->foldedHead, root->folded,
+                    root->foldedLength) < 0) {
     root->left = IndexInsert(root->left, entry);
     if (root->left->priority > root->priority) {
       TallyIndexEntry* lifted = root->left;
