@@ -1,10 +1,18 @@
 #!/bin/bash
 # Runs screen_demo on a real terminal (a detached tmux pane of 80x25) and
 # checks what the pane shows: the boxes and the message, then the screen put
-# back after a key, then the terminal's modes put back after the demo ends.
-# Exit status 77 (skipped) when tmux is not installed.
+# back after a key, then the terminal's modes put back after the demo ends;
+# and once more, ended by Ctrl-C while the message waits.
+# First, with standard output not a terminal, nothing may be drawn. Exit
+# status 77 (skipped) when tmux is not installed.
 set -u
 demo=$1
+
+# Not on a terminal: nothing is drawn, and the console gets only the bell of
+# the key message (the keys come from an empty input, read as Escape).
+bytes=$("$demo" </dev/null | od -An -tx1 | tr -d ' \n')
+[[ $bytes == 07 ]] || { echo "FAIL: output not on a terminal was \"$bytes\", not the bell alone"; exit 1; }
+
 if ! command -v tmux >/dev/null 2>&1; then
   echo "tmux is not installed: skipped"
   exit 77
@@ -19,6 +27,7 @@ printf 'set -g status off\nset -g remain-on-exit on\n' >"$work/tmux.conf"
 
 # After the demo: its exit status and the terminal modes it left.
 cat >"$work/run.sh" <<'SCRIPT'
+trap ':' INT  # Ctrl-C ends the demo, not this script (a caught signal is default again in the demo)
 "$1"
 echo "demo exit $?"
 echo "modes: $(stty -a | tr ' ;' '\n\n' | grep -E '^-?(icanon|echo|icrnl)$' | sort | tr '\n' ' ')"
@@ -49,8 +58,13 @@ wait_for() {
   return 1
 }
 
-tmux -L "$socket" -f "$work/tmux.conf" -u new-session -d -x 80 -y 25 -s demo \
-  "bash $work/run.sh $demo" || fail "tmux did not start"
+start() {
+  tmux -L "$socket" kill-session -t demo >/dev/null 2>&1
+  tmux -L "$socket" -f "$work/tmux.conf" -u new-session -d -x 80 -y 25 -s demo \
+    "bash $work/run.sh $demo" || fail "tmux did not start"
+}
+
+start
 
 message="Boxes, dividers and wrapped text are drawn.  Press any key..."
 wait_for "$message" || fail "no message box"
@@ -81,4 +95,15 @@ after=$(capture)
 [[ $after == *"modes: echo icanon icrnl"* ]] || fail "terminal modes not put back"
 [[ $after == *"Screen restored."* ]] || fail "the last picture did not stay"
 [[ $(tmux -L "$socket" display -p -t demo '#{cursor_flag}') == 1 ]] || fail "cursor left hidden"
+
+# Ctrl-C while the message waits: the signal ends the demo, and the
+# terminal is still put back.
+start
+wait_for "$message" || fail "no message box the second time"
+tmux -L "$socket" send-keys -t demo C-c
+wait_for "demo exit" "modes:" || fail "Ctrl-C did not end the demo"
+after=$(capture)
+[[ $after == *"demo exit 130"* ]] || fail "not ended by the signal"
+[[ $after == *"modes: echo icanon icrnl"* ]] || fail "terminal modes not put back after Ctrl-C"
+[[ $(tmux -L "$socket" display -p -t demo '#{cursor_flag}') == 1 ]] || fail "cursor left hidden after Ctrl-C"
 echo "PASS"
