@@ -131,11 +131,15 @@ std::string RenderScreenDiff(const ShownScreen& shown, const ScreenState& wanted
   }
   if (drew) out += "\x1b[0m";
 
+  // The terminal's cursor follows the emulated one also while hidden, so
+  // that console text appears where the program's cursor stands.
   bool visible = CursorVisible(wanted);
+  bool onScreen = wanted.cursorRow >= 0 && wanted.cursorRow < kScreenRows &&
+                  wanted.cursorColumn >= 0 && wanted.cursorColumn < kScreenColumns;
+  bool moved = wanted.cursorRow != shown.cursorRow || wanted.cursorColumn != shown.cursorColumn;
+  if (onScreen && (drew || moved || !shown.known || (visible && !shown.cursorVisible)))
+    AppendCursorMove(&out, wanted.cursorRow, wanted.cursorColumn);
   if (visible) {
-    bool moved = wanted.cursorRow != shown.cursorRow || wanted.cursorColumn != shown.cursorColumn;
-    if (drew || !shown.cursorVisible || moved || !shown.known)
-      AppendCursorMove(&out, wanted.cursorRow, wanted.cursorColumn);
     int style = CursorStyle(wanted);
     if (style != shown.cursorStyle || !shown.known) {
       char shape[16];

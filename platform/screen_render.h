@@ -27,8 +27,9 @@ struct ShownScreen {
 // frames redraw each changed row from its first to its last changed cell,
 // with the cursor hidden meanwhile, and send a colour only where it changes.
 // Then the cursor is placed and shaped, or hidden when its start line has
-// bit 5 set, its start is below its end, or it stands off the screen. Empty
-// when nothing changed.
+// bit 5 set, its start is below its end, or it stands off the screen (a
+// hidden cursor on the screen is still placed, so that console text appears
+// where the program's cursor stands). Empty when nothing changed.
 std::string RenderScreenDiff(const ShownScreen& shown, const ScreenState& wanted);
 
 // What the terminal shows once the bytes of RenderScreenDiff(*shown, wanted)

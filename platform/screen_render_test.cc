@@ -146,10 +146,14 @@ TEST(RenderScreenDiff, HiddenCursorComesBackWhereAndAsWanted) {
   screen.cursorColumn = 79;
   EXPECT_EQ("\x1b[25;80H\x1b[3 q\x1b[?25h", RenderScreenDiff(shown, screen.State()));
 
-  // Drawing while the cursor is hidden does not show it.
+  // Drawing while the cursor is hidden does not show it, but places it.
   screen.cursorStart = 0x20;
   screen.Put(0, 0, 'Q', 0x07);
-  EXPECT_EQ("\x1b[?25l\x1b[1;1H\x1b[0;37;40mQ\x1b[0m", RenderScreenDiff(shown, screen.State()));
+  EXPECT_EQ("\x1b[?25l\x1b[1;1H\x1b[0;37;40mQ\x1b[0m\x1b[25;80H", RenderScreenDiff(shown, screen.State()));
+  // Moving it while hidden places it too.
+  ShownScreen hidden = ShownAs(screen);
+  screen.cursorRow = 3;
+  EXPECT_EQ("\x1b[4;80H", RenderScreenDiff(hidden, screen.State()));
 }
 
 TEST(RenderScreenDiff, RecordedFrameRendersToNothing) {
