@@ -25,14 +25,14 @@ struct TallyNode {
   TallyNode* next;
 };
 
-struct TallyIndexEntry;
+struct TallyIndex;
 
 // A circular, doubly linked ring, rising from head under TallyCompare.
 // Empty (all null) until StartTallies.
 struct TallyList {
   TallyNode* head;
   TallyNode* cursor;            // the node the most recent operation created or counted
-  TallyIndexEntry* indexRoot;   // the same nodes in a search tree, for the lists of a run
+  TallyIndex* index;            // the same nodes in search order, for the lists of a run
 };
 
 extern TallyList SubjectTally;
@@ -46,7 +46,7 @@ extern TallyList RecipientTally;
 int TallyCompare(const char* newText, const char* nodeText);
 
 // Makes the three lists empty. Their nodes stay allocated until the program
-// ends.
+// ends; their indexes are released.
 void ClearTallies();
 
 // Starts the three lists with the first header of the board: one node of

@@ -41,7 +41,9 @@ Snapshot Ring(const TallyNode* top) {
   return Take(list);
 }
 
-void ExpectSameAsTheWalk(const std::vector<std::string>& texts) {
+// Compares the cursors after every text and the whole lists after every
+// `listEvery`-th text and at the end.
+void ExpectSameAsTheWalk(const std::vector<std::string>& texts, size_t listEvery = 1) {
   FakePlatform fake;
   ClearTallies();
   TallyList model{nullptr, nullptr, nullptr};
@@ -50,8 +52,11 @@ void ExpectSameAsTheWalk(const std::vector<std::string>& texts) {
   for (size_t i = 1; i < texts.size(); ++i) {
     TallySubject(texts[i].c_str());
     ReferenceTally(model, texts[i].c_str(), kSubjectTextSize, kInsertMarkers);
-    Snapshot want = Take(model), got = Take(SubjectTally);
-    if (!(want == got)) {
+    bool whole = i % listEvery == 0 || i + 1 == texts.size();
+    bool same = whole ? Take(model) == Take(SubjectTally)
+                      : std::string(model.cursor->text) == SubjectTally.cursor->text &&
+                            model.cursor->count == SubjectTally.cursor->count;
+    if (!same) {
       ADD_FAILURE() << "lists differ after text " << i << " '" << texts[i] << "'";
       return;
     }
@@ -74,6 +79,18 @@ TEST(TallyAgainstTheWalk, SeededRandomSequences) {
     std::vector<std::string> texts(50 + random() % 250);
     for (std::string& text : texts) text = RandomText(random, alphabet, 1 + seed % 7);
     ExpectSameAsTheWalk(texts);
+  }
+}
+
+// Enough distinct texts for the index to grow several levels.
+TEST(TallyAgainstTheWalk, LongSequences) {
+  const std::string alphabets[] = {"abcdefghij", "aAbB_", "abcdefghijklmnopqrstuvwxyz0123456789"};
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed * 7919);
+    std::vector<std::string> texts(4000 + 1000 * seed);
+    for (std::string& text : texts) text = RandomText(random, alphabets[seed % 3], 4 + seed);
+    ExpectSameAsTheWalk(texts, 997);
   }
 }
 
