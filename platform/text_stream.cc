@@ -5,12 +5,8 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-constexpr size_t kDrainSize = 64 * 1024;
-}  // namespace
-
 TextStream::TextStream(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {
-  pending_.reserve(kDrainSize + 256);
+  pending_.reserve(256);
 }
 
 TextStream::~TextStream() { Close(); }
@@ -28,7 +24,7 @@ void TextStream::Write(const char* text, size_t size) {
     pending_.append("\r\n", 2);
     text = lineEnd + 1;
   }
-  if (pending_.size() >= kDrainSize) Drain();
+  Drain();
 }
 
 void TextStream::Write(const char* text) { Write(text, std::strlen(text)); }

@@ -1,7 +1,8 @@
 // A text-mode output stream over an OutputFile, as a DOS C library writes a
 // file opened with "w": every "\n" reaches the file as CR LF, every other
 // byte (the form feed included) as it is. The bytes are the same on every
-// system.
+// system. Bytes are handed to the file at once, so whatever was written
+// before a stop reaches the file when the program exits.
 #ifndef PLATFORM_TEXT_STREAM_H_
 #define PLATFORM_TEXT_STREAM_H_
 
@@ -29,7 +30,7 @@ class TextStream {
   void Drain();
 
   std::unique_ptr<OutputFile> file_;
-  std::string pending_;  // translated bytes not yet handed to the file
+  std::string pending_;  // scratch for the translated bytes of one write
 };
 
 #endif  // PLATFORM_TEXT_STREAM_H_

@@ -1,0 +1,104 @@
+#include "run/header_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "msgbase/base_builder.h"
+#include "msgbase/message_base.h"
+#include "platform/fake_platform.h"
+#include "stats/tally.h"
+
+namespace {
+
+class HeaderScanTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ClearTallies(); }
+  void TearDown() override { CloseMessageBase(); }
+
+  uint64_t Scan(const std::string& headers, uint8_t board) {
+    for (const char* name : kBaseFileNames) fake.files[name] = "";
+    fake.files["MSGHDR.BBS"] = headers;
+    EXPECT_EQ(1, OpenBaseFiles());
+    return ScanHeaders(board);
+  }
+
+  static std::string Headers(int count, int board, const std::string& subject = "s") {
+    std::string bytes;
+    MessageSpec message;
+    message.board = board;
+    message.subject = subject;
+    message.fromName = "f";
+    message.toName = "t";
+    for (int i = 0; i < count; ++i) bytes += MakeHeader(message, static_cast<uint16_t>(i), 0, 0);
+    return bytes;
+  }
+
+  FakePlatform fake;
+};
+
+TEST_F(HeaderScanTest, PrintsOneFramePerBatchAndCountsEveryWholeRecord) {
+  struct Case {
+    int records;
+    std::string frames;
+  };
+  const std::string f0 = "Working... | \r", f1 = "Working... / \r", f2 = "Working... - \r",
+                    f3 = "Working... \\ \r";
+  const Case cases[] = {
+      {0, ""}, {1, f0}, {250, f0}, {251, f0 + f1}, {1001, f0 + f1 + f2 + f3 + f0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.records);
+    fake.console.clear();
+    ClearTallies();
+    EXPECT_EQ(static_cast<uint64_t>(c.records), Scan(Headers(c.records, 3), 3));
+    EXPECT_EQ(c.frames, fake.console);
+    CloseMessageBase();
+  }
+}
+
+TEST_F(HeaderScanTest, IgnoresATrailingPartialRecord) {
+  for (int extra : {1, 100, 186}) {
+    SCOPED_TRACE(extra);
+    ClearTallies();
+    EXPECT_EQ(2u, Scan(Headers(2, 1) + std::string(extra, '\x01'), 1));
+    EXPECT_EQ(2u, SubjectTally.head->count);
+    CloseMessageBase();
+  }
+}
+
+TEST_F(HeaderScanTest, OtherBoardsAreCountedButNotTallied) {
+  std::string headers = Headers(3, 7, "seven") + Headers(2, 8, "eight") + Headers(1, 7, "seven");
+  headers[kHeaderAttributeOffset] = '\x01';  // deleted or not, a header of the board counts
+  EXPECT_EQ(6u, Scan(headers, 7));
+  EXPECT_STREQ("seven", SubjectTally.head->text);
+  EXPECT_EQ(4u, SubjectTally.head->count);
+  EXPECT_EQ(SubjectTally.head, SubjectTally.head->next);
+}
+
+TEST_F(HeaderScanTest, ReadsALengthByteAboveCapacityAsTheCapacity) {
+  std::string header = Headers(1, 1);
+  for (size_t i = kHeaderToNameOffset; i < kMessageHeaderSize; ++i) header[i] = 'x';
+  header[kHeaderSubjectOffset] = '\xFF';
+  header[kHeaderFromNameOffset] = '\x24';  // 36
+  header[kHeaderToNameOffset] = '\xC8';
+  EXPECT_EQ(1u, Scan(header, 1));
+  EXPECT_EQ(std::string(72, 'x'), SubjectTally.head->text);
+  EXPECT_EQ(std::string(35, 'x'), AuthorTally.head->text);
+  EXPECT_EQ(std::string(35, 'x'), RecipientTally.head->text);
+}
+
+TEST_F(HeaderScanTest, ReadsEveryRecordOfALargeFile) {
+  std::string headers = Headers(65536 + 10, 2);
+  EXPECT_EQ(65546u, Scan(headers, 2));
+  EXPECT_EQ(65546u, SubjectTally.head->count);
+}
+
+TEST_F(HeaderScanTest, AReadErrorEndsTheScanAsTheEndOfTheFile) {
+  fake.failSharedReads = true;
+  EXPECT_EQ(0u, Scan(Headers(5, 1), 1));
+  EXPECT_EQ("", fake.console);
+  EXPECT_EQ(nullptr, SubjectTally.head);
+}
+
+}  // namespace

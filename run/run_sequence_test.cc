@@ -1,0 +1,181 @@
+#include "run/run_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "msgbase/base_builder.h"
+#include "msgbase/message_base.h"
+#include "platform/fake_platform.h"
+
+namespace {
+
+const std::string kBanner =
+    "\n\nQuorix; Version 1.00 ; Hudson Message Base Statistics;\n"
+    "By the Quorix developers; free for every sysop to use and share.\n\n";
+
+const std::string kUsage =
+    "Please supply all the arguments\n\a"
+    "\n Usage:\n\n Quorix <board#> <outfile> [<BoardName>]\n\n"
+    "   where,\n\n"
+    "   <board#> is a number from 1 to 200, which is the actual Conference #\n"
+    "   <outfile> is a File Name with optional Path where you want the results\n"
+    "   [<BoardName>] is an OPTIONAL entry of the Conference Name\n";
+
+TEST(ParseBoardNumber, ReadsAsAtolAndKeepsTheLowByte) {
+  struct Case {
+    const char* text;
+    int board;
+  };
+  const Case cases[] = {{"5", 5},         {"0", 0},       {"256", 0},   {"512", 0},     {"abc", 0},
+                        {"", 0},          {"257", 1},     {"-1", 255},  {" 7", 7},      {"\t7", 7},
+                        {"+7", 7},        {"7abc", 7},    {"201", 201}, {"255", 255},   {"- 7", 0},
+                        {"+-7", 0},       {"-256", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.board, ParseBoardNumber(c.text));
+  }
+  // Twenty-three nines: the value modulo 256, as a wide enough atol would keep it.
+  unsigned mod = 0;
+  for (int i = 0; i < 23; ++i) mod = (mod * 10 + 9) % 256;
+  EXPECT_EQ(mod, ParseBoardNumber("99999999999999999999999"));
+}
+
+class RunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<MessageSpec> messages(3);
+    messages[0] = {5, "All", "Ann", "Hello", "", 0};
+    messages[1] = {5, "Ann", "Bob", "hello world", "", 0};
+    messages[2] = {6, "Bob", "Cy", "Other", "", 0};
+    Use(BuildBase(messages));
+    fake.clockValue = 1000;
+  }
+  void TearDown() override { CloseMessageBase(); }
+
+  void Use(const BaseFiles& base) {
+    for (int i = 0; i < kBaseFileCount; ++i) fake.files[kBaseFileNames[i]] = base.bytes[i];
+  }
+
+  int Run(std::vector<const char*> args) {
+    args.insert(args.begin(), "quorix");
+    try {
+      return RunStatistics(static_cast<int>(args.size()), args.data());
+    } catch (const ProgramExit& stop) {
+      return stop.status;
+    }
+  }
+
+  FakePlatform fake;
+};
+
+TEST_F(RunTest, TooFewArgumentsPrintTheUsage) {
+  EXPECT_EQ(3, Run({}));
+  EXPECT_EQ(kUsage, fake.console);
+  fake.console.clear();
+  EXPECT_EQ(3, Run({"5"}));
+  EXPECT_EQ(kUsage, fake.console);
+}
+
+TEST_F(RunTest, ARejectedBoardLeavesTheReportUntouched) {
+  for (const char* board : {"0", "256", "512", "none"}) {
+    SCOPED_TRACE(board);
+    fake.console.clear();
+    fake.files["report.txt"] = "keep me";
+    EXPECT_EQ(2, Run({board, "report.txt"}));
+    EXPECT_EQ("Invalid Board Number!\n", fake.console);
+    EXPECT_EQ("keep me", fake.files["report.txt"]);
+  }
+}
+
+TEST_F(RunTest, AMissingBaseFileStopsBeforeTheReportIsTouched) {
+  fake.files.erase("MSGHDR.BBS");
+  fake.files["report.txt"] = "keep me";
+  EXPECT_EQ(1, Run({"5", "report.txt"}));
+  EXPECT_EQ(kBanner + "Error opening QBBS Files:    MSGHDR.BBS ", fake.console);
+  EXPECT_EQ("keep me", fake.files["report.txt"]);
+}
+
+TEST_F(RunTest, AReportThatCannotBeCreatedEndsAfterTheBanner) {
+  fake.uncreatable.insert("nodir/report.txt");
+  EXPECT_EQ(2, Run({"5", "nodir/report.txt"}));
+  EXPECT_EQ(kBanner, fake.console);
+}
+
+TEST_F(RunTest, ACompletedRunPrintsCountsAndTimes) {
+  int64_t clock[] = {1000, 1003, 1007};
+  fake.clockSource = [&](int64_t i) { return clock[i < 2 ? i : 2]; };
+  EXPECT_EQ(0, Run({"5", "report.txt", "General"}));
+  EXPECT_EQ(kBanner + "Searching for Statistics on board 5\n\n" + "Working... | \r" +
+                "3 Messages Read in 3 seconds.\n" + "\nDone.\n\n * Total Run Time = 7 seconds! *\n\n",
+            fake.console);
+  const std::string& report = fake.files["report.txt"];
+  EXPECT_NE(std::string::npos, report.find("  Message Base 'General'\r\n"));
+  EXPECT_NE(std::string::npos, report.find(" Hello" + std::string(63, '.') + "2\r\n"));
+  EXPECT_NE(std::string::npos, report.find("  Total Messages = 2\r\n"));
+  EXPECT_EQ(std::string::npos, report.find("Other"));
+}
+
+TEST_F(RunTest, BoardNumbersAndNamesAsTyped) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* console;
+    const char* boardLine;
+  };
+  const Case cases[] = {
+      {{"261", "r.txt"}, "board 5\n", "  Message Base #5\r\n"},
+      {{" 5", "r.txt", "Main"}, "board 5\n", "  Message Base 'Main'\r\n"},
+      {{"+5", "r.txt", "Main", "Board"}, "board 5\n", "  Message Base #5\r\n"},
+      {{"5x", "r.txt", ""}, "board 5\n", "  Message Base ''\r\n"},
+      {{"-1", "r.txt"}, "board 255\n", "  Message Base #255\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.boardLine);
+    fake.console.clear();
+    EXPECT_EQ(0, Run(c.args));
+    EXPECT_NE(std::string::npos, fake.console.find(std::string("Searching for Statistics on ") + c.console));
+    EXPECT_NE(std::string::npos, fake.files["r.txt"].find(c.boardLine));
+    CloseMessageBase();
+  }
+}
+
+TEST_F(RunTest, AnEmptyBoardGivesSectionsWithTotalsOfZero) {
+  EXPECT_EQ(0, Run({"9", "r.txt"}));
+  const std::string& report = fake.files["r.txt"];
+  EXPECT_NE(std::string::npos, report.find("  Total Messages = 0\r\n"));
+  EXPECT_NE(std::string::npos, report.find(" Total Authors = 0\r\n"));
+  EXPECT_NE(std::string::npos, report.find(" Total Recipients = 0\r\n"));
+  EXPECT_NE(std::string::npos, fake.console.find("3 Messages Read in 0 seconds.\n\nDone."));
+}
+
+TEST_F(RunTest, AFailedReportWriteIsNoSuccess) {
+  fake.failOutputWrites = true;
+  EXPECT_EQ(2, Run({"5", "r.txt"}));
+  EXPECT_EQ(kBanner + "Searching for Statistics on board 5\n\n" + "Working... | \r" +
+                "3 Messages Read in 0 seconds.\n" + "Error - Could not write the report file r.txt\n",
+            fake.console);
+}
+
+TEST_F(RunTest, OutOfMemoryInTheListsLeavesTheReportEmpty) {
+  fake.failAllocationsFrom = 2;  // StartTallies' author node
+  EXPECT_EQ(2, Run({"5", "r.txt"}));
+  EXPECT_EQ("", fake.files["r.txt"]);
+  EXPECT_NE(std::string::npos, fake.console.find("Working... | \rError - Out of Memory at <14>"));
+}
+
+TEST_F(RunTest, OutOfMemoryInTheReportKeepsTheFinishedSections) {
+  // Board 5 has one distinct subject and two distinct authors and
+  // recipients: five tally nodes, then one ranking node for the subjects;
+  // the seventh allocation is the authors' top.
+  fake.failAllocationsFrom = 5 + 1 + 1;
+  EXPECT_EQ(2, Run({"5", "r.txt"}));
+  const std::string& report = fake.files["r.txt"];
+  EXPECT_NE(std::string::npos, report.find("  Total Messages = 2\r\n"));
+  EXPECT_TRUE(report.ends_with(
+      "  FROM:                                                          Total\r\n"
+      " ======================================================================\r\n"));
+  EXPECT_NE(std::string::npos, fake.console.find("Error - Out of Memory at <20>"));
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+#include "stats/report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/fake_platform.h"
+
+namespace {
+
+const char* const kMarkers[4] = {"<16>", "<17>", "<18>", "<19>"};
+
+std::vector<std::pair<std::string, uint64_t>> Ring(const TallyNode* top) {
+  std::vector<std::pair<std::string, uint64_t>> rows;
+  const TallyNode* node = top;
+  do {
+    rows.emplace_back(node->text, node->count);
+    node = node->next;
+  } while (node != top);
+  return rows;
+}
+
+class ReportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearTallies();
+    fake.files["r.txt"] = "";
+    stream = std::make_unique<TextStream>(fake.CreateOutput("r.txt"));
+    ReportStream = stream.get();
+    ReportBoardName = nullptr;
+  }
+  void TearDown() override { ReportStream = nullptr; }
+
+  // Gives the subject list the texts in list order with their counts.
+  void SubjectCounts(const std::vector<std::pair<std::string, int>>& counts) {
+    StartTallies(counts[0].first.c_str(), "a", "r");
+    for (int i = 1; i < counts[0].second; ++i) TallySubject(counts[0].first.c_str());
+    for (size_t k = 1; k < counts.size(); ++k)
+      for (int i = 0; i < counts[k].second; ++i) TallySubject(counts[k].first.c_str());
+  }
+
+  std::string Report() { return fake.files["r.txt"]; }
+
+  FakePlatform fake;
+  std::unique_ptr<TextStream> stream;
+};
+
+TEST_F(ReportTest, RankingPutsHigherCountsFirstAndKeepsListOrderForEqualOnes) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, int>> counts;  // in list (text) order
+    std::vector<std::pair<std::string, uint64_t>> ranked;
+  };
+  const Case cases[] = {
+      {"one node", {{"only", 4}}, {{"only", 4}}},
+      {"equal counts after a higher one", {{"alpha", 3}, {"beta", 3}, {"gamma", 5}}, {{"gamma", 5}, {"alpha", 3}, {"beta", 3}}},
+      {"all equal", {{"a", 2}, {"b", 2}, {"c", 2}, {"d", 2}}, {{"a", 2}, {"b", 2}, {"c", 2}, {"d", 2}}},
+      {"rising", {{"a", 1}, {"b", 2}, {"c", 3}}, {{"c", 3}, {"b", 2}, {"a", 1}}},
+      {"falling", {{"a", 3}, {"b", 2}, {"c", 1}}, {{"a", 3}, {"b", 2}, {"c", 1}}},
+      {"mixed",
+       {{"a", 2}, {"b", 5}, {"c", 1}, {"d", 5}, {"e", 2}, {"f", 3}, {"g", 1}},
+       {{"b", 5}, {"d", 5}, {"f", 3}, {"a", 2}, {"e", 2}, {"c", 1}, {"g", 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearTallies();
+    SubjectCounts(c.counts);
+    const TallyNode* top = RankByCount(SubjectTally, kMarkers);
+    EXPECT_EQ(c.ranked, Ring(top));
+    const TallyNode* last = top->previous;
+    EXPECT_EQ(top, last->next);
+  }
+}
+
+TEST_F(ReportTest, RankingAnEmptyListGivesNoRing) { EXPECT_EQ(nullptr, RankByCount(SubjectTally, kMarkers)); }
+
+const std::string kRule = " ======================================================================\r\n";
+const std::string kProgram = "  Quorix v1.00   Subjects/Names Report  Hudson Message Base Statistics \r\n";
+
+std::string Dots(size_t n) { return std::string(n, '.'); }
+
+TEST_F(ReportTest, WholeReportOfASmallBoard) {
+  StartTallies("Hello", "Ann", "All");
+  TallySubject("hello");
+  TallyAuthor("Bob");
+  TallyRecipient("Ann");
+  TallySubject("");
+  TallyAuthor("ann");
+  TallyRecipient("ALL");
+  ReportBoardName = "General";
+  WriteSubjectSection(5);
+  WriteAuthorSection(5);
+  WriteRecipientSection(5);
+  WriteReportTrailer();
+  std::string head = kRule + kProgram + kRule + "  Message Base 'General'\r\n\r\n";
+  std::string expected =
+      head + "                    Statistics on Subjects Written\r\n" +
+      "  Subject                                                        Total\r\n" + kRule +
+      " Hello" + Dots(63) + "2\r\n" + " " + Dots(68) + "1\r\n" + kRule + "  Total Messages = 3\r\n" + kRule +
+      "\f\r\n\r\n" + head + "                              Statistics on Authors\r\n" +
+      "  FROM:                                                          Total\r\n" + kRule + " Ann" + Dots(65) +
+      "2\r\n" + " Bob" + Dots(65) + "1\r\n" + kRule + " Total Authors = 2\r\n" + kRule + "\f\r\n\r\n" + head +
+      "                   Statistics on Authors Written To\r\n" +
+      "  TO:                                                            Total\r\n" + kRule + " All" + Dots(65) +
+      "2\r\n" + " Ann" + Dots(65) + "1\r\n" + kRule + " Total Recipients = 2\r\n" + kRule + kRule + kProgram +
+      "  ---------------=======================================-------------- \r\n" +
+      "     Quorix counts what your callers write, board by board.            \r\n" +
+      "     Free software by the Quorix developers, for every sysop.          \r\n" + kRule;
+  stream->Close();
+  EXPECT_EQ(expected, Report());
+}
+
+TEST_F(ReportTest, RowsCutTextsToSixtySevenCharacters) {
+  std::string subject72(72, 's');
+  std::string subject67(67, 't');
+  std::string subject66(66, 'u');
+  StartTallies(subject72.c_str(), "a", "r");
+  TallySubject(subject72.c_str());
+  TallySubject(subject67.c_str());
+  TallySubject(subject66.c_str());
+  WriteSubjectSection(1);
+  stream->Close();
+  std::string report = Report();
+  EXPECT_NE(std::string::npos, report.find("\r\n " + std::string(67, 's') + ".2\r\n"));
+  EXPECT_NE(std::string::npos, report.find("\r\n " + subject67 + ".1\r\n"));
+  EXPECT_NE(std::string::npos, report.find("\r\n " + subject66 + "..1\r\n"));
+  EXPECT_NE(std::string::npos, report.find("  Message Base #1\r\n\r\n"));
+  EXPECT_NE(std::string::npos, report.find("  Total Messages = 4\r\n"));
+}
+
+TEST_F(ReportTest, EmptyListsGiveSectionsWithoutRows) {
+  WriteSubjectSection(9);
+  WriteAuthorSection(9);
+  stream->Close();
+  std::string head = kRule + kProgram + kRule + "  Message Base #9\r\n\r\n";
+  EXPECT_EQ(head + "                    Statistics on Subjects Written\r\n" +
+                "  Subject                                                        Total\r\n" + kRule + kRule +
+                "  Total Messages = 0\r\n" + kRule + "\f\r\n\r\n" + head +
+                "                              Statistics on Authors\r\n" +
+                "  FROM:                                                          Total\r\n" + kRule + kRule +
+                " Total Authors = 0\r\n" + kRule + "\f",
+            Report());
+}
+
+TEST_F(ReportTest, AnEmptyBoardNameShowsTwoQuotes) {
+  ReportBoardName = "";
+  StartTallies("s", "a", "r");
+  WriteRecipientSection(3);
+  stream->Close();
+  EXPECT_EQ(0u, Report().find("\r\n\r\n" + kRule + kProgram + kRule + "  Message Base ''\r\n\r\n"));
+}
+
+// Out of memory while ranking: the site's marker, status 2, and the report
+// holds what was written up to the rule under the column header.
+TEST_F(ReportTest, OutOfMemoryWhileRankingNamesItsSite) {
+  struct Case {
+    std::vector<std::pair<std::string, int>> counts;
+    int failAt;  // the ranking node (1 for the top) that cannot be made
+    int section;
+    const char* marker;
+  };
+  const Case cases[] = {
+      {{{"a", 1}}, 1, 0, "<16>"},           {{{"a", 1}, {"b", 2}}, 2, 0, "<17>"},
+      {{{"a", 1}, {"b", 1}}, 2, 0, "<18>"}, {{{"a", 2}, {"b", 1}}, 2, 0, "<19>"},
+      {{{"a", 1}}, 1, 1, "<20>"},           {{{"a", 1}}, 1, 2, "<24>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.marker);
+    FakePlatform local;
+    local.files["r.txt"] = "";
+    TextStream out(local.CreateOutput("r.txt"));
+    ReportStream = &out;
+    ClearTallies();
+    SubjectCounts(c.counts);
+    local.failAllocationsFrom = local.allocations + c.failAt;
+    int status = -1;
+    try {
+      if (c.section == 0) WriteSubjectSection(1);
+      if (c.section == 1) WriteAuthorSection(1);
+      if (c.section == 2) WriteRecipientSection(1);
+    } catch (const ProgramExit& stop) {
+      status = stop.status;
+    }
+    EXPECT_EQ(2, status);
+    EXPECT_EQ(std::string("Error - Out of Memory at ") + c.marker, local.console);
+    const std::string& report = local.files["r.txt"];
+    EXPECT_EQ(report.size() - kRule.size(), report.rfind(kRule));  // ends with the rule under the header
+    EXPECT_NE(std::string::npos, report.find("Total\r\n"));
+  }
+  SetPlatform(&fake);
+}
+
+TEST_F(ReportTest, OutOfMemoryInTheAuthorAndRecipientRankings) {
+  const char* const markers[2][3] = {{"<21>", "<22>", "<23>"}, {"<25>", "<26>", "<27>"}};
+  // Second name counted 2, 1 after a 1, 1 after a 2: new top, after equal, after higher.
+  const std::vector<std::vector<std::string>> names = {{"a", "b", "b"}, {"a", "b"}, {"a", "a", "b"}};
+  for (int section = 0; section < 2; ++section) {
+    for (int site = 0; site < 3; ++site) {
+      SCOPED_TRACE(markers[section][site]);
+      FakePlatform local;
+      TextStream out(local.CreateOutput("r.txt"));
+      ReportStream = &out;
+      ClearTallies();
+      const auto& texts = names[site];
+      StartTallies("s", texts[0].c_str(), texts[0].c_str());
+      for (size_t i = 1; i < texts.size(); ++i) {
+        TallySubject("s");
+        TallyAuthor(texts[i].c_str());
+        TallyRecipient(texts[i].c_str());
+      }
+      local.failAllocationsFrom = local.allocations + 2;
+      int status = -1;
+      try {
+        if (section == 0) WriteAuthorSection(1);
+        if (section == 1) WriteRecipientSection(1);
+      } catch (const ProgramExit& stop) {
+        status = stop.status;
+      }
+      EXPECT_EQ(2, status);
+      EXPECT_EQ(std::string("Error - Out of Memory at ") + markers[section][site], local.console);
+    }
+  }
+  SetPlatform(&fake);
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// The indexed tally lists and the sorted ranking against the step-by-step
+// walk: same nodes, same counts, same order, same cursor after every text,
+// same ranking, and the same stop when memory runs out.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/fake_platform.h"
+#include "stats/report.h"
+#include "stats/tally.h"
+#include "stats/tally_reference.h"
+
+namespace {
+
+const char* const kInsertMarkers[4] = {"<01>", "<02>", "<03>", "<04>"};
+const char* const kRankMarkers[4] = {"<16>", "<17>", "<18>", "<19>"};
+
+struct Snapshot {
+  std::vector<std::string> texts;
+  std::vector<uint64_t> counts;
+  size_t cursor = 0;  // position of the cursor from head
+  bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot Take(const TallyList& list) {
+  Snapshot s;
+  const TallyNode* node = list.head;
+  do {
+    if (node == list.cursor) s.cursor = s.texts.size();
+    s.texts.push_back(node->text);
+    s.counts.push_back(node->count);
+    node = node->next;
+  } while (node != list.head);
+  return s;
+}
+
+Snapshot Ring(const TallyNode* top) {
+  TallyList list{const_cast<TallyNode*>(top), const_cast<TallyNode*>(top), nullptr};
+  return Take(list);
+}
+
+void ExpectSameAsTheWalk(const std::vector<std::string>& texts) {
+  FakePlatform fake;
+  ClearTallies();
+  TallyList model{nullptr, nullptr, nullptr};
+  StartTallies(texts[0].c_str(), "a", "r");
+  ReferenceStart(model, texts[0].c_str(), kSubjectTextSize, "<13>");
+  for (size_t i = 1; i < texts.size(); ++i) {
+    TallySubject(texts[i].c_str());
+    ReferenceTally(model, texts[i].c_str(), kSubjectTextSize, kInsertMarkers);
+    Snapshot want = Take(model), got = Take(SubjectTally);
+    if (!(want == got)) {
+      ADD_FAILURE() << "lists differ after text " << i << " '" << texts[i] << "'";
+      return;
+    }
+  }
+  EXPECT_EQ(Ring(ReferenceRankByCount(model, kRankMarkers)), Ring(RankByCount(SubjectTally, kRankMarkers)));
+}
+
+std::string RandomText(std::mt19937& random, const std::string& alphabet, size_t maxLength) {
+  std::string text(random() % (maxLength + 1), ' ');
+  for (char& c : text) c = alphabet[random() % alphabet.size()];
+  return text;
+}
+
+TEST(TallyAgainstTheWalk, SeededRandomSequences) {
+  const std::string alphabets[] = {"ab", "abAB", "aB_[\\]^`z", "a\x80\xE4Z ", "abcdefghijklmnopqrstuvwxyz"};
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    const std::string& alphabet = alphabets[seed % 5];
+    std::vector<std::string> texts(50 + random() % 250);
+    for (std::string& text : texts) text = RandomText(random, alphabet, 1 + seed % 7);
+    ExpectSameAsTheWalk(texts);
+  }
+}
+
+TEST(TallyAgainstTheWalk, AdversarialSequences) {
+  std::vector<std::vector<std::string>> cases = {
+      {"abc", "abd", "ab"},
+      {"abd", "abc", "ab"},
+      {"abc", "abd", "abe", "ab", "abd", "a", "abf", "ab"},
+      {"", "x", "", "y", "", "X"},
+      {"x", "", "", "y"},
+      {"Sysop", "SYSOP", "sysop", "SySoP"},
+      {"_", "[", "a", "`", "Z", "\x80", "z", "\xFF", "^"},
+  };
+  std::vector<std::string> chainUp, chainDown, rising, falling, alternating, equalCounts;
+  for (int i = 1; i <= 40; ++i) chainUp.push_back(std::string(static_cast<size_t>(i), 'a' + i % 3));
+  for (int i = 40; i >= 1; --i) chainDown.push_back(std::string(static_cast<size_t>(i), 'a' + i % 3));
+  for (int i = 0; i < 200; ++i) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "t%05d", i);
+    rising.push_back(buffer);
+    std::snprintf(buffer, sizeof buffer, "t%05d", 200 - i);
+    falling.push_back(buffer);
+    std::snprintf(buffer, sizeof buffer, "t%05d", i % 2 ? i : 400 - i);
+    alternating.push_back(buffer);
+    std::snprintf(buffer, sizeof buffer, "n%02d", i % 37);
+    equalCounts.push_back(buffer);
+  }
+  for (auto* v : {&chainUp, &chainDown, &rising, &falling, &alternating, &equalCounts}) cases.push_back(*v);
+  std::vector<std::string> prefixes;  // every prefix of a few words, interleaved
+  for (const char* word : {"Re: Hello world", "Re: Help", "RE: HELLO", "Re:"})
+    for (size_t n = 0; n <= std::string(word).size(); ++n) prefixes.push_back(std::string(word, n));
+  cases.push_back(prefixes);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    ExpectSameAsTheWalk(cases[i]);
+  }
+}
+
+// Runs the three starts, the subject texts and the subject ranking with
+// memory running out at allocation k; returns the console and the status.
+std::pair<std::string, int> RunOutOfMemory(bool model, const std::vector<std::string>& texts, int64_t k) {
+  FakePlatform fake;
+  fake.failAllocationsFrom = k;
+  ClearTallies();
+  TallyList lists[3] = {};
+  int status = -1;
+  try {
+    if (model) {
+      ReferenceStart(lists[0], texts[0].c_str(), kSubjectTextSize, "<13>");
+      ReferenceStart(lists[1], "a", kNameTextSize, "<14>");
+      ReferenceStart(lists[2], "r", kNameTextSize, "<15>");
+      for (size_t i = 1; i < texts.size(); ++i)
+        ReferenceTally(lists[0], texts[i].c_str(), kSubjectTextSize, kInsertMarkers);
+      ReferenceRankByCount(lists[0], kRankMarkers);
+    } else {
+      StartTallies(texts[0].c_str(), "a", "r");
+      for (size_t i = 1; i < texts.size(); ++i) TallySubject(texts[i].c_str());
+      RankByCount(SubjectTally, kRankMarkers);
+    }
+  } catch (const ProgramExit& stop) {
+    status = stop.status;
+  }
+  return {fake.console, status};
+}
+
+TEST(TallyAgainstTheWalk, OutOfMemoryAtEveryAllocation) {
+  std::mt19937 random(7);
+  std::vector<std::vector<std::string>> sequences = {{"m", "x", "a", "n", "z", "m", "b", "b", "c", "c", "c"}};
+  for (int s = 0; s < 4; ++s) {
+    std::vector<std::string> texts(40);
+    for (std::string& text : texts) text = RandomText(random, "abAB", 3);
+    sequences.push_back(texts);
+  }
+  for (const auto& texts : sequences) {
+    for (int64_t k = 1; k <= 100; ++k) {
+      SCOPED_TRACE(k);
+      auto want = RunOutOfMemory(true, texts, k);
+      auto got = RunOutOfMemory(false, texts, k);
+      EXPECT_EQ(want, got);
+      if (want.second == -1) break;  // memory lasted for the whole sequence
+    }
+  }
+}
+
+}  // namespace
