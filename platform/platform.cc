@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace {
 Platform* currentPlatform = nullptr;
@@ -21,22 +20,29 @@ void StopProgram(int status) {
 
 void ConsoleWrite(const char* text) { GetPlatform().WriteConsole(text, std::strlen(text)); }
 
-void ConsolePrint(const char* format, ...) {
-  char small[512];
-  va_list args;
-  va_start(args, format);
+std::string FormatArgs(const char* format, va_list args) {
   va_list again;
   va_copy(again, args);
+  char small[512];
   int length = std::vsnprintf(small, sizeof small, format, args);
-  va_end(args);
+  std::string text;
   if (length >= 0 && static_cast<size_t>(length) < sizeof small) {
-    GetPlatform().WriteConsole(small, static_cast<size_t>(length));
+    text.assign(small, static_cast<size_t>(length));
   } else if (length >= 0) {
-    std::vector<char> large(static_cast<size_t>(length) + 1);
-    std::vsnprintf(large.data(), large.size(), format, again);
-    GetPlatform().WriteConsole(large.data(), static_cast<size_t>(length));
+    text.resize(static_cast<size_t>(length) + 1);
+    std::vsnprintf(text.data(), text.size(), format, again);
+    text.resize(static_cast<size_t>(length));
   }
   va_end(again);
+  return text;
+}
+
+void ConsolePrint(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = FormatArgs(format, args);
+  va_end(args);
+  GetPlatform().WriteConsole(text.data(), text.size());
 }
 
 void ScrollCells(uint8_t* cells, bool up, int lines, int attribute, int top, int left, int bottom,

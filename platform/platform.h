@@ -6,9 +6,11 @@
 #ifndef PLATFORM_PLATFORM_H_
 #define PLATFORM_PLATFORM_H_
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 // One open file of the message base. Other programs may read and write the
 // same file while it is open here.
@@ -117,6 +119,8 @@ Platform& DefaultPlatform();
 #define QUORIX_PRINTF(f, a)
 #endif
 void ConsolePrint(const char* format, ...) QUORIX_PRINTF(1, 2);
+// vsnprintf into a string of any length; empty on a format error.
+std::string FormatArgs(const char* format, va_list args);
 void ConsoleWrite(const char* text);
 
 // The BIOS scroll on 80x25 cell memory, shared by the real and the fake

@@ -3,7 +3,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 TextStream::TextStream(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {
   pending_.reserve(256);
@@ -30,26 +29,11 @@ void TextStream::Write(const char* text, size_t size) {
 void TextStream::Write(const char* text) { Write(text, std::strlen(text)); }
 
 void TextStream::Print(const char* format, ...) {
-  char small[512];
   va_list args;
   va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  int length = std::vsnprintf(small, sizeof small, format, args);
+  std::string text = FormatArgs(format, args);
   va_end(args);
-  if (length < 0) {
-    va_end(again);
-    return;
-  }
-  if (static_cast<size_t>(length) < sizeof small) {
-    va_end(again);
-    Write(small, static_cast<size_t>(length));
-    return;
-  }
-  std::vector<char> large(static_cast<size_t>(length) + 1);
-  std::vsnprintf(large.data(), large.size(), format, again);
-  va_end(again);
-  Write(large.data(), static_cast<size_t>(length));
+  Write(text.data(), text.size());
 }
 
 void TextStream::Drain() {

@@ -1,0 +1,263 @@
+// Benchmarks of the statistics run on large bases, all headers on one board:
+// once with a few hundred distinct texts, once with every text distinct and
+// in random order. Measures the whole run, the tally and the ranking phases
+// (the indexed lists and the sorted ranking beside the step-by-step walk),
+// and a pass that only reads MSGHDR.BBS in batches and converts the texts.
+//
+//   build/bench/bench_run [--benchmark_filter=...]
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "msgbase/base_builder.h"
+#include "msgbase/message_base.h"
+#include "platform/platform.h"
+#include "run/header_scan.h"
+#include "run/run_sequence.h"
+#include "stats/report.h"
+#include "stats/tally.h"
+#include "stats/tally_reference.h"
+#include "text/text_helpers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The real platform, but console text is dropped and nodes come from an
+// arena that each benchmark iteration gives back at once.
+class BenchPlatform : public Platform {
+ public:
+  Platform& real = DefaultPlatform();
+  std::vector<std::unique_ptr<char[]>> blocks;
+  size_t used = 0;
+  static constexpr size_t kBlock = 1 << 22;
+
+  void ReleaseAll() {
+    blocks.clear();
+    used = kBlock;
+  }
+  std::unique_ptr<SharedFile> OpenShared(const char* name) override { return real.OpenShared(name); }
+  std::unique_ptr<OutputFile> CreateOutput(const char* name) override { return real.CreateOutput(name); }
+  bool PathExists(const char* path) override { return real.PathExists(path); }
+  void WriteConsole(const char*, size_t) override {}
+  void ExitProgram(int status) override { real.ExitProgram(status); }
+  int64_t ReadClockSeconds() override { return real.ReadClockSeconds(); }
+  void GetToday(int* y, int* m, int* d) override { real.GetToday(y, m, d); }
+  void* Allocate(size_t size) override {
+    size = (size + 15) & ~size_t{15};
+    if (blocks.empty() || used + size > kBlock) {
+      blocks.emplace_back(new char[kBlock]);
+      used = 0;
+    }
+    void* at = blocks.back().get() + used;
+    used += size;
+    return at;
+  }
+  void Release(void*) override {}
+  int GetVideoMode() override { return 3; }
+  uint8_t* VideoMemory(uint16_t segment) override { return real.VideoMemory(segment); }
+  void SetCursorPosition(int, int) override {}
+  void SetCursorType(int, int) override {}
+  void ScrollWindow(bool, int, int, int, int, int, int) override {}
+  void PresentScreen() override {}
+  bool KeyReady() override { return true; }
+  uint16_t ReadKey() override { return 0; }
+};
+
+BenchPlatform& Bench() {
+  static BenchPlatform platform;
+  SetPlatform(&platform);
+  return platform;
+}
+
+struct Texts {
+  std::vector<std::string> subjects, authors, recipients;
+};
+
+Texts MakeTexts(int count, bool distinct) {
+  std::mt19937 random(static_cast<uint32_t>(count) * 2 + distinct);
+  Texts texts;
+  std::vector<int> order(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
+  std::shuffle(order.begin(), order.end(), random);
+  char buffer[80];
+  for (int i = 0; i < count; ++i) {
+    int k = distinct ? order[static_cast<size_t>(i)] : static_cast<int>(random() % 300);
+    std::snprintf(buffer, sizeof buffer, "Re: Subject number %06d of the board", k);
+    texts.subjects.push_back(buffer);
+    k = distinct ? order[static_cast<size_t>(i) * 7919 % static_cast<size_t>(count)] : static_cast<int>(random() % 200);
+    std::snprintf(buffer, sizeof buffer, "Author %06d", k);
+    texts.authors.push_back(buffer);
+    k = distinct ? order[static_cast<size_t>(i) * 104729 % static_cast<size_t>(count)] : static_cast<int>(random() % 200);
+    std::snprintf(buffer, sizeof buffer, "Recipient %06d", k);
+    texts.recipients.push_back(buffer);
+  }
+  return texts;
+}
+
+// A base directory per (count, distinct), written once; becomes the current directory.
+const Texts& UseBase(int count, bool distinct) {
+  static std::map<std::pair<int, bool>, Texts> made;
+  static fs::path home = fs::current_path();
+  fs::path dir = fs::temp_directory_path() /
+                 ("quorix-bench-" + std::to_string(count) + (distinct ? "-distinct" : "-few"));
+  auto key = std::make_pair(count, distinct);
+  if (!made.count(key)) {
+    Texts texts = MakeTexts(count, distinct);
+    std::vector<MessageSpec> messages(static_cast<size_t>(count));
+    for (size_t i = 0; i < messages.size(); ++i)
+      messages[i] = {5, texts.recipients[i], texts.authors[i], texts.subjects[i], "", 0};
+    fs::create_directories(dir);
+    WriteBase(dir.string(), BuildBase(messages));
+    made[key] = texts;
+  }
+  fs::current_path(home);
+  fs::current_path(dir);
+  return made[key];
+}
+
+void ReadOnlyPass(benchmark::State& state) {
+  UseBase(static_cast<int>(state.range(0)), state.range(1));
+  Bench();
+  static uint8_t batch[kHeaderBatchRecords * kMessageHeaderSize];
+  for (auto _ : state) {
+    std::unique_ptr<SharedFile> file = GetPlatform().OpenShared("MSGHDR.BBS");
+    uint64_t position = 0, matching = 0;
+    char subject[kSubjectFieldSize], author[kNameFieldSize], recipient[kNameFieldSize];
+    for (;;) {
+      file->Seek(position * kMessageHeaderSize);
+      size_t n = file->Read(batch, sizeof batch) / kMessageHeaderSize;
+      if (n == 0) break;
+      for (size_t k = 0; k < n; ++k) {
+        const uint8_t* header = batch + k * kMessageHeaderSize;
+        if (header[kHeaderBoardOffset] != 5) continue;
+        std::memcpy(subject, header + kHeaderSubjectOffset, sizeof subject);
+        std::memcpy(author, header + kHeaderFromNameOffset, sizeof author);
+        std::memcpy(recipient, header + kHeaderToNameOffset, sizeof recipient);
+        LenStrToCStr(subject);
+        LenStrToCStr(author);
+        LenStrToCStr(recipient);
+        benchmark::DoNotOptimize(subject[0] + author[0] + recipient[0]);
+        ++matching;
+      }
+      position += n;
+    }
+    benchmark::DoNotOptimize(matching);
+  }
+}
+
+void WholeRun(benchmark::State& state) {
+  UseBase(static_cast<int>(state.range(0)), state.range(1));
+  BenchPlatform& bench = Bench();
+  const char* args[] = {"quorix", "5", "/dev/null", "Bench"};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(RunStatistics(4, args));
+    state.PauseTiming();
+    bench.ReleaseAll();
+    state.ResumeTiming();
+  }
+}
+
+const char* const kInsert[3][4] = {{"<01>", "<02>", "<03>", "<04>"}, {"<05>", "<06>", "<07>", "<08>"},
+                                   {"<09>", "<10>", "<11>", "<12>"}};
+const char* const kRank[4] = {"<16>", "<17>", "<18>", "<19>"};
+
+// The model's three lists, filled by the step-by-step walk.
+TallyList modelLists[3];
+
+void TallyWith(bool model, const Texts& texts) {
+  const std::vector<std::string>* columns[3] = {&texts.subjects, &texts.authors, &texts.recipients};
+  size_t sizes[3] = {kSubjectTextSize, kNameTextSize, kNameTextSize};
+  if (model) {
+    for (int l = 0; l < 3; ++l) ReferenceStart(modelLists[l], (*columns[l])[0].c_str(), sizes[l], "<13>");
+    for (size_t i = 1; i < texts.subjects.size(); ++i)
+      for (int l = 0; l < 3; ++l) ReferenceTally(modelLists[l], (*columns[l])[i].c_str(), sizes[l], kInsert[l]);
+  } else {
+    ClearTallies();
+    StartTallies(texts.subjects[0].c_str(), texts.authors[0].c_str(), texts.recipients[0].c_str());
+    for (size_t i = 1; i < texts.subjects.size(); ++i) {
+      TallySubject(texts.subjects[i].c_str());
+      TallyAuthor(texts.authors[i].c_str());
+      TallyRecipient(texts.recipients[i].c_str());
+    }
+  }
+}
+
+void RankWith(bool model) {
+  const TallyList* lists[3] = {&SubjectTally, &AuthorTally, &RecipientTally};
+  for (int l = 0; l < 3; ++l) {
+    if (model)
+      benchmark::DoNotOptimize(ReferenceRankByCount(modelLists[l], kRank));
+    else
+      benchmark::DoNotOptimize(RankByCount(*lists[l], kRank));
+  }
+}
+
+template <bool kModel>
+void TallyPhase(benchmark::State& state) {
+  const Texts& texts = UseBase(static_cast<int>(state.range(0)), state.range(1));
+  BenchPlatform& bench = Bench();
+  for (auto _ : state) {
+    TallyWith(kModel, texts);
+    state.PauseTiming();
+    bench.ReleaseAll();
+    state.ResumeTiming();
+  }
+}
+
+template <bool kModel>
+void RankingPhase(benchmark::State& state) {
+  const Texts& texts = UseBase(static_cast<int>(state.range(0)), state.range(1));
+  BenchPlatform& bench = Bench();
+  TallyWith(kModel, texts);
+  for (auto _ : state) RankWith(kModel);
+  bench.ReleaseAll();
+}
+
+// The model's whole run: the read pass, its walk and its ranking, then the
+// report written from the new ranking (the writing itself is the same code).
+void ModelWholeRun(benchmark::State& state) {
+  const Texts& texts = UseBase(static_cast<int>(state.range(0)), state.range(1));
+  BenchPlatform& bench = Bench();
+  for (auto _ : state) {
+    std::unique_ptr<SharedFile> file = GetPlatform().OpenShared("MSGHDR.BBS");
+    std::string all(static_cast<size_t>(state.range(0)) * kMessageHeaderSize, '\0');
+    benchmark::DoNotOptimize(file->Read(all.data(), all.size()));
+    TallyWith(true, texts);
+    RankWith(true);
+    state.PauseTiming();
+    bench.ReleaseAll();
+    state.ResumeTiming();
+  }
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (int distinct : {0, 1})
+    for (int count : {8192, 32767, 65535}) b->Args({count, distinct});
+  b->ArgNames({"headers", "distinct"})->Unit(benchmark::kMillisecond);
+}
+
+void ModelSizes(benchmark::internal::Benchmark* b) {
+  Sizes(b);
+  b->Iterations(1);
+}
+
+BENCHMARK(ReadOnlyPass)->Apply(Sizes);
+BENCHMARK(WholeRun)->Apply(Sizes);
+BENCHMARK(ModelWholeRun)->Apply(ModelSizes);
+BENCHMARK_TEMPLATE(TallyPhase, false)->Name("TallyPhase/indexed")->Apply(Sizes);
+BENCHMARK_TEMPLATE(TallyPhase, true)->Name("TallyPhase/walk")->Apply(ModelSizes);
+BENCHMARK_TEMPLATE(RankingPhase, false)->Name("RankingPhase/sorted")->Apply(Sizes);
+BENCHMARK_TEMPLATE(RankingPhase, true)->Name("RankingPhase/walk")->Apply(ModelSizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();
