@@ -82,23 +82,38 @@ struct Texts {
   std::vector<std::string> subjects, authors, recipients;
 };
 
+const char* const kWords[] = {"modem", "board", "files", "door", "game", "help", "new", "old", "fast",
+                              "slow", "net", "mail", "echo", "node", "sysop", "upload", "list", "area",
+                              "music", "disk", "card", "printer", "weekend", "meeting", "question", "answer",
+                              "trade", "sale", "wanted", "program", "pascal", "basic"};
+const char* const kFirst[] = {"Ann", "Bob", "Cy", "Dee", "Eve", "Fay", "Gus", "Hal", "Ida", "Jo", "Kim", "Lou",
+                              "Max", "Ned", "Oda", "Pat"};
+const char* const kLast[] = {"Adams", "Brown", "Clark", "Davis", "Evans", "Ford", "Green", "Hill",
+                             "Irwin", "Jones", "King", "Lewis", "Moore", "Nash", "Owens", "Price"};
+
+// Subjects of a few words (a quarter of them replies), names of a first
+// name, a surname and a number: distinct texts differ early, as real ones do.
+std::string Subject(uint32_t k) {
+  std::string text = k % 4 == 0 ? "Re: " : "";
+  for (int w = 0; w < 3; ++w, k /= 32) text += std::string(kWords[k % 32]) + " ";
+  return text + std::to_string(k);
+}
+
+std::string Name(uint32_t k) {
+  return std::string(kFirst[k % 16]) + " " + kLast[(k / 16) % 16] + " " + std::to_string(k / 256);
+}
+
 Texts MakeTexts(int count, bool distinct) {
   std::mt19937 random(static_cast<uint32_t>(count) * 2 + distinct);
   Texts texts;
-  std::vector<int> order(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
+  std::vector<uint32_t> order(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) order[static_cast<size_t>(i)] = static_cast<uint32_t>(i);
   std::shuffle(order.begin(), order.end(), random);
-  char buffer[80];
-  for (int i = 0; i < count; ++i) {
-    int k = distinct ? order[static_cast<size_t>(i)] : static_cast<int>(random() % 300);
-    std::snprintf(buffer, sizeof buffer, "Re: Subject number %06d of the board", k);
-    texts.subjects.push_back(buffer);
-    k = distinct ? order[static_cast<size_t>(i) * 7919 % static_cast<size_t>(count)] : static_cast<int>(random() % 200);
-    std::snprintf(buffer, sizeof buffer, "Author %06d", k);
-    texts.authors.push_back(buffer);
-    k = distinct ? order[static_cast<size_t>(i) * 104729 % static_cast<size_t>(count)] : static_cast<int>(random() % 200);
-    std::snprintf(buffer, sizeof buffer, "Recipient %06d", k);
-    texts.recipients.push_back(buffer);
+  for (size_t i = 0; i < order.size(); ++i) {
+    size_t n = order.size();
+    texts.subjects.push_back(Subject(distinct ? order[i] : random() % 300));
+    texts.authors.push_back(Name(distinct ? order[i * 7919 % n] : random() % 200));
+    texts.recipients.push_back(Name(distinct ? order[i * 104729 % n] : random() % 200));
   }
   return texts;
 }
@@ -108,7 +123,7 @@ const Texts& UseBase(int count, bool distinct) {
   static std::map<std::pair<int, bool>, Texts> made;
   static fs::path home = fs::current_path();
   fs::path dir = fs::temp_directory_path() /
-                 ("quorix-bench-" + std::to_string(count) + (distinct ? "-distinct" : "-few"));
+                 ("quorix-bench2-" + std::to_string(count) + (distinct ? "-distinct" : "-few"));
   auto key = std::make_pair(count, distinct);
   if (!made.count(key)) {
     Texts texts = MakeTexts(count, distinct);
@@ -245,9 +260,12 @@ void Sizes(benchmark::internal::Benchmark* b) {
   b->ArgNames({"headers", "distinct"})->Unit(benchmark::kMillisecond);
 }
 
+// The step-by-step walk grows with the square of the distinct texts: at
+// 65,535 distinct texts it runs for many minutes, so it stops at 32,767.
 void ModelSizes(benchmark::internal::Benchmark* b) {
-  Sizes(b);
-  b->Iterations(1);
+  for (int count : {8192, 32767, 65535}) b->Args({count, 0});
+  for (int count : {8192, 32767}) b->Args({count, 1});
+  b->ArgNames({"headers", "distinct"})->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 
 BENCHMARK(ReadOnlyPass)->Apply(Sizes);

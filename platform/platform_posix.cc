@@ -1,6 +1,7 @@
 // The real platform on POSIX systems.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,6 +113,43 @@ int OpenReadWrite(const char* name) {
   return fd;
 }
 
+// Small blocks (the nodes of the tally lists, never given back before exit)
+// are cut from large chunks backed by huge pages where the system offers
+// them: a list of tens of thousands of nodes is then walked without a
+// page-table miss at every step.
+constexpr size_t kSmallBlock = 512;
+
+class SmallBlockArena {
+ public:
+  void* Allocate(size_t size) {
+    size = (size + 15) & ~size_t{15};
+    if (chunks_.empty() || used_ + size > kChunkSize) {
+      void* chunk = std::aligned_alloc(kHugePage, kChunkSize);
+      if (chunk == nullptr) return nullptr;
+      madvise(chunk, kChunkSize, MADV_HUGEPAGE);  // a hint; refused is fine
+      chunks_.push_back(static_cast<char*>(chunk));
+      used_ = 0;
+    }
+    void* block = chunks_.back() + used_;
+    used_ += size;
+    return block;
+  }
+
+  // Blocks of the arena stay until exit.
+  bool Holds(const void* block) const {
+    const char* p = static_cast<const char*>(block);
+    for (const char* chunk : chunks_)
+      if (p >= chunk && p < chunk + kChunkSize) return true;
+    return false;
+  }
+
+ private:
+  static constexpr size_t kHugePage = size_t{1} << 21;
+  static constexpr size_t kChunkSize = size_t{4} << 20;
+  std::vector<char*> chunks_;
+  size_t used_ = 0;
+};
+
 class PosixPlatform : public Platform {
  public:
   PosixPlatform() {
@@ -165,8 +203,14 @@ class PosixPlatform : public Platform {
     *day = local.tm_mday;
   }
 
-  void* Allocate(size_t size) override { return std::malloc(size); }
-  void Release(void* block) override { std::free(block); }
+  void* Allocate(size_t size) override {
+    if (size > kSmallBlock) return std::malloc(size);
+    return small_.Allocate(size);
+  }
+
+  void Release(void* block) override {
+    if (!small_.Holds(block)) std::free(block);
+  }
 
   int GetVideoMode() override { return 3; }
 
@@ -201,6 +245,7 @@ class PosixPlatform : public Platform {
  private:
   uint8_t* CurrentCells() { return GetVideoMode() == 7 ? mono_ : colour_; }
 
+  SmallBlockArena small_;
   uint8_t colour_[kScreenBytes];
   uint8_t mono_[kScreenBytes];
   int cursorRow_ = 0;

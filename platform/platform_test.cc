@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -143,6 +145,28 @@ TEST(FakePlatform, RunsOutOfMemoryFromTheChosenCall) {
   EXPECT_EQ(nullptr, fake.Allocate(8));
   EXPECT_EQ(nullptr, fake.Allocate(8));
   EXPECT_EQ(2, fake.liveBlocks());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DefaultPlatform, SmallAndLargeBlocksCanBeUsedAndReleased) {
+  Platform& real = DefaultPlatform();
+  std::vector<char*> small;
+  for (int i = 0; i < 40000; ++i) {  // more than one chunk of small blocks
+    char* block = static_cast<char*>(real.Allocate(200));
+    ASSERT_NE(nullptr, block);
+    std::memset(block, i & 0xFF, 200);
+    small.push_back(block);
+  }
+  for (size_t i = 1; i < small.size(); ++i) ASSERT_TRUE(small[i - 1] + 200 <= small[i] || small[i] + 200 <= small[i - 1]);
+  EXPECT_EQ(static_cast<char>(39999 & 0xFF), small.back()[199]);
+  char* large = static_cast<char*>(real.Allocate(kScreenBytes));
+  ASSERT_NE(nullptr, large);
+  std::memset(large, 1, kScreenBytes);
+  real.Release(large);
+  real.Release(small.front());  // a small block stays until exit; releasing it is harmless
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "stats/tally.h"
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -12,11 +13,18 @@ TallyList RecipientTally;
 // A list node with its place in the list's search tree (a treap: ordered by
 // text, heap-ordered by a priority drawn at random, so its depth stays
 // logarithmic whatever order the texts arrive in). One allocation holds both.
+// The tree compares the texts with A to Z folded to lower case, done once
+// when the node is made. What a search reads of a node comes first and is
+// small (links, priority and the first eight folded bytes as one number), so
+// that most steps touch one cache line.
 struct TallyIndexEntry {
-  TallyNode node;  // first, so a list's TallyNode* is its entry
   TallyIndexEntry* left;
   TallyIndexEntry* right;
+  uint64_t foldedHead;  // folded bytes 0 to 7, big-endian, zero after the end
   uint32_t priority;
+  uint8_t foldedLength;
+  unsigned char folded[kSubjectTextSize];
+  TallyNode node;
 };
 
 namespace {
@@ -52,22 +60,95 @@ void CopyText(char* to, const char* text, size_t textSize) {
   to[length] = '\0';
 }
 
-TallyIndexEntry* NewEntry(const char* text, size_t textSize, const char* marker) {
+// A text with A to Z folded to lower case, cut to the list's capacity.
+struct FoldedText {
+  unsigned char bytes[kSubjectTextSize];
+  size_t length;
+  uint64_t head;  // as TallyIndexEntry::foldedHead
+};
+
+void Fold(const char* text, size_t textSize, FoldedText* folded) {
+  size_t n = 0;
+  for (; n < textSize - 1 && text[n] != '\0'; ++n) folded->bytes[n] = Fold(static_cast<unsigned char>(text[n]));
+  folded->length = n;
+  folded->head = 0;
+  for (size_t i = 0; i < 8; ++i) folded->head = folded->head << 8 | (i < n ? folded->bytes[i] : 0);
+}
+
+// TallyCompare on folded texts: the empty text first, then the bytes over
+// the shorter length; the first eight of them compared as one number.
+inline int CompareFolded(uint64_t aHead, const unsigned char* a, size_t aLength, uint64_t bHead,
+                         const unsigned char* b, size_t bLength) {
+  if (aLength == 0 || bLength == 0) return (aLength != 0) - (bLength != 0);
+  size_t shorter = aLength < bLength ? aLength : bLength;
+  if (shorter < 8) {
+    int unused = static_cast<int>(8 - shorter) * 8;
+    aHead >>= unused;
+    bHead >>= unused;
+  }
+  if (aHead != bHead) return aHead < bHead ? -1 : 1;
+  return shorter <= 8 ? 0 : std::memcmp(a + 8, b + 8, shorter - 8);
+}
+
+inline int Compare(const FoldedText& text, const TallyIndexEntry* entry) {
+  return CompareFolded(text.head, text.bytes, text.length, entry->foldedHead, entry->folded,
+                       entry->foldedLength);
+}
+
+// The entry around a node of a run's list.
+TallyIndexEntry* EntryOf(TallyNode* node) {
+  return reinterpret_cast<TallyIndexEntry*>(reinterpret_cast<char*>(node) - offsetof(TallyIndexEntry, node));
+}
+
+TallyIndexEntry* NewEntry(const char* text, const FoldedText& folded, size_t textSize, const char* marker) {
   void* block = GetPlatform().Allocate(sizeof(TallyIndexEntry));
   if (block == nullptr) OutOfMemoryStop(marker);
   TallyIndexEntry* entry = new (block) TallyIndexEntry{};
   CopyText(entry->node.text, text, textSize);
   entry->node.count = 1;
   entry->priority = NextPriority();
+  entry->foldedHead = folded.head;
+  entry->foldedLength = static_cast<uint8_t>(folded.length);
+  std::memcpy(entry->folded, folded.bytes, folded.length);
   return entry;
 }
 
-// Puts `entry` into the tree under `root`; returns the new root. The text is
-// strictly between its neighbours in the list, so it compares unequal to
-// every node of the tree.
+// The links followed by the last search, from the root's down to the empty
+// one where a text that equals no node would go: a text strictly between
+// two neighbours takes the same turns at every node as the search did.
+struct SearchPath {
+  static constexpr int kDepth = 128;  // a treap of random priorities stays far below
+  TallyIndexEntry** links[kDepth + 1];
+  int depth;  // links[depth] is the empty link; -1 when the tree was deeper
+};
+
+// The first node that the text does not compare higher than (`orEqual`) or
+// that it compares lower than (else); null when none.
+TallyNode* Bound(TallyIndexEntry** root, const FoldedText& text, bool orEqual, SearchPath* path) {
+  TallyIndexEntry* found = nullptr;
+  TallyIndexEntry** link = root;
+  int depth = 0;
+  while (*link != nullptr) {
+    if (depth < SearchPath::kDepth) path->links[depth] = link;
+    ++depth;
+    int order = Compare(text, *link);
+    if (order < 0 || (orEqual && order == 0)) {
+      found = *link;
+      link = &found->left;
+    } else {
+      link = &(*link)->right;
+    }
+  }
+  path->depth = depth <= SearchPath::kDepth ? depth : -1;
+  if (path->depth >= 0) path->links[depth] = link;
+  return found ? &found->node : nullptr;
+}
+
+// Puts `entry` into the tree under `root` by comparing; returns the new root.
 TallyIndexEntry* IndexInsert(TallyIndexEntry* root, TallyIndexEntry* entry) {
   if (root == nullptr) return entry;
-  if (TallyCompare(entry->node.text, root->node.text) < 0) {
+  if (CompareFolded(entry->foldedHead, entry->folded, entry->foldedLength, root->foldedHead, root->folded,
+                    root->foldedLength) < 0) {
     root->left = IndexInsert(root->left, entry);
     if (root->left->priority > root->priority) {
       TallyIndexEntry* lifted = root->left;
@@ -87,45 +168,41 @@ TallyIndexEntry* IndexInsert(TallyIndexEntry* root, TallyIndexEntry* entry) {
   return root;
 }
 
-// Along a list, a text compares higher than a first run of nodes, equal to a
-// run after it (possibly empty), and lower than the rest. The two bounds
-// below find where those runs meet.
-
-// The first node the text does not compare higher than; null when none.
-TallyNode* FirstNotBelow(TallyIndexEntry* root, const char* text) {
-  TallyIndexEntry* found = nullptr;
-  while (root != nullptr) {
-    if (TallyCompare(text, root->node.text) <= 0) {
-      found = root;
-      root = root->left;
-    } else {
-      root = root->right;
-    }
+// Hangs `entry` on the empty link of `path`, then rotates it up while its
+// priority is above its parent's.
+void IndexInsertAlong(TallyList& list, const SearchPath& path, TallyIndexEntry* entry) {
+  if (path.depth < 0) {
+    list.indexRoot = IndexInsert(list.indexRoot, entry);
+    return;
   }
-  return found ? &found->node : nullptr;
+  *path.links[path.depth] = entry;
+  for (int d = path.depth; d > 0; --d) {
+    TallyIndexEntry** parentLink = path.links[d - 1];
+    TallyIndexEntry* parent = *parentLink;
+    if (entry->priority <= parent->priority) break;
+    if (parent->left == entry) {
+      parent->left = entry->right;
+      entry->right = parent;
+    } else {
+      parent->right = entry->left;
+      entry->left = parent;
+    }
+    *parentLink = entry;
+  }
 }
 
-// The first node the text compares lower than; null when none.
-TallyNode* FirstAbove(TallyIndexEntry* root, const char* text) {
-  TallyIndexEntry* found = nullptr;
-  while (root != nullptr) {
-    if (TallyCompare(text, root->node.text) < 0) {
-      found = root;
-      root = root->left;
-    } else {
-      root = root->right;
-    }
-  }
-  return found ? &found->node : nullptr;
-}
-
-void InsertAfter(TallyList& list, TallyNode* after, const char* text, size_t textSize, const char* marker) {
-  TallyIndexEntry* entry = NewEntry(text, textSize, marker);
+// Links a new node for the text after `after` and puts it in the tree along
+// the path of the search that placed it.
+void InsertAfter(TallyList& list, TallyNode* after, const char* text, const FoldedText& folded,
+                 size_t textSize, const SearchPath& path, const char* marker) {
+  TallyIndexEntry* entry = NewEntry(text, folded, textSize, marker);
   LinkAfter(after, &entry->node);
-  list.indexRoot = IndexInsert(list.indexRoot, entry);
+  IndexInsertAlong(list, path, entry);
   list.cursor = &entry->node;
 }
 
+// Along a list, a text compares higher than a first run of nodes, equal to a
+// run after it (possibly empty), and lower than the rest.
 // Counts the text where a walk from the cursor would: a walk backwards
 // (the text below the cursor) stops at the first node, going down, that the
 // text is not below; a walk forwards at the first node, going up, that the
@@ -133,47 +210,50 @@ void InsertAfter(TallyList& list, TallyNode* after, const char* text, size_t tex
 // between.
 void Tally(TallyList& list, const char* text, size_t textSize, const InsertMarkers& markers) {
   TallyNode* cursor = list.cursor;
-  int order = TallyCompare(text, cursor->text);
+  FoldedText folded;
+  Fold(text, textSize, &folded);
+  int order = Compare(folded, EntryOf(cursor));
   if (order == 0) {
     ++cursor->count;
     return;
   }
+  SearchPath path;
   if (cursor->next == cursor) {
-    InsertAfter(list, cursor, text, textSize, markers.ringOfOne);
+    Bound(&list.indexRoot, folded, false, &path);
+    InsertAfter(list, cursor, text, folded, textSize, path, markers.ringOfOne);
     if (order < 0) list.head = list.cursor;
     return;
   }
+  TallyNode* stop;
   if (order < 0) {
-    TallyNode* above = FirstAbove(list.indexRoot, text);  // the cursor at the latest
+    TallyNode* above = Bound(&list.indexRoot, folded, false, &path);  // the cursor at the latest
     if (above == list.head) {
-      InsertAfter(list, list.head->previous, text, textSize, markers.newHead);
+      InsertAfter(list, list.head->previous, text, folded, textSize, path, markers.newHead);
       list.head = list.cursor;
       return;
     }
-    TallyNode* stop = above->previous;
-    if (TallyCompare(text, stop->text) == 0) {
-      ++stop->count;
-      list.cursor = stop;
+    stop = above->previous;
+  } else {
+    stop = Bound(&list.indexRoot, folded, true, &path);  // after the cursor, if any
+    if (stop == nullptr) {
+      InsertAfter(list, list.head->previous, text, folded, textSize, path, markers.newLast);
       return;
     }
-    InsertAfter(list, stop, text, textSize, markers.afterMovingBack);
-    return;
   }
-  TallyNode* stop = FirstNotBelow(list.indexRoot, text);  // after the cursor, if any
-  if (stop == nullptr) {
-    InsertAfter(list, list.head->previous, text, textSize, markers.newLast);
-    return;
-  }
-  if (TallyCompare(text, stop->text) == 0) {
+  int there = Compare(folded, EntryOf(stop));
+  if (there == 0) {
     ++stop->count;
     list.cursor = stop;
     return;
   }
-  InsertAfter(list, stop->previous, text, textSize, markers.afterMovingBack);
+  InsertAfter(list, there > 0 ? stop : stop->previous, text, folded, textSize, path,
+              markers.afterMovingBack);
 }
 
 void StartList(TallyList& list, const char* text, size_t textSize, const char* marker) {
-  TallyIndexEntry* entry = NewEntry(text, textSize, marker);
+  FoldedText folded;
+  Fold(text, textSize, &folded);
+  TallyIndexEntry* entry = NewEntry(text, folded, textSize, marker);
   entry->node.previous = entry->node.next = &entry->node;
   list.head = list.cursor = &entry->node;
   list.indexRoot = entry;
