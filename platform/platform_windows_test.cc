@@ -1,10 +1,12 @@
 // Behaviours of the real platform that only Windows can show: the deny-none
-// shared open of a file that another program holds, and the console's keys.
+// shared open of a file that another program holds, and the keys of the
+// console and of piped input.
 #include <windows.h>
 #undef WriteConsole
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/terminal.h"
 #include "platform/terminal_windows.h"
 
 namespace {
@@ -115,13 +118,45 @@ TEST(BiosKeyCode, GivesTheScanCodeAboveTheCharacter) {
       {"up arrow", {0x48, 0, false}, 0x4800},
       {"left arrow", {0x4B, 0, false}, 0x4B00},
       {"F1", {0x3B, 0, false}, 0x3B00},
-      {"CP437 character", {0x28, 0x84, false}, 0x2884},
+      {"Ctrl+A", {0x1E, 0x01, false}, 0x1E01},
+      {"letter outside ASCII", {0x28, 0xE4, false}, 0x2884},  // a-umlaut, 0x84 in code page 437
+      {"box-drawing character", {0x10, 0x2554, false}, 0x10C9},
+      {"character the PC lacks", {0x12, 0x20AC, false}, 0},  // the euro sign
       {"Shift alone", {0x2A, 0, true}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.code, BiosKeyCode(c.key));
   }
+}
+
+// Standard input replaced by a pipe that the test writes to.
+TEST(TerminalKeys, FromAPipeAsOnAPosixTerminalWithCrLfAsOneEnter) {
+  HANDLE reader = nullptr, writer = nullptr;
+  ASSERT_TRUE(CreatePipe(&reader, &writer, nullptr, 0));
+  HANDLE oldInput = GetStdHandle(STD_INPUT_HANDLE);
+  SetStdHandle(STD_INPUT_HANDLE, reader);
+  auto put = [&](const char* bytes) {
+    DWORD written = 0;
+    WriteFile(writer, bytes, static_cast<DWORD>(std::strlen(bytes)), &written, nullptr);
+  };
+
+  EXPECT_FALSE(TerminalKeyReady());  // nothing typed yet: no wait, no key
+  put("a\r\n");
+  EXPECT_TRUE(TerminalKeyReady());
+  EXPECT_EQ(0x1E61, TerminalReadKey());
+  EXPECT_EQ(0x1C0D, TerminalReadKey());
+  put("\x1b[A\n\r");
+  EXPECT_EQ(0x4800, TerminalReadKey());  // the up arrow's sequence
+  EXPECT_EQ(0x1C0D, TerminalReadKey());  // a lone LF
+  EXPECT_EQ(0x1C0D, TerminalReadKey());  // a lone CR
+  CloseHandle(writer);
+  EXPECT_TRUE(TerminalKeyReady());  // the end of the input reads at once
+  EXPECT_EQ(0x011B, TerminalReadKey());
+  EXPECT_EQ(0x011B, TerminalReadKey());
+
+  SetStdHandle(STD_INPUT_HANDLE, oldInput);
+  CloseHandle(reader);
 }
 
 }  // namespace
