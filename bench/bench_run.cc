@@ -31,19 +31,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The real platform, but console text is dropped and nodes come from an
-// arena that each benchmark iteration gives back at once.
+// The real platform, heap included, with console text dropped. Nodes are
+// never given back, as in a run, so memory grows with the iterations.
 class BenchPlatform : public Platform {
  public:
   Platform& real = DefaultPlatform();
-  std::vector<std::unique_ptr<char[]>> blocks;
-  size_t used = 0;
-  static constexpr size_t kBlock = 1 << 22;
 
-  void ReleaseAll() {
-    blocks.clear();
-    used = kBlock;
-  }
   std::unique_ptr<SharedFile> OpenShared(const char* name) override { return real.OpenShared(name); }
   std::unique_ptr<OutputFile> CreateOutput(const char* name) override { return real.CreateOutput(name); }
   bool PathExists(const char* path) override { return real.PathExists(path); }
@@ -51,17 +44,8 @@ class BenchPlatform : public Platform {
   void ExitProgram(int status) override { real.ExitProgram(status); }
   int64_t ReadClockSeconds() override { return real.ReadClockSeconds(); }
   void GetToday(int* y, int* m, int* d) override { real.GetToday(y, m, d); }
-  void* Allocate(size_t size) override {
-    size = (size + 15) & ~size_t{15};
-    if (blocks.empty() || used + size > kBlock) {
-      blocks.emplace_back(new char[kBlock]);
-      used = 0;
-    }
-    void* at = blocks.back().get() + used;
-    used += size;
-    return at;
-  }
-  void Release(void*) override {}
+  void* Allocate(size_t size) override { return real.Allocate(size); }
+  void Release(void* block) override { real.Release(block); }
   int GetVideoMode() override { return 3; }
   uint8_t* VideoMemory(uint16_t segment) override { return real.VideoMemory(segment); }
   void SetCursorPosition(int, int) override {}
@@ -171,13 +155,10 @@ void ReadOnlyPass(benchmark::State& state) {
 
 void WholeRun(benchmark::State& state) {
   UseBase(static_cast<int>(state.range(0)), state.range(1));
-  BenchPlatform& bench = Bench();
+  Bench();
   const char* args[] = {"quorix", "5", "/dev/null", "Bench"};
   for (auto _ : state) {
     benchmark::DoNotOptimize(RunStatistics(4, args));
-    state.PauseTiming();
-    bench.ReleaseAll();
-    state.ResumeTiming();
   }
 }
 
@@ -219,38 +200,31 @@ void RankWith(bool model) {
 template <bool kModel>
 void TallyPhase(benchmark::State& state) {
   const Texts& texts = UseBase(static_cast<int>(state.range(0)), state.range(1));
-  BenchPlatform& bench = Bench();
+  Bench();
   for (auto _ : state) {
     TallyWith(kModel, texts);
-    state.PauseTiming();
-    bench.ReleaseAll();
-    state.ResumeTiming();
   }
 }
 
 template <bool kModel>
 void RankingPhase(benchmark::State& state) {
   const Texts& texts = UseBase(static_cast<int>(state.range(0)), state.range(1));
-  BenchPlatform& bench = Bench();
+  Bench();
   TallyWith(kModel, texts);
   for (auto _ : state) RankWith(kModel);
-  bench.ReleaseAll();
 }
 
 // The model's whole run: the read pass, its walk and its ranking, then the
 // report written from the new ranking (the writing itself is the same code).
 void ModelWholeRun(benchmark::State& state) {
   const Texts& texts = UseBase(static_cast<int>(state.range(0)), state.range(1));
-  BenchPlatform& bench = Bench();
+  Bench();
   for (auto _ : state) {
     std::unique_ptr<SharedFile> file = GetPlatform().OpenShared("MSGHDR.BBS");
     std::string all(static_cast<size_t>(state.range(0)) * kMessageHeaderSize, '\0');
     benchmark::DoNotOptimize(file->Read(all.data(), all.size()));
     TallyWith(true, texts);
     RankWith(true);
-    state.PauseTiming();
-    bench.ReleaseAll();
-    state.ResumeTiming();
   }
 }
 

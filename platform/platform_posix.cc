@@ -122,16 +122,20 @@ constexpr size_t kSmallBlock = 512;
 class SmallBlockArena {
  public:
   void* Allocate(size_t size) {
+    // A block of 128 bytes or more (a tally node with its search keys)
+    // starts a cache line.
+    size_t align = size >= 128 ? 64 : 16;
     size = (size + 15) & ~size_t{15};
-    if (chunks_.empty() || used_ + size > kChunkSize) {
+    size_t at = (used_ + align - 1) & ~(align - 1);
+    if (chunks_.empty() || at + size > kChunkSize) {
       void* chunk = std::aligned_alloc(kHugePage, kChunkSize);
       if (chunk == nullptr) return nullptr;
       madvise(chunk, kChunkSize, MADV_HUGEPAGE);  // a hint; refused is fine
       chunks_.push_back(static_cast<char*>(chunk));
-      used_ = 0;
+      at = 0;
     }
-    void* block = chunks_.back() + used_;
-    used_ += size;
+    void* block = chunks_.back() + at;
+    used_ = at + size;
     return block;
   }
 
