@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/terminal.h"
@@ -77,6 +78,44 @@ class WindowsOutputFile : public OutputFile {
   bool failed_ = false;
 };
 
+// Small blocks (the nodes of the tally lists, never given back before exit)
+// are cut from large chunks: no heap bookkeeping for each of tens of
+// thousands of nodes, and nodes made one after another lie side by side.
+constexpr size_t kSmallBlock = 512;
+
+class SmallBlockArena {
+ public:
+  void* Allocate(size_t size) {
+    // A block of 128 bytes or more (a tally node with its search keys)
+    // starts a cache line.
+    size_t align = size >= 128 ? 64 : 16;
+    size = (size + 15) & ~size_t{15};
+    size_t at = (used_ + align - 1) & ~(align - 1);
+    if (chunks_.empty() || at + size > kChunkSize) {
+      void* chunk = _aligned_malloc(kChunkSize, 64);
+      if (chunk == nullptr) return nullptr;
+      chunks_.push_back(static_cast<char*>(chunk));
+      at = 0;
+    }
+    void* block = chunks_.back() + at;
+    used_ = at + size;
+    return block;
+  }
+
+  // Blocks of the arena stay until exit.
+  bool Holds(const void* block) const {
+    const char* p = static_cast<const char*>(block);
+    for (const char* chunk : chunks_)
+      if (p >= chunk && p < chunk + kChunkSize) return true;
+    return false;
+  }
+
+ private:
+  static constexpr size_t kChunkSize = size_t{4} << 20;
+  std::vector<char*> chunks_;
+  size_t used_ = 0;
+};
+
 class WindowsPlatform : public Platform {
  public:
   WindowsPlatform() {
@@ -132,8 +171,14 @@ class WindowsPlatform : public Platform {
     *day = local.wDay;
   }
 
-  void* Allocate(size_t size) override { return std::malloc(size); }
-  void Release(void* block) override { std::free(block); }
+  void* Allocate(size_t size) override {
+    if (size > kSmallBlock) return std::malloc(size);
+    return small_.Allocate(size);
+  }
+
+  void Release(void* block) override {
+    if (!small_.Holds(block)) std::free(block);
+  }
 
   int GetVideoMode() override { return 3; }
 
@@ -168,6 +213,7 @@ class WindowsPlatform : public Platform {
  private:
   uint8_t* CurrentCells() { return GetVideoMode() == 7 ? mono_ : colour_; }
 
+  SmallBlockArena small_;
   uint8_t colour_[kScreenBytes];
   uint8_t mono_[kScreenBytes];
   int cursorRow_ = 0;
