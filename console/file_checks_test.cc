@@ -1,11 +1,11 @@
 #include "console/file_checks.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "platform/fake_platform.h"
@@ -57,8 +57,12 @@ TEST(CheckFileName, AcceptsAndNormalisesOrRefusesUnchanged) {
 class FileExistsTest : public ::testing::Test {
  protected:
   FileExistsTest() {
-    char pattern[] = "/tmp/quorix-files-XXXXXX";
-    base_ = mkdtemp(pattern);
+    std::random_device random;
+    fs::path base;
+    do {
+      base = fs::temp_directory_path() / ("quorix-files-" + std::to_string(random()));
+    } while (!fs::create_directory(base));
+    base_ = base.generic_string();
     fs::create_directory(base_ + "/DATA");
     std::ofstream(base_ + "/DATA/FILE.TXT") << "x";
   }

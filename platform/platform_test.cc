@@ -1,7 +1,6 @@
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 #include "platform/fake_platform.h"
@@ -36,8 +36,10 @@ class RealSide {
  public:
   RealSide() {
     old_ = fs::current_path();
-    char pattern[] = "/tmp/quorix-platform-XXXXXX";
-    dir_ = mkdtemp(pattern);
+    std::random_device random;
+    do {
+      dir_ = fs::temp_directory_path() / ("quorix-platform-" + std::to_string(random()));
+    } while (!fs::create_directory(dir_));
     fs::current_path(dir_);
   }
   ~RealSide() {
@@ -109,12 +111,6 @@ TYPED_TEST(PlatformFiles, TextStreamWritesCrLfAndALoneFormFeed) {
     EXPECT_TRUE(out.Close());
   }
   EXPECT_EQ("one\r\n\f\r\ntwo=2\r\n", this->side.Get("report.txt"));
-}
-
-TEST(TextStream, ReportsAFailedWrite) {
-  TextStream full(DefaultPlatform().CreateOutput("/dev/full"));
-  full.Write(std::string(100000, 'x').c_str());
-  EXPECT_FALSE(full.Close());
 }
 
 TEST(ScrollCells, MovesRowsAndBlanksTheIncomingOnes) {
