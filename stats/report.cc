@@ -1,5 +1,6 @@
 #include "stats/report.h"
 
+#include <charconv>
 #include <cstring>
 #include <new>
 
@@ -43,6 +44,7 @@ struct SectionLayout {
 
 void WriteProgramLine() { ReportStream->Print("  Quorix v%s  %s  Hudson Message Base Statistics \n", kReportVersion, RunLabel); }
 
+// "%s%u\n": the text part, then the count without leading blanks or zeros.
 void WriteRow(const TallyNode* node) {
   char row[kRowTextWidth + 24];
   row[0] = ' ';
@@ -50,8 +52,9 @@ void WriteRow(const TallyNode* node) {
   if (length > kRowTextCut) length = kRowTextCut;
   std::memcpy(row + 1, node->text, length);
   std::memset(row + 1 + length, '.', kRowTextWidth - 1 - length);
-  ReportStream->Write(row, kRowTextWidth);
-  ReportStream->Print("%llu\n", static_cast<unsigned long long>(node->count));
+  char* end = std::to_chars(row + kRowTextWidth, row + sizeof row - 1, node->count).ptr;
+  *end++ = '\n';
+  ReportStream->Write(row, static_cast<size_t>(end - row));
 }
 
 void WriteSection(const SectionLayout& section, unsigned board) {
