@@ -11,8 +11,8 @@
 #include <cstring>
 #include <ctime>
 #include <string>
-#include <vector>
 
+#include "platform/native_platform.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
 
@@ -113,56 +113,8 @@ int OpenReadWrite(const char* name) {
   return fd;
 }
 
-// Small blocks (the nodes of the tally lists, never given back before exit)
-// are cut from large chunks backed by huge pages where the system offers
-// them: a list of tens of thousands of nodes is then walked without a
-// page-table miss at every step.
-constexpr size_t kSmallBlock = 512;
-
-class SmallBlockArena {
+class PosixPlatform : public NativePlatform {
  public:
-  void* Allocate(size_t size) {
-    // A block of 128 bytes or more (a tally node with its search keys)
-    // starts a cache line.
-    size_t align = size >= 128 ? 64 : 16;
-    size = (size + 15) & ~size_t{15};
-    size_t at = (used_ + align - 1) & ~(align - 1);
-    if (chunks_.empty() || at + size > kChunkSize) {
-      void* chunk = std::aligned_alloc(kHugePage, kChunkSize);
-      if (chunk == nullptr) return nullptr;
-      madvise(chunk, kChunkSize, MADV_HUGEPAGE);  // a hint; refused is fine
-      chunks_.push_back(static_cast<char*>(chunk));
-      at = 0;
-    }
-    void* block = chunks_.back() + at;
-    used_ = at + size;
-    return block;
-  }
-
-  // Blocks of the arena stay until exit.
-  bool Holds(const void* block) const {
-    const char* p = static_cast<const char*>(block);
-    for (const char* chunk : chunks_)
-      if (p >= chunk && p < chunk + kChunkSize) return true;
-    return false;
-  }
-
- private:
-  static constexpr size_t kHugePage = size_t{1} << 21;
-  static constexpr size_t kChunkSize = size_t{4} << 20;
-  std::vector<char*> chunks_;
-  size_t used_ = 0;
-};
-
-class PosixPlatform : public Platform {
- public:
-  PosixPlatform() {
-    std::memset(colour_, 0, sizeof colour_);
-    std::memset(mono_, 0, sizeof mono_);
-    for (size_t i = 1; i < kScreenBytes; i += 2) colour_[i] = mono_[i] = 0x07;
-    for (size_t i = 0; i < kScreenBytes; i += 2) colour_[i] = mono_[i] = ' ';
-  }
-
   std::unique_ptr<SharedFile> OpenShared(const char* name) override {
     // A plain open takes no lock, so the BBS may go on reading and writing.
     int fd = OpenReadWrite(name);
@@ -207,55 +159,16 @@ class PosixPlatform : public Platform {
     *day = local.tm_mday;
   }
 
-  void* Allocate(size_t size) override {
-    if (size > kSmallBlock) return std::malloc(size);
-    return small_.Allocate(size);
+ protected:
+  void* AllocateChunk() override {
+    // Backed by huge pages where the system offers them: a list of tens of
+    // thousands of nodes is then walked without a page-table miss at every
+    // step. The hint may be refused.
+    constexpr size_t kHugePage = size_t{1} << 21;
+    void* chunk = std::aligned_alloc(kHugePage, kChunkSize);
+    if (chunk != nullptr) madvise(chunk, kChunkSize, MADV_HUGEPAGE);
+    return chunk;
   }
-
-  void Release(void* block) override {
-    if (!small_.Holds(block)) std::free(block);
-  }
-
-  int GetVideoMode() override { return 3; }
-
-  uint8_t* VideoMemory(uint16_t segment) override {
-    if (segment == kColourSegment) return colour_;
-    if (segment == kMonochromeSegment) return mono_;
-    return nullptr;
-  }
-
-  void SetCursorPosition(int row, int column) override {
-    cursorRow_ = row;
-    cursorColumn_ = column;
-  }
-
-  void SetCursorType(int startLine, int endLine) override {
-    cursorStart_ = startLine;
-    cursorEnd_ = endLine;
-  }
-
-  void ScrollWindow(bool up, int lines, int attribute, int top, int left, int bottom,
-                    int right) override {
-    ScrollCells(CurrentCells(), up, lines, attribute, top, left, bottom, right);
-  }
-
-  void PresentScreen() override {
-    TerminalPresent({CurrentCells(), cursorRow_, cursorColumn_, cursorStart_, cursorEnd_});
-  }
-
-  bool KeyReady() override { return TerminalKeyReady(); }
-  uint16_t ReadKey() override { return TerminalReadKey(); }
-
- private:
-  uint8_t* CurrentCells() { return GetVideoMode() == 7 ? mono_ : colour_; }
-
-  SmallBlockArena small_;
-  uint8_t colour_[kScreenBytes];
-  uint8_t mono_[kScreenBytes];
-  int cursorRow_ = 0;
-  int cursorColumn_ = 0;
-  int cursorStart_ = 6;
-  int cursorEnd_ = 7;
 };
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <vector>
 
+#include "platform/native_platform.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
 
@@ -78,54 +78,12 @@ class WindowsOutputFile : public OutputFile {
   bool failed_ = false;
 };
 
-// Small blocks (the nodes of the tally lists, never given back before exit)
-// are cut from large chunks: no heap bookkeeping for each of tens of
-// thousands of nodes, and nodes made one after another lie side by side.
-constexpr size_t kSmallBlock = 512;
-
-class SmallBlockArena {
- public:
-  void* Allocate(size_t size) {
-    // A block of 128 bytes or more (a tally node with its search keys)
-    // starts a cache line.
-    size_t align = size >= 128 ? 64 : 16;
-    size = (size + 15) & ~size_t{15};
-    size_t at = (used_ + align - 1) & ~(align - 1);
-    if (chunks_.empty() || at + size > kChunkSize) {
-      void* chunk = _aligned_malloc(kChunkSize, 64);
-      if (chunk == nullptr) return nullptr;
-      chunks_.push_back(static_cast<char*>(chunk));
-      at = 0;
-    }
-    void* block = chunks_.back() + at;
-    used_ = at + size;
-    return block;
-  }
-
-  // Blocks of the arena stay until exit.
-  bool Holds(const void* block) const {
-    const char* p = static_cast<const char*>(block);
-    for (const char* chunk : chunks_)
-      if (p >= chunk && p < chunk + kChunkSize) return true;
-    return false;
-  }
-
- private:
-  static constexpr size_t kChunkSize = size_t{4} << 20;
-  std::vector<char*> chunks_;
-  size_t used_ = 0;
-};
-
-class WindowsPlatform : public Platform {
+class WindowsPlatform : public NativePlatform {
  public:
   WindowsPlatform() {
     // Console text goes out as the program wrote it, "\n" as a bare line
     // feed, the same bytes as on every other system.
     _setmode(_fileno(stdout), _O_BINARY);
-    std::memset(colour_, 0, sizeof colour_);
-    std::memset(mono_, 0, sizeof mono_);
-    for (size_t i = 1; i < kScreenBytes; i += 2) colour_[i] = mono_[i] = 0x07;
-    for (size_t i = 0; i < kScreenBytes; i += 2) colour_[i] = mono_[i] = ' ';
   }
 
   std::unique_ptr<SharedFile> OpenShared(const char* name) override {
@@ -171,55 +129,8 @@ class WindowsPlatform : public Platform {
     *day = local.wDay;
   }
 
-  void* Allocate(size_t size) override {
-    if (size > kSmallBlock) return std::malloc(size);
-    return small_.Allocate(size);
-  }
-
-  void Release(void* block) override {
-    if (!small_.Holds(block)) std::free(block);
-  }
-
-  int GetVideoMode() override { return 3; }
-
-  uint8_t* VideoMemory(uint16_t segment) override {
-    if (segment == kColourSegment) return colour_;
-    if (segment == kMonochromeSegment) return mono_;
-    return nullptr;
-  }
-
-  void SetCursorPosition(int row, int column) override {
-    cursorRow_ = row;
-    cursorColumn_ = column;
-  }
-
-  void SetCursorType(int startLine, int endLine) override {
-    cursorStart_ = startLine;
-    cursorEnd_ = endLine;
-  }
-
-  void ScrollWindow(bool up, int lines, int attribute, int top, int left, int bottom,
-                    int right) override {
-    ScrollCells(CurrentCells(), up, lines, attribute, top, left, bottom, right);
-  }
-
-  void PresentScreen() override {
-    TerminalPresent({CurrentCells(), cursorRow_, cursorColumn_, cursorStart_, cursorEnd_});
-  }
-
-  bool KeyReady() override { return TerminalKeyReady(); }
-  uint16_t ReadKey() override { return TerminalReadKey(); }
-
- private:
-  uint8_t* CurrentCells() { return GetVideoMode() == 7 ? mono_ : colour_; }
-
-  SmallBlockArena small_;
-  uint8_t colour_[kScreenBytes];
-  uint8_t mono_[kScreenBytes];
-  int cursorRow_ = 0;
-  int cursorColumn_ = 0;
-  int cursorStart_ = 6;
-  int cursorEnd_ = 7;
+ protected:
+  void* AllocateChunk() override { return _aligned_malloc(kChunkSize, 64); }
 };
 
 }  // namespace

@@ -1,0 +1,56 @@
+// What the real platforms of every system share (internal to platform/): the
+// heap of small blocks, the emulated text screen with its BIOS video state,
+// and the keyboard and display through the terminal. A system's platform
+// derives from it and adds files, console, exit, clock and date.
+#ifndef PLATFORM_NATIVE_PLATFORM_H_
+#define PLATFORM_NATIVE_PLATFORM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/platform.h"
+
+class NativePlatform : public Platform {
+ public:
+  NativePlatform();
+
+  // Small blocks (the nodes of the tally lists, never given back before
+  // exit) are cut from large chunks: no heap bookkeeping for each of tens of
+  // thousands of nodes, and nodes made one after another lie side by side.
+  // Blocks of 128 bytes or more (a tally node with its search keys) start a
+  // cache line. Releasing a small block does nothing.
+  void* Allocate(size_t size) override;
+  void Release(void* block) override;
+
+  int GetVideoMode() override;
+  uint8_t* VideoMemory(uint16_t segment) override;
+  void SetCursorPosition(int row, int column) override;
+  void SetCursorType(int startLine, int endLine) override;
+  void ScrollWindow(bool up, int lines, int attribute, int top, int left, int bottom,
+                    int right) override;
+  void PresentScreen() override;
+  bool KeyReady() override;
+  uint16_t ReadKey() override;
+
+ protected:
+  static constexpr size_t kChunkSize = size_t{4} << 20;
+  // A chunk of kChunkSize bytes for small blocks, aligned to at least 64
+  // bytes and never given back; null when there is no memory.
+  virtual void* AllocateChunk() = 0;
+
+ private:
+  uint8_t* CurrentCells();
+  bool HoldsSmallBlock(const void* block) const;
+
+  std::vector<char*> chunks_;
+  size_t used_ = 0;
+  uint8_t colour_[kScreenBytes];
+  uint8_t mono_[kScreenBytes];
+  int cursorRow_ = 0;
+  int cursorColumn_ = 0;
+  int cursorStart_ = 6;
+  int cursorEnd_ = 7;
+};
+
+#endif  // PLATFORM_NATIVE_PLATFORM_H_
