@@ -1,11 +1,37 @@
 #include "platform/native_platform.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "platform/terminal.h"
 
 namespace {
+
 constexpr size_t kSmallBlock = 512;
+
+class StdioOutputFile : public OutputFile {
+ public:
+  explicit StdioOutputFile(std::FILE* file) : file_(file) {}
+  ~StdioOutputFile() override { Close(); }
+
+  void Write(const char* bytes, size_t size) override {
+    if (file_ && std::fwrite(bytes, 1, size, file_) != size) failed_ = true;
+  }
+
+  bool Close() override {
+    if (!file_) return !failed_;
+    if (std::fflush(file_) != 0 || std::ferror(file_)) failed_ = true;
+    if (std::fclose(file_) != 0) failed_ = true;
+    file_ = nullptr;
+    return !failed_;
+  }
+
+ private:
+  std::FILE* file_;
+  bool failed_ = false;
+};
+
 }  // namespace
 
 NativePlatform::NativePlatform() {
@@ -14,6 +40,25 @@ NativePlatform::NativePlatform() {
     colour_[i + 1] = mono_[i + 1] = 0x07;
   }
 }
+
+std::unique_ptr<OutputFile> NativePlatform::CreateOutput(const char* name) {
+  std::FILE* file = std::fopen(name, "wb");
+  if (file == nullptr) return nullptr;
+  return std::make_unique<StdioOutputFile>(file);
+}
+
+void NativePlatform::WriteConsole(const char* bytes, size_t size) {
+  std::fwrite(bytes, 1, size, stdout);
+  std::fflush(stdout);
+}
+
+void NativePlatform::ExitProgram(int status) {
+  TerminalRestore();
+  std::fflush(stdout);
+  std::exit(status);
+}
+
+int64_t NativePlatform::ReadClockSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
 
 void* NativePlatform::Allocate(size_t size) {
   if (size > kSmallBlock) return std::malloc(size);

@@ -1,7 +1,8 @@
 // What the real platforms of every system share (internal to platform/): the
+// report file and the console through C streams, the exit, the clock, the
 // heap of small blocks, the emulated text screen with its BIOS video state,
 // and the keyboard and display through the terminal. A system's platform
-// derives from it and adds files, console, exit, clock and date.
+// derives from it and adds the shared open, the path query and the date.
 #ifndef PLATFORM_NATIVE_PLATFORM_H_
 #define PLATFORM_NATIVE_PLATFORM_H_
 
@@ -14,6 +15,12 @@
 class NativePlatform : public Platform {
  public:
   NativePlatform();
+
+  // Opened "wb": TextStream has already turned each "\n" into CR LF.
+  std::unique_ptr<OutputFile> CreateOutput(const char* name) override;
+  void WriteConsole(const char* bytes, size_t size) override;
+  [[noreturn]] void ExitProgram(int status) override;
+  int64_t ReadClockSeconds() override;
 
   // Small blocks (the nodes of the tally lists, never given back before
   // exit) are cut from large chunks: no heap bookkeeping for each of tens of

@@ -53,28 +53,6 @@ class PosixSharedFile : public SharedFile {
   int fd_;
 };
 
-class PosixOutputFile : public OutputFile {
- public:
-  explicit PosixOutputFile(std::FILE* file) : file_(file) {}
-  ~PosixOutputFile() override { Close(); }
-
-  void Write(const char* bytes, size_t size) override {
-    if (file_ && std::fwrite(bytes, 1, size, file_) != size) failed_ = true;
-  }
-
-  bool Close() override {
-    if (!file_) return !failed_;
-    if (std::fflush(file_) != 0 || std::ferror(file_)) failed_ = true;
-    if (std::fclose(file_) != 0) failed_ = true;
-    file_ = nullptr;
-    return !failed_;
-  }
-
- private:
-  std::FILE* file_;
-  bool failed_ = false;
-};
-
 bool SameNameIgnoringCase(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b) {
     unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
@@ -125,29 +103,10 @@ class PosixPlatform : public NativePlatform {
     return std::make_unique<PosixSharedFile>(fd);
   }
 
-  std::unique_ptr<OutputFile> CreateOutput(const char* name) override {
-    std::FILE* file = std::fopen(name, "wb");
-    if (file == nullptr) return nullptr;
-    return std::make_unique<PosixOutputFile>(file);
-  }
-
   bool PathExists(const char* path) override {
     struct stat info;
     return stat(path, &info) == 0;
   }
-
-  void WriteConsole(const char* bytes, size_t size) override {
-    std::fwrite(bytes, 1, size, stdout);
-    std::fflush(stdout);
-  }
-
-  void ExitProgram(int status) override {
-    TerminalRestore();
-    std::fflush(stdout);
-    std::exit(status);
-  }
-
-  int64_t ReadClockSeconds() override { return static_cast<int64_t>(std::time(nullptr)); }
 
   void GetToday(int* year, int* month, int* day) override {
     std::time_t now = std::time(nullptr);

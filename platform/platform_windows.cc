@@ -55,28 +55,6 @@ class WindowsSharedFile : public SharedFile {
   Transfer last_ = Transfer::kNone;
 };
 
-class WindowsOutputFile : public OutputFile {
- public:
-  explicit WindowsOutputFile(std::FILE* file) : file_(file) {}
-  ~WindowsOutputFile() override { Close(); }
-
-  void Write(const char* bytes, size_t size) override {
-    if (file_ && std::fwrite(bytes, 1, size, file_) != size) failed_ = true;
-  }
-
-  bool Close() override {
-    if (!file_) return !failed_;
-    if (std::fflush(file_) != 0 || std::ferror(file_)) failed_ = true;
-    if (std::fclose(file_) != 0) failed_ = true;
-    file_ = nullptr;
-    return !failed_;
-  }
-
- private:
-  std::FILE* file_;
-  bool failed_ = false;
-};
-
 class WindowsPlatform : public NativePlatform {
  public:
   WindowsPlatform() {
@@ -96,29 +74,9 @@ class WindowsPlatform : public NativePlatform {
     return std::make_unique<WindowsSharedFile>(file);
   }
 
-  std::unique_ptr<OutputFile> CreateOutput(const char* name) override {
-    // Binary: TextStream has already turned each "\n" into CR LF.
-    std::FILE* file = std::fopen(name, "wb");
-    if (file == nullptr) return nullptr;
-    return std::make_unique<WindowsOutputFile>(file);
-  }
-
   bool PathExists(const char* path) override {
     return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
   }
-
-  void WriteConsole(const char* bytes, size_t size) override {
-    std::fwrite(bytes, 1, size, stdout);
-    std::fflush(stdout);
-  }
-
-  void ExitProgram(int status) override {
-    TerminalRestore();
-    std::fflush(stdout);
-    std::exit(status);
-  }
-
-  int64_t ReadClockSeconds() override { return static_cast<int64_t>(std::time(nullptr)); }
 
   void GetToday(int* year, int* month, int* day) override {
     SYSTEMTIME local;
