@@ -1,10 +1,13 @@
 #include "stats/report.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "platform/platform.h"
+#include "stats/tally_index.h"
 
 const char kReportVersion[] = "1.00 ";
 
@@ -100,6 +103,20 @@ const char* RankingSite(const TallyList& list, const TallyNode* failed, const ch
   return seen ? markers[2] : markers[3];
 }
 
+// A ranking node holding `source`'s text and count, the copy that the
+// step-by-step ranking makes of `inListOrder`; out of memory ends the program
+// with the marker of that copy's site.
+TallyNode* NewRankingNode(const TallyList& list, const TallyNode* inListOrder, const TallyNode* source,
+                          const char* const markers[4]) {
+  void* block = GetPlatform().Allocate(sizeof(TallyNode));
+  if (block == nullptr) OutOfMemoryStop(RankingSite(list, inListOrder, markers));
+  TallyNode* copy = new (block) TallyNode;
+  std::memcpy(copy->text, source->text, sizeof copy->text);
+  copy->count = source->count;
+  copy->previous = copy->next = nullptr;
+  return copy;
+}
+
 // Sorts a chain linked through `next` by count, highest first; nodes of equal
 // count keep their order. A merge sort: O(n log n) steps, no memory.
 TallyNode* SortByCount(TallyNode* chain, size_t length) {
@@ -124,22 +141,16 @@ TallyNode* SortByCount(TallyNode* chain, size_t length) {
   return merged.next;
 }
 
-}  // namespace
-
 // Copies the list in list order (so memory runs out at the same node as in
-// the step-by-step ranking), then sorts the copies and closes the ring.
-TallyNode* RankByCount(const TallyList& list, const char* const markers[4]) {
-  if (list.head == nullptr) return nullptr;
+// the step-by-step ranking), then sorts the copies and closes the ring. Needs
+// no memory besides the copies.
+TallyNode* RankByWalking(const TallyList& list, const char* const markers[4]) {
   TallyNode* first = nullptr;
   TallyNode* last = nullptr;
   size_t length = 0;
   const TallyNode* n = list.head;
   do {
-    void* block = GetPlatform().Allocate(sizeof(TallyNode));
-    if (block == nullptr) OutOfMemoryStop(RankingSite(list, n, markers));
-    TallyNode* copy = new (block) TallyNode{};
-    std::memcpy(copy->text, n->text, sizeof copy->text);
-    copy->count = n->count;
+    TallyNode* copy = NewRankingNode(list, n, n, markers);
     (last ? last->next : first) = copy;
     last = copy;
     ++length;
@@ -154,6 +165,70 @@ TallyNode* RankByCount(const TallyList& list, const char* const markers[4]) {
   previous->next = top;
   top->previous = previous;
   return top;
+}
+
+// Takes the nodes from the list's index and sorts them by count before any
+// copy is made, so the copies are made, and later read, in ranking order.
+// The k-th copy is still the k-th allocation, so memory runs out where the
+// k-th node in list order would have been copied. Null, with nothing
+// allocated, when there is no memory for the sorting.
+TallyNode* RankFromIndex(const TallyList& list, const char* const markers[4]) {
+  size_t n = list.index->size;
+  std::unique_ptr<TallyNode*[]> nodes(new (std::nothrow) TallyNode*[n]);
+  std::unique_ptr<TallyNode*[]> ranked(new (std::nothrow) TallyNode*[n]);
+  std::unique_ptr<uint64_t[]> counts(new (std::nothrow) uint64_t[n]);
+  if (!nodes || !ranked || !counts) return nullptr;
+  IndexNodes(*list.index, nodes.get());
+  constexpr size_t kAhead = 16;  // nodes fetched ahead of the one being read
+  uint64_t highest = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) __builtin_prefetch(&nodes[i + kAhead]->count);
+    counts[i] = nodes[i]->count;
+    if (counts[i] > highest) highest = counts[i];
+  }
+  // A stable sort, highest count first: by counting when the counts are few
+  // enough, else by merging.
+  std::unique_ptr<size_t[]> starts;
+  if (highest <= 4 * n + 1024) starts.reset(new (std::nothrow) size_t[highest + 2]());
+  if (starts) {
+    for (size_t i = 0; i < n; ++i) ++starts[highest - counts[i] + 1];
+    for (uint64_t c = 1; c <= highest + 1; ++c) starts[c] += starts[c - 1];
+    for (size_t i = 0; i < n; ++i) ranked[starts[highest - counts[i]]++] = nodes[i];
+  } else {
+    std::unique_ptr<size_t[]> order(new (std::nothrow) size_t[n]);
+    if (!order) return nullptr;
+    for (size_t i = 0; i < n; ++i) order[i] = i;
+    std::stable_sort(order.get(), order.get() + n, [&](size_t a, size_t b) { return counts[a] > counts[b]; });
+    for (size_t i = 0; i < n; ++i) ranked[i] = nodes[order[i]];
+  }
+  TallyNode* top = nullptr;
+  TallyNode* previous = nullptr;
+  for (size_t r = 0; r < n; ++r) {
+    if (r + kAhead < n) {
+      __builtin_prefetch(ranked[r + kAhead]->text);
+      __builtin_prefetch(&ranked[r + kAhead]->count);
+    }
+    TallyNode* copy = NewRankingNode(list, nodes[r], ranked[r], markers);
+    if (previous != nullptr) {
+      previous->next = copy;
+      copy->previous = previous;
+    } else {
+      top = copy;
+    }
+    previous = copy;
+  }
+  previous->next = top;
+  top->previous = previous;
+  return top;
+}
+
+}  // namespace
+
+TallyNode* RankByCount(const TallyList& list, const char* const markers[4]) {
+  if (list.head == nullptr) return nullptr;
+  if (list.index != nullptr)
+    if (TallyNode* top = RankFromIndex(list, markers)) return top;
+  return RankByWalking(list, markers);
 }
 
 void WriteSubjectSection(unsigned board) {

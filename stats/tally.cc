@@ -35,26 +35,15 @@ void CopyText(char* to, const char* text, size_t textSize) {
   to[length] = '\0';
 }
 
-TallyIndexEntry* NewEntry(const char* text, const FoldedText& folded, size_t textSize, const char* marker) {
-  void* block = GetPlatform().Allocate(sizeof(TallyIndexEntry));
-  if (block == nullptr) OutOfMemoryStop(marker);
-  TallyIndexEntry* entry = new (block) TallyIndexEntry{};
-  CopyText(entry->node.text, text, textSize);
-  entry->node.count = 1;
-  entry->folded = folded;
-  return entry;
-}
-
-inline int Compare(const FoldedText& text, TallyNode* node) { return CompareFolded(text, EntryOf(node)->folded); }
-
 // Links a new node for the text after `after` and puts it in the index where
 // the search that placed it ended.
 void InsertAfter(TallyList& list, TallyNode* after, const char* text, const FoldedText& folded,
                  size_t textSize, const IndexSpot& spot, const char* marker) {
-  TallyIndexEntry* entry = NewEntry(text, folded, textSize, marker);
-  if (!IndexInsert(*list.index, spot, entry)) OutOfMemoryStop(marker);
-  LinkAfter(after, &entry->node);
-  list.cursor = &entry->node;
+  TallyNode* node = NewTallyNode(text, textSize, marker);
+  if (!IndexInsert(*list.index, spot, node, folded)) OutOfMemoryStop(marker);
+  LinkAfter(after, node);
+  list.cursor = node;
+  list.index->cursorText = folded;
 }
 
 // Counts the text where a walk from the cursor would. Along the list the
@@ -64,41 +53,46 @@ void InsertAfter(TallyList& list, TallyNode* after, const char* text, const Fold
 // below; a walk forwards at the first node, going up, that the text is not
 // above. An equal node there counts it; else the text goes in between.
 void Tally(TallyList& list, const char* text, size_t textSize, const InsertMarkers& markers) {
-  TallyNode* cursor = list.cursor;
+  TallyIndex& index = *list.index;
   FoldedText folded;
   FoldText(text, textSize, &folded);
-  int order = Compare(folded, cursor);
+  int order = CompareFolded(folded, index.cursorText);
   if (order == 0) {
-    ++cursor->count;
+    ++list.cursor->count;
     return;
   }
+  TallyNode* cursor = list.cursor;
   IndexSpot spot;
   if (cursor->next == cursor) {
-    IndexBound(*list.index, list.head, folded, false, &spot);
+    IndexBound(index, folded, false, &spot);
     InsertAfter(list, cursor, text, folded, textSize, spot, markers.ringOfOne);
     if (order < 0) list.head = list.cursor;
     return;
   }
   TallyNode* stop;
+  int there;
   if (order < 0) {
-    TallyNode* above = IndexBound(*list.index, list.head, folded, false, &spot);  // the cursor at the latest
+    TallyNode* above = IndexBound(index, folded, false, &spot);  // the cursor at the latest
     if (above == list.head) {
       InsertAfter(list, list.head->previous, text, folded, textSize, spot, markers.newHead);
       list.head = list.cursor;
       return;
     }
-    stop = above->previous;
+    stop = spot.before ? spot.before : above->previous;
+    there = spot.beforeOrder;
   } else {
-    stop = IndexBound(*list.index, list.head, folded, true, &spot);  // after the cursor, if any
+    stop = IndexBound(index, folded, true, &spot);  // after the cursor, if any
     if (stop == nullptr) {
       InsertAfter(list, list.head->previous, text, folded, textSize, spot, markers.newLast);
       return;
     }
+    there = spot.atOrder;
   }
-  int there = Compare(folded, stop);
+  if (there == kOrderUnknown) there = CompareWithNode(folded, stop);
   if (there == 0) {
     ++stop->count;
     list.cursor = stop;
+    FoldText(stop->text, textSize, &index.cursorText);
     return;
   }
   InsertAfter(list, there > 0 ? stop : stop->previous, text, folded, textSize, spot, markers.afterMovingBack);
@@ -107,11 +101,11 @@ void Tally(TallyList& list, const char* text, size_t textSize, const InsertMarke
 void StartList(TallyList& list, const char* text, size_t textSize, const char* marker) {
   FoldedText folded;
   FoldText(text, textSize, &folded);
-  TallyIndexEntry* entry = NewEntry(text, folded, textSize, marker);
-  TallyIndex* index = NewTallyIndex(entry);
+  TallyNode* node = NewTallyNode(text, textSize, marker);
+  TallyIndex* index = NewTallyIndex(node, folded);
   if (index == nullptr) OutOfMemoryStop(marker);
-  entry->node.previous = entry->node.next = &entry->node;
-  list.head = list.cursor = &entry->node;
+  node->previous = node->next = node;
+  list.head = list.cursor = node;
   list.index = index;
 }
 

@@ -1,93 +1,234 @@
 #include "stats/tally_index.h"
 
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace {
 
 constexpr int kFanout = 32;
 
-// Keys in rising order. In a leaf, key i is a node; in an inner block, key i
-// is the first node under child i (key 0 is never consulted: a search that
-// does not go right of key 1 goes to child 0).
-struct Key {
-  uint64_t head;
-  uint8_t length;
-  TallyIndexEntry* entry;
-  IndexBlock* child;  // inner blocks only
-};
+inline unsigned char Fold(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 0x20) : c;
+}
+
+// Eight bytes from `bytes` as one big-endian number, so that numbers compare
+// as the bytes do.
+inline uint64_t Window(const unsigned char* bytes) {
+  uint64_t window;
+  std::memcpy(&window, bytes, sizeof window);
+  if constexpr (std::endian::native == std::endian::little) window = __builtin_bswap64(window);
+  return window;
+}
 
 }  // namespace
 
-struct IndexBlock {
-  int count;
+// Keys in rising order. In a leaf, key i is a node; in an inner block, key i
+// is the first node under child i (key 0 is never consulted: a search that
+// does not go right of key 1 goes to child 0).
+//
+// Every key begins with the block's prefix (folded) and is at least as long;
+// windows[i] holds key i's folded bytes from the prefix's end on, zero after
+// the key's end.
+struct alignas(64) IndexBlock {
+  // The first cache line: what every search reads before its first key.
+  uint8_t count;
   bool leaf;
-  uint64_t heads[kFanout];
+  uint8_t prefixLength;
   uint8_t lengths[kFanout];
-  TallyIndexEntry* entries[kFanout];
+  unsigned char prefix[kSubjectTextSize + 8];  // zero after prefixLength
+  uint64_t windows[kFanout];
+  TallyNode* nodes[kFanout];
   IndexBlock* children[kFanout];
+  IndexBlock* nextLeaf;  // leaves only: the leaf after this one, null for the last
 };
 
 namespace {
 
 IndexBlock* NewBlock() {
-  void* block = std::malloc(sizeof(IndexBlock));
+  void* block = ::operator new(sizeof(IndexBlock), std::align_val_t{alignof(IndexBlock)}, std::nothrow);
   return block ? new (block) IndexBlock{} : nullptr;
 }
 
-Key KeyOf(const IndexBlock* block, int i) {
-  return {block->heads[i], block->lengths[i], block->entries[i], block->leaf ? nullptr : block->children[i]};
-}
-
-void PutKey(IndexBlock* block, int i, const Key& key) {
-  block->heads[i] = key.head;
-  block->lengths[i] = key.length;
-  block->entries[i] = key.entry;
-  block->children[i] = key.child;
-}
-
-void InsertKey(IndexBlock* block, int at, const Key& key) {
-  for (int i = block->count; i > at; --i) PutKey(block, i, KeyOf(block, i - 1));
-  PutKey(block, at, key);
-  ++block->count;
-}
-
-inline int CompareKey(const FoldedText& text, const IndexBlock* block, int i) {
-  uint8_t length = block->lengths[i];
-  return CompareFolded(text.head, text.length, text.bytes, block->heads[i], length,
-                       length > 8 ? block->entries[i]->folded.bytes : nullptr);
-}
+void FreeBlock(IndexBlock* block) { ::operator delete(block, std::align_val_t{alignof(IndexBlock)}); }
 
 void FreeBlocks(IndexBlock* block) {
   if (!block->leaf)
     for (int i = 0; i < block->count; ++i) FreeBlocks(block->children[i]);
-  std::free(block);
+  FreeBlock(block);
+}
+
+// How a text stands to the keys of a block, found once per block: below,
+// above or equal to all of them when it differs from the block's prefix or
+// ends within it; else key by key.
+enum class Standing { kAllLower, kAllHigher, kAllEqual, kEmptyText, kKeyByKey };
+
+Standing StandingIn(const FoldedText& text, const IndexBlock* block, uint64_t* window) {
+  if (text.length == 0) return Standing::kEmptyText;
+  size_t prefixLength = block->prefixLength;
+  size_t common = text.length < prefixLength ? text.length : prefixLength;
+  int order = std::memcmp(text.bytes, block->prefix, common);
+  if (order != 0) return order < 0 ? Standing::kAllLower : Standing::kAllHigher;
+  if (text.length <= prefixLength) return Standing::kAllEqual;
+  *window = Window(text.bytes + prefixLength);
+  return Standing::kKeyByKey;
+}
+
+// TallyCompare of the text with key i, from bytes `from` to `to` of both
+// (the bytes before are known to agree).
+int CompareTail(const FoldedText& text, const TallyNode* node, size_t from, size_t to) {
+  const unsigned char* key = reinterpret_cast<const unsigned char*>(node->text);
+  for (size_t i = from; i < to; ++i) {
+    unsigned char x = text.bytes[i], y = Fold(key[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
+}
+
+inline int CompareKey(const FoldedText& text, Standing standing, uint64_t window, const IndexBlock* block,
+                      int i) {
+  switch (standing) {
+    case Standing::kAllLower:
+      return -1;
+    case Standing::kAllHigher:
+      return 1;
+    case Standing::kAllEqual:
+      return 0;
+    case Standing::kEmptyText:
+      return block->lengths[i] == 0 ? 0 : -1;
+    case Standing::kKeyByKey:
+      break;
+  }
+  size_t keyLength = block->lengths[i];
+  if (keyLength == 0) return 1;  // the empty text sorts before every other text
+  size_t prefixLength = block->prefixLength;
+  size_t shorter = text.length < keyLength ? text.length : keyLength;
+  if (shorter <= prefixLength) return 0;
+  size_t span = shorter - prefixLength;
+  uint64_t a = window, b = block->windows[i];
+  if (span < 8) {
+    a >>= (8 - span) * 8;
+    b >>= (8 - span) * 8;
+  }
+  if (a != b) return a < b ? -1 : 1;
+  if (span <= 8) return 0;
+  return CompareTail(text, block->nodes[i], prefixLength + 8, shorter);
+}
+
+// Cuts the block's prefix to `length` bytes; the bytes cut off move to the
+// front of every window.
+void ShortenPrefix(IndexBlock* block, size_t length) {
+  size_t cut = block->prefixLength - length;
+  uint64_t front = Window(block->prefix + length);
+  for (int i = 0; i < block->count; ++i)
+    block->windows[i] =
+        cut >= 8 ? front : (front & ~(~uint64_t{0} >> (cut * 8))) | (block->windows[i] >> (cut * 8));
+  std::memset(block->prefix + length, 0, cut);
+  block->prefixLength = static_cast<uint8_t>(length);
+}
+
+void SetPrefix(IndexBlock* block, const unsigned char* bytes, size_t length) {
+  std::memset(block->prefix, 0, sizeof block->prefix);
+  std::memcpy(block->prefix, bytes, length);
+  block->prefixLength = static_cast<uint8_t>(length);
+}
+
+// Puts a key (its node, folded text and child) at position `at`.
+void InsertKey(IndexBlock* block, int at, TallyNode* node, const FoldedText& text, IndexBlock* child) {
+  if (block->count == 0) {
+    SetPrefix(block, text.bytes, text.length);
+  } else {
+    size_t limit = text.length < block->prefixLength ? text.length : block->prefixLength;
+    size_t common = 0;
+    while (common < limit && text.bytes[common] == block->prefix[common]) ++common;
+    if (common < block->prefixLength) ShortenPrefix(block, common);
+  }
+  int move = block->count - at;
+  std::memmove(block->windows + at + 1, block->windows + at, move * sizeof block->windows[0]);
+  std::memmove(block->lengths + at + 1, block->lengths + at, move * sizeof block->lengths[0]);
+  std::memmove(block->nodes + at + 1, block->nodes + at, move * sizeof block->nodes[0]);
+  std::memmove(block->children + at + 1, block->children + at, move * sizeof block->children[0]);
+  block->windows[at] = Window(text.bytes + block->prefixLength);
+  block->lengths[at] = text.length;
+  block->nodes[at] = node;
+  block->children[at] = child;
+  ++block->count;
+}
+
+// Moves keys `from` to the end of `block` to the empty block `to`; they keep
+// the prefix and windows, which hold for them as well.
+void MoveKeys(IndexBlock* block, int from, IndexBlock* to) {
+  int n = block->count - from;
+  std::memcpy(to->prefix, block->prefix, sizeof to->prefix);
+  to->prefixLength = block->prefixLength;
+  std::memcpy(to->windows, block->windows + from, n * sizeof block->windows[0]);
+  std::memcpy(to->lengths, block->lengths + from, n * sizeof block->lengths[0]);
+  std::memcpy(to->nodes, block->nodes + from, n * sizeof block->nodes[0]);
+  std::memcpy(to->children, block->children + from, n * sizeof block->children[0]);
+  to->count = static_cast<uint8_t>(n);
+  block->count = static_cast<uint8_t>(from);
+}
+
+// After a split the keys of a half may share a longer beginning. When they
+// all go on with the same byte, the prefix is found again from the nodes'
+// texts, and the windows with it.
+void LengthenPrefix(IndexBlock* block) {
+  size_t prefixLength = block->prefixLength;
+  for (int i = 0; i < block->count; ++i)
+    if (block->lengths[i] <= prefixLength || block->windows[i] >> 56 != block->windows[0] >> 56) return;
+  FoldedText first;
+  FoldText(block->nodes[0]->text, kSubjectTextSize, &first);
+  size_t length = first.length;
+  for (int i = 1; i < block->count && length > prefixLength; ++i) {
+    const unsigned char* key = reinterpret_cast<const unsigned char*>(block->nodes[i]->text);
+    size_t limit = length < block->lengths[i] ? length : block->lengths[i];
+    size_t common = prefixLength;
+    while (common < limit && first.bytes[common] == Fold(key[common])) ++common;
+    length = common;
+  }
+  if (length == prefixLength) return;
+  SetPrefix(block, first.bytes, length);
+  for (int i = 0; i < block->count; ++i) {
+    const unsigned char* key = reinterpret_cast<const unsigned char*>(block->nodes[i]->text);
+    uint64_t window = 0;
+    for (size_t k = length; k < length + 8; ++k) window = window << 8 | (k < block->lengths[i] ? Fold(key[k]) : 0);
+    block->windows[i] = window;
+  }
 }
 
 }  // namespace
 
 void FoldText(const char* text, size_t textSize, FoldedText* folded) {
   size_t n = 0;
-  for (; n < textSize - 1 && text[n] != '\0'; ++n) {
-    unsigned char c = static_cast<unsigned char>(text[n]);
-    folded->bytes[n] = (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 0x20) : c;
-  }
+  for (; n < textSize - 1 && text[n] != '\0'; ++n) folded->bytes[n] = Fold(static_cast<unsigned char>(text[n]));
+  std::memset(folded->bytes + n, 0, sizeof folded->bytes - n);
   folded->length = static_cast<uint8_t>(n);
-  folded->head = 0;
-  for (size_t i = 0; i < 8; ++i) folded->head = folded->head << 8 | (i < n ? folded->bytes[i] : 0);
 }
 
-TallyIndex* NewTallyIndex(TallyIndexEntry* first) {
+int CompareFolded(const FoldedText& a, const FoldedText& b) {
+  if (a.length == 0 || b.length == 0) return (a.length != 0) - (b.length != 0);
+  int order = std::memcmp(a.bytes, b.bytes, a.length < b.length ? a.length : b.length);
+  return (order > 0) - (order < 0);
+}
+
+int CompareWithNode(const FoldedText& text, const TallyNode* node) {
+  size_t length = std::strlen(node->text);
+  if (text.length == 0 || length == 0) return (text.length != 0) - (length != 0);
+  return CompareTail(text, node, 0, text.length < length ? text.length : length);
+}
+
+TallyIndex* NewTallyIndex(TallyNode* first, const FoldedText& text) {
   void* memory = std::malloc(sizeof(TallyIndex));
   IndexBlock* root = NewBlock();
   if (memory == nullptr || root == nullptr) {
     std::free(memory);
-    std::free(root);
+    if (root != nullptr) FreeBlock(root);
     return nullptr;
   }
   root->leaf = true;
-  InsertKey(root, 0, {first->folded.head, first->folded.length, first, nullptr});
-  return new (memory) TallyIndex{root, 1};
+  InsertKey(root, 0, first, text, nullptr);
+  return new (memory) TallyIndex{root, 1, 1, text};
 }
 
 void FreeTallyIndex(TallyIndex* index) {
@@ -96,28 +237,39 @@ void FreeTallyIndex(TallyIndex* index) {
   std::free(index);
 }
 
-TallyNode* IndexBound(const TallyIndex& index, const TallyNode* head, const FoldedText& text, bool orEqual,
-                      IndexSpot* spot) {
+TallyNode* IndexBound(const TallyIndex& index, const FoldedText& text, bool orEqual, IndexSpot* spot) {
   IndexBlock* block = index.root;
   for (int depth = 0;; ++depth) {
+    // The keys' windows are read at once rather than one miss after another.
+    for (size_t line = 0; line < sizeof block->windows; line += 64)
+      __builtin_prefetch(reinterpret_cast<const char*>(block->windows) + line);
+    uint64_t window = 0;
+    Standing standing = StandingIn(text, block, &window);
     int low = 0, high = block->count;  // the first key the bound lies at or before
+    int lowOrder = kOrderUnknown, highOrder = kOrderUnknown;
     while (low < high) {
       int middle = (low + high) / 2;
-      int order = CompareKey(text, block, middle);
-      if (order < 0 || (orEqual && order == 0))
+      int order = CompareKey(text, standing, window, block, middle);
+      if (order < 0 || (orEqual && order == 0)) {
         high = middle;
-      else
+        highOrder = order;
+      } else {
         low = middle + 1;
+        lowOrder = order;
+      }
     }
     spot->blocks[depth] = block;
     if (block->leaf) {
       spot->slots[depth] = low;
       spot->depth = depth + 1;
-      if (low < block->count) return &block->entries[low]->node;
-      // Past this leaf's last node the bound is the node after it in the
-      // list, the first of the next leaf; none after the last node.
-      TallyNode* next = block->entries[block->count - 1]->node.next;
-      return next == head ? nullptr : next;
+      // Binary search compared the keys on both sides of where it ended.
+      spot->before = low > 0 ? block->nodes[low - 1] : nullptr;
+      spot->beforeOrder = low > 0 ? lowOrder : kOrderUnknown;
+      spot->at = low < block->count ? block->nodes[low] : nullptr;
+      spot->atOrder = low < block->count ? highOrder : kOrderUnknown;
+      if (spot->at != nullptr) return spot->at;
+      // Past this leaf's last node the bound is the first node of the next leaf.
+      return block->nextLeaf ? block->nextLeaf->nodes[0] : nullptr;
     }
     int child = low == 0 ? 0 : low - 1;
     spot->slots[depth] = child;
@@ -125,7 +277,7 @@ TallyNode* IndexBound(const TallyIndex& index, const TallyNode* head, const Fold
   }
 }
 
-bool IndexInsert(TallyIndex& index, const IndexSpot& spot, TallyIndexEntry* entry) {
+bool IndexInsert(TallyIndex& index, const IndexSpot& spot, TallyNode* node, const FoldedText& text) {
   // Every full block on the way up splits, and a full root gains a new root
   // above it: take all their memory before anything changes.
   IndexBlock* spare[kIndexMaxHeight + 1];
@@ -137,41 +289,60 @@ bool IndexInsert(TallyIndex& index, const IndexSpot& spot, TallyIndexEntry* entr
   for (int i = 0; i < needed; ++i) {
     spare[i] = NewBlock();
     if (spare[i] == nullptr) {
-      for (int j = 0; j < i; ++j) std::free(spare[j]);
+      for (int j = 0; j < i; ++j) FreeBlock(spare[j]);
       return false;
     }
   }
+  ++index.size;
   int used = 0;
-  Key key = {entry->folded.head, entry->folded.length, entry, nullptr};
+  TallyNode* keyNode = node;
+  FoldedText keyText = text;
+  IndexBlock* keyChild = nullptr;
   int depth = spot.depth - 1;
   int at = spot.slots[depth];
   for (;;) {
     IndexBlock* block = spot.blocks[depth];
     if (block->count < kFanout) {
-      InsertKey(block, at, key);
+      InsertKey(block, at, keyNode, keyText, keyChild);
       return true;
     }
     IndexBlock* right = spare[used++];
     right->leaf = block->leaf;
+    if (block->leaf) {
+      right->nextLeaf = block->nextLeaf;
+      block->nextLeaf = right;
+    }
     constexpr int kHalf = kFanout / 2;
-    for (int i = kHalf; i < kFanout; ++i) PutKey(right, i - kHalf, KeyOf(block, i));
-    right->count = kFanout - kHalf;
-    block->count = kHalf;
+    MoveKeys(block, kHalf, right);
     if (at < kHalf)
-      InsertKey(block, at, key);
+      InsertKey(block, at, keyNode, keyText, keyChild);
     else
-      InsertKey(right, at - kHalf, key);
-    key = {right->heads[0], right->lengths[0], right->entries[0], right};
+      InsertKey(right, at - kHalf, keyNode, keyText, keyChild);
+    LengthenPrefix(block);
+    LengthenPrefix(right);
+    keyNode = right->nodes[0];
+    FoldText(keyNode->text, kSubjectTextSize, &keyText);
+    keyChild = right;
     if (depth == 0) {
       IndexBlock* root = spare[used++];
-      root->leaf = false;
-      InsertKey(root, 0, {block->heads[0], block->lengths[0], block->entries[0], block});
-      InsertKey(root, 1, key);
+      FoldedText first;
+      FoldText(block->nodes[0]->text, kSubjectTextSize, &first);
+      InsertKey(root, 0, block->nodes[0], first, block);
+      InsertKey(root, 1, keyNode, keyText, right);
       index.root = root;
       ++index.height;
       return true;
     }
     --depth;
     at = spot.slots[depth] + 1;
+  }
+}
+
+void IndexNodes(const TallyIndex& index, TallyNode** nodes) {
+  const IndexBlock* block = index.root;
+  while (!block->leaf) block = block->children[0];
+  for (; block != nullptr; block = block->nextLeaf) {
+    std::memcpy(nodes, block->nodes, block->count * sizeof block->nodes[0]);
+    nodes += block->count;
   }
 }

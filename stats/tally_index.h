@@ -1,60 +1,46 @@
 // The ordered index over the nodes of one tally list, which finds in
-// O(log n) where a walk from the cursor would stop. A B+ tree: its blocks
-// keep, next to each node, the first eight bytes and the length of the
-// node's folded text, so a search mostly compares within a block.
+// O(log n) where a walk from the cursor would stop. A B+ tree: each block
+// keeps the folded text that all its nodes begin with and, for every node,
+// its length and the eight folded bytes that follow that common beginning.
+// A search thus compares within the blocks and reads a node's own text only
+// when those eight bytes tie.
 #ifndef STATS_TALLY_INDEX_H_
 #define STATS_TALLY_INDEX_H_
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "stats/tally.h"
 
-// A text with A to Z folded to lower case, cut to a list's capacity.
+// A text with A to Z folded to lower case, cut to a list's capacity, and
+// zero after its end (so eight bytes can be read from any position).
 struct FoldedText {
-  unsigned char bytes[kSubjectTextSize];
+  unsigned char bytes[kSubjectTextSize + 8];
   uint8_t length;
-  uint64_t head;  // bytes 0 to 7 as one big-endian number, zero after the end
 };
 
 void FoldText(const char* text, size_t textSize, FoldedText* folded);
 
-// TallyCompare on folded texts, given as heads, lengths and bytes.
-inline int CompareFolded(uint64_t aHead, size_t aLength, const unsigned char* a, uint64_t bHead,
-                         size_t bLength, const unsigned char* b) {
-  if (aLength == 0 || bLength == 0) return (aLength != 0) - (bLength != 0);
-  size_t shorter = aLength < bLength ? aLength : bLength;
-  if (shorter < 8) {
-    int unused = static_cast<int>(8 - shorter) * 8;
-    aHead >>= unused;
-    bHead >>= unused;
-  }
-  if (aHead != bHead) return aHead < bHead ? -1 : 1;
-  return shorter <= 8 ? 0 : std::memcmp(a + 8, b + 8, shorter - 8);
-}
-
-inline int CompareFolded(const FoldedText& a, const FoldedText& b) {
-  return CompareFolded(a.head, a.length, a.bytes, b.head, b.length, b.bytes);
-}
-
-// A node of an indexed list: one allocation holds the node and its folded text.
-struct TallyIndexEntry {
-  TallyNode node;  // first, so a list's TallyNode* is its entry
-  FoldedText folded;
-};
-
-inline TallyIndexEntry* EntryOf(TallyNode* node) { return reinterpret_cast<TallyIndexEntry*>(node); }
+// TallyCompare on a folded text and another folded text or a node's text.
+int CompareFolded(const FoldedText& a, const FoldedText& b);
+int CompareWithNode(const FoldedText& text, const TallyNode* node);
 
 struct IndexBlock;
 constexpr int kIndexMaxHeight = 24;  // blocks at least half full: far more than any list needs
+constexpr int kOrderUnknown = 2;
 
 // Where a search ended: the blocks from the root down and the slot taken in
-// each, the last one the place in the leaf where a new node would go.
+// each, the last one the place in the leaf where a new node would go. The
+// nodes of the leaf on both sides of that place come with the text's
+// comparison to them, as far as the search made it.
 struct IndexSpot {
   IndexBlock* blocks[kIndexMaxHeight];
   int slots[kIndexMaxHeight];
   int depth;
+  TallyNode* before;  // the leaf's node before the slot; null at the leaf's start
+  int beforeOrder;    // the text against `before`; kOrderUnknown when not compared
+  TallyNode* at;      // the leaf's node at the slot; null at the leaf's end
+  int atOrder;        // the text against `at`; kOrderUnknown when not compared
 };
 
 // The index of a list. The blocks come from the C heap, not from the nodes'
@@ -62,23 +48,28 @@ struct IndexSpot {
 struct TallyIndex {
   IndexBlock* root;
   int height;
+  size_t size;             // nodes in the index
+  FoldedText cursorText;   // the folded text of the list's cursor, kept by the list
 };
 
-// An index holding `first` alone; null when no memory is left.
-TallyIndex* NewTallyIndex(TallyIndexEntry* first);
+// An index holding `first` alone, whose folded text is `text`; null when no
+// memory is left.
+TallyIndex* NewTallyIndex(TallyNode* first, const FoldedText& text);
 void FreeTallyIndex(TallyIndex* index);
 
 // The first node of the list that `text` does not compare higher than
 // (`orEqual`), or that it compares lower than (otherwise); null when none.
 // Along a list a text compares higher than a first run of nodes, equal to a
-// run after it and lower than the rest, so both are well defined. `head` is
-// the list's head.
-TallyNode* IndexBound(const TallyIndex& index, const TallyNode* head, const FoldedText& text, bool orEqual,
-                      IndexSpot* spot);
+// run after it and lower than the rest, so both are well defined.
+TallyNode* IndexBound(const TallyIndex& index, const FoldedText& text, bool orEqual, IndexSpot* spot);
 
-// Puts `entry` where the search that gave `spot` ended. Its text compares
-// unequal to every node, lower than the bound and higher than the node
-// before it. Returns false, with the index unchanged, when no memory is left.
-bool IndexInsert(TallyIndex& index, const IndexSpot& spot, TallyIndexEntry* entry);
+// Puts `node`, whose folded text is `text`, where the search that gave `spot`
+// ended. Its text compares unequal to every node, lower than the bound and
+// higher than the node before it. Returns false, with the index unchanged,
+// when no memory is left.
+bool IndexInsert(TallyIndex& index, const IndexSpot& spot, TallyNode* node, const FoldedText& text);
+
+// Stores the index's nodes in list order at `nodes`, which holds `index.size`.
+void IndexNodes(const TallyIndex& index, TallyNode** nodes);
 
 #endif  // STATS_TALLY_INDEX_H_
