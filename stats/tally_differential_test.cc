@@ -94,6 +94,25 @@ TEST(TallyAgainstTheWalk, LongSequences) {
   }
 }
 
+// Long texts that share long beginnings and differ late, in case and in
+// length, with some texts ending inside the others: the index's blocks then
+// hold long common beginnings that new texts cut short, and keys that agree
+// far beyond those beginnings.
+TEST(TallyAgainstTheWalk, LongTextsWithSharedBeginnings) {
+  const std::string stems[] = {"Re: Re: meeting on the weekend about the new ", "RE: MEETING ON THE WEEKEND ABOUT",
+                               "re: meeting on the", "Re: Re: meeting on the weekend about the new modem ", ""};
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed * 104729);
+    std::vector<std::string> texts(3000);
+    for (std::string& text : texts) {
+      text = stems[random() % 5] + RandomText(random, seed % 2 ? "ab" : "aBc ", 8 + seed * 4);
+      if (text.size() > 72) text.resize(72);
+    }
+    ExpectSameAsTheWalk(texts, 101);
+  }
+}
+
 TEST(TallyAgainstTheWalk, AdversarialSequences) {
   std::vector<std::vector<std::string>> cases = {
       {"abc", "abd", "ab"},
