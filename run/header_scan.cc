@@ -51,9 +51,7 @@ uint64_t ScanHeaders(uint8_t board) {
         StartTallies(subject, author, recipient);
         started = true;
       } else {
-        TallySubject(subject);
-        TallyAuthor(author);
-        TallyRecipient(recipient);
+        TallyHeader(subject, author, recipient);
       }
     }
     position += n;

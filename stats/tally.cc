@@ -46,56 +46,97 @@ void InsertAfter(TallyList& list, TallyNode* after, const char* text, const Fold
   list.index->cursorText = folded;
 }
 
-// Counts the text where a walk from the cursor would. Along the list the
-// text compares higher than a first run of nodes, equal to a run after it
-// (possibly empty), and lower than the rest. A walk backwards (the text below
-// the cursor) stops at the first node, going down, that the text is not
-// below; a walk forwards at the first node, going up, that the text is not
-// above. An equal node there counts it; else the text goes in between.
-void Tally(TallyList& list, const char* text, size_t textSize, const InsertMarkers& markers) {
-  TallyIndex& index = *list.index;
+// One text on its way into a list: folded, compared with the cursor, and
+// then, unless it equals the cursor's text, searched for in the index.
+struct PendingTally {
+  TallyList* list;
+  const char* text;
+  size_t textSize;
+  const InsertMarkers* markers;
   FoldedText folded;
-  FoldText(text, textSize, &folded);
-  int order = CompareFolded(folded, index.cursorText);
-  if (order == 0) {
+  int order;  // against the cursor
+  IndexSearch search;
+  IndexSpot spot;
+};
+
+// Folds the text and compares it with the cursor's; starts the search
+// unless they are equal. True when a search was started.
+bool BeginTally(PendingTally& t) {
+  FoldText(t.text, t.textSize, &t.folded);
+  t.order = CompareFolded(t.folded, t.list->index->cursorText);
+  if (t.order == 0) return false;
+  bool ringOfOne = t.list->cursor->next == t.list->cursor;
+  StartSearch(*t.list->index, t.folded, t.order > 0 && !ringOfOne, &t.search);
+  return true;
+}
+
+// Counts the text where a walk from the cursor would, the search done. Along
+// the list the text compares higher than a first run of nodes, equal to a
+// run after it (possibly empty), and lower than the rest. A walk backwards
+// (the text below the cursor) stops at the first node, going down, that the
+// text is not below; a walk forwards at the first node, going up, that the
+// text is not above. An equal node there counts it; else the text goes in
+// between.
+void EndTally(PendingTally& t) {
+  TallyList& list = *t.list;
+  const InsertMarkers& markers = *t.markers;
+  if (t.order == 0) {
     ++list.cursor->count;
     return;
   }
   TallyNode* cursor = list.cursor;
-  IndexSpot spot;
+  const IndexSpot& spot = t.spot;
   if (cursor->next == cursor) {
-    IndexBound(index, folded, false, &spot);
-    InsertAfter(list, cursor, text, folded, textSize, spot, markers.ringOfOne);
-    if (order < 0) list.head = list.cursor;
+    InsertAfter(list, cursor, t.text, t.folded, t.textSize, spot, markers.ringOfOne);
+    if (t.order < 0) list.head = list.cursor;
     return;
   }
   TallyNode* stop;
   int there;
-  if (order < 0) {
-    TallyNode* above = IndexBound(index, folded, false, &spot);  // the cursor at the latest
+  if (t.order < 0) {
+    TallyNode* above = t.search.bound;  // the cursor at the latest
     if (above == list.head) {
-      InsertAfter(list, list.head->previous, text, folded, textSize, spot, markers.newHead);
+      InsertAfter(list, list.head->previous, t.text, t.folded, t.textSize, spot, markers.newHead);
       list.head = list.cursor;
       return;
     }
     stop = spot.before ? spot.before : above->previous;
     there = spot.beforeOrder;
   } else {
-    stop = IndexBound(index, folded, true, &spot);  // after the cursor, if any
+    stop = t.search.bound;  // after the cursor, if any
     if (stop == nullptr) {
-      InsertAfter(list, list.head->previous, text, folded, textSize, spot, markers.newLast);
+      InsertAfter(list, list.head->previous, t.text, t.folded, t.textSize, spot, markers.newLast);
       return;
     }
     there = spot.atOrder;
   }
-  if (there == kOrderUnknown) there = CompareWithNode(folded, stop);
+  if (there == kOrderUnknown) there = CompareWithNode(t.folded, stop);
   if (there == 0) {
     ++stop->count;
     list.cursor = stop;
-    FoldText(stop->text, textSize, &index.cursorText);
+    FoldText(stop->text, t.textSize, &list.index->cursorText);
     return;
   }
-  InsertAfter(list, there > 0 ? stop : stop->previous, text, folded, textSize, spot, markers.afterMovingBack);
+  InsertAfter(list, there > 0 ? stop : stop->previous, t.text, t.folded, t.textSize, spot,
+              markers.afterMovingBack);
+}
+
+void Tally(TallyList& list, const char* text, size_t textSize, const InsertMarkers& markers) {
+  PendingTally t;
+  t.list = &list;
+  t.text = text;
+  t.textSize = textSize;
+  t.markers = &markers;
+  if (BeginTally(t))
+    while (!SearchStep(&t.search, &t.spot)) {
+    }
+  EndTally(t);
+}
+
+// The nodes that linking a new node next to the search's place writes to.
+void FetchNeighbours(const IndexSpot& spot) {
+  if (spot.before != nullptr) __builtin_prefetch(&spot.before->next, 1);
+  if (spot.at != nullptr) __builtin_prefetch(&spot.at->previous, 1);
 }
 
 void StartList(TallyList& list, const char* text, size_t textSize, const char* marker) {
@@ -138,6 +179,37 @@ void StartTallies(const char* subject, const char* author, const char* recipient
 void TallySubject(const char* text) { Tally(SubjectTally, text, kSubjectTextSize, kSubjectMarkers); }
 void TallyAuthor(const char* text) { Tally(AuthorTally, text, kNameTextSize, kAuthorMarkers); }
 void TallyRecipient(const char* text) { Tally(RecipientTally, text, kNameTextSize, kRecipientMarkers); }
+
+// The three searches take turns block by block, so the memory each waits for
+// arrives while the others search; the three lists are then changed in the
+// order subject, author, recipient, as three separate calls would.
+void TallyHeader(const char* subject, const char* author, const char* recipient) {
+  PendingTally t[3];
+  t[0].list = &SubjectTally;
+  t[0].text = subject;
+  t[0].textSize = kSubjectTextSize;
+  t[0].markers = &kSubjectMarkers;
+  t[1].list = &AuthorTally;
+  t[1].text = author;
+  t[1].textSize = kNameTextSize;
+  t[1].markers = &kAuthorMarkers;
+  t[2].list = &RecipientTally;
+  t[2].text = recipient;
+  t[2].textSize = kNameTextSize;
+  t[2].markers = &kRecipientMarkers;
+  bool searching[3];
+  for (int l = 0; l < 3; ++l) searching[l] = BeginTally(t[l]);
+  for (bool any = true; any;) {
+    any = false;
+    for (int l = 0; l < 3; ++l)
+      if (searching[l]) {
+        searching[l] = !SearchStep(&t[l].search, &t[l].spot);
+        if (searching[l]) any = true;
+        else FetchNeighbours(t[l].spot);
+      }
+  }
+  for (int l = 0; l < 3; ++l) EndTally(t[l]);
+}
 
 void OutOfMemoryStop(const char* marker) {
   ConsolePrint("%s%s", "Error - Out of Memory at ", marker);

@@ -62,6 +62,10 @@ void TallySubject(const char* text);
 void TallyAuthor(const char* text);
 void TallyRecipient(const char* text);
 
+// TallySubject, TallyAuthor and TallyRecipient of one header, in that order,
+// with the three lists' searches run side by side.
+void TallyHeader(const char* subject, const char* author, const char* recipient);
+
 // Prints "Error - Out of Memory at <marker>" and ends the program with
 // status 2. Shared by the lists and the report.
 [[noreturn]] void OutOfMemoryStop(const char* marker);

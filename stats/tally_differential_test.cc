@@ -3,6 +3,7 @@
 // same ranking, and the same stop when memory runs out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -173,6 +174,65 @@ std::pair<std::string, int> RunOutOfMemory(bool model, const std::vector<std::st
     status = stop.status;
   }
   return {fake.console, status};
+}
+
+// Whole headers through TallyHeader against three walks, one text after the
+// other; with memory running out at the k-th allocation, the same marker.
+std::pair<std::string, int> RunHeaders(bool model, const std::vector<std::string> (&columns)[3], int64_t k,
+                                       std::vector<Snapshot>* lists) {
+  FakePlatform fake;
+  fake.failAllocationsFrom = k;
+  ClearTallies();
+  TallyList walks[3] = {};
+  const char* const markers[3][4] = {
+      {"<01>", "<02>", "<03>", "<04>"}, {"<05>", "<06>", "<07>", "<08>"}, {"<09>", "<10>", "<11>", "<12>"}};
+  const size_t sizes[3] = {kSubjectTextSize, kNameTextSize, kNameTextSize};
+  int status = -1;
+  try {
+    if (model) {
+      ReferenceStart(walks[0], columns[0][0].c_str(), sizes[0], "<13>");
+      ReferenceStart(walks[1], columns[1][0].c_str(), sizes[1], "<14>");
+      ReferenceStart(walks[2], columns[2][0].c_str(), sizes[2], "<15>");
+      for (size_t i = 1; i < columns[0].size(); ++i)
+        for (int l = 0; l < 3; ++l) ReferenceTally(walks[l], columns[l][i].c_str(), sizes[l], markers[l]);
+    } else {
+      StartTallies(columns[0][0].c_str(), columns[1][0].c_str(), columns[2][0].c_str());
+      for (size_t i = 1; i < columns[0].size(); ++i)
+        TallyHeader(columns[0][i].c_str(), columns[1][i].c_str(), columns[2][i].c_str());
+      walks[0] = SubjectTally;
+      walks[1] = AuthorTally;
+      walks[2] = RecipientTally;
+    }
+    if (lists)
+      for (const TallyList& list : walks) lists->push_back(Take(list));
+  } catch (const ProgramExit& stop) {
+    status = stop.status;
+  }
+  return {fake.console, status};
+}
+
+TEST(TallyAgainstTheWalk, WholeHeaders) {
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed * 31);
+    std::vector<std::string> columns[3];
+    size_t headers = seed <= 4 ? 3000 : 60;
+    for (auto& column : columns) {
+      column.resize(headers);
+      for (std::string& text : column) text = RandomText(random, seed % 2 ? "abAB" : "abcdefgh", 2 + seed % 6);
+      for (std::string& text : column) text.resize(std::min<size_t>(text.size(), 35));
+    }
+    std::vector<Snapshot> want, got;
+    EXPECT_EQ(RunHeaders(true, columns, 0, &want), RunHeaders(false, columns, 0, &got));
+    EXPECT_EQ(want, got);
+    if (headers > 100) continue;
+    for (int64_t k = 1;; ++k) {
+      SCOPED_TRACE(k);
+      auto stopped = RunHeaders(true, columns, k, nullptr);
+      EXPECT_EQ(stopped, RunHeaders(false, columns, k, nullptr));
+      if (stopped.second == -1) break;  // memory lasted for every header
+    }
+  }
 }
 
 TEST(TallyAgainstTheWalk, OutOfMemoryAtEveryAllocation) {

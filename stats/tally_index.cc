@@ -1,6 +1,7 @@
 #include "stats/tally_index.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -237,44 +238,59 @@ void FreeTallyIndex(TallyIndex* index) {
   std::free(index);
 }
 
-TallyNode* IndexBound(const TallyIndex& index, const FoldedText& text, bool orEqual, IndexSpot* spot) {
-  IndexBlock* block = index.root;
-  for (int depth = 0;; ++depth) {
-    // The keys' windows are read at once rather than one miss after another.
-    for (size_t line = 0; line < sizeof block->windows; line += 64)
-      __builtin_prefetch(reinterpret_cast<const char*>(block->windows) + line);
-    uint64_t window = 0;
-    Standing standing = StandingIn(text, block, &window);
-    int low = 0, high = block->count;  // the first key the bound lies at or before
-    int lowOrder = kOrderUnknown, highOrder = kOrderUnknown;
-    while (low < high) {
-      int middle = (low + high) / 2;
-      int order = CompareKey(text, standing, window, block, middle);
-      if (order < 0 || (orEqual && order == 0)) {
-        high = middle;
-        highOrder = order;
-      } else {
-        low = middle + 1;
-        lowOrder = order;
-      }
+void StartSearch(const TallyIndex& index, const FoldedText& text, bool orEqual, IndexSearch* search) {
+  *search = {&text, orEqual, index.root, 0, nullptr};
+}
+
+bool SearchStep(IndexSearch* search, IndexSpot* spot) {
+  const FoldedText& text = *search->text;
+  IndexBlock* block = search->block;
+  int depth = search->depth;
+  uint64_t window = 0;
+  Standing standing = StandingIn(text, block, &window);
+  int low = 0, high = block->count;  // the first key the bound lies at or before
+  int lowOrder = kOrderUnknown, highOrder = kOrderUnknown;
+  while (low < high) {
+    int middle = (low + high) / 2;
+    int order = CompareKey(text, standing, window, block, middle);
+    if (order < 0 || (search->orEqual && order == 0)) {
+      high = middle;
+      highOrder = order;
+    } else {
+      low = middle + 1;
+      lowOrder = order;
     }
-    spot->blocks[depth] = block;
-    if (block->leaf) {
-      spot->slots[depth] = low;
-      spot->depth = depth + 1;
-      // Binary search compared the keys on both sides of where it ended.
-      spot->before = low > 0 ? block->nodes[low - 1] : nullptr;
-      spot->beforeOrder = low > 0 ? lowOrder : kOrderUnknown;
-      spot->at = low < block->count ? block->nodes[low] : nullptr;
-      spot->atOrder = low < block->count ? highOrder : kOrderUnknown;
-      if (spot->at != nullptr) return spot->at;
-      // Past this leaf's last node the bound is the first node of the next leaf.
-      return block->nextLeaf ? block->nextLeaf->nodes[0] : nullptr;
-    }
+  }
+  spot->blocks[depth] = block;
+  if (!block->leaf) {
     int child = low == 0 ? 0 : low - 1;
     spot->slots[depth] = child;
     block = block->children[child];
+    // What the next step reads first: the block's first line and its windows.
+    for (size_t line = 0; line < offsetof(IndexBlock, nodes); line += 64)
+      __builtin_prefetch(reinterpret_cast<const char*>(block) + line);
+    search->block = block;
+    search->depth = depth + 1;
+    return false;
   }
+  spot->slots[depth] = low;
+  spot->depth = depth + 1;
+  // Binary search compared the keys on both sides of where it ended.
+  spot->before = low > 0 ? block->nodes[low - 1] : nullptr;
+  spot->beforeOrder = low > 0 ? lowOrder : kOrderUnknown;
+  spot->at = low < block->count ? block->nodes[low] : nullptr;
+  spot->atOrder = low < block->count ? highOrder : kOrderUnknown;
+  // Past this leaf's last node the bound is the first node of the next leaf.
+  search->bound = spot->at ? spot->at : block->nextLeaf ? block->nextLeaf->nodes[0] : nullptr;
+  return true;
+}
+
+TallyNode* IndexBound(const TallyIndex& index, const FoldedText& text, bool orEqual, IndexSpot* spot) {
+  IndexSearch search;
+  StartSearch(index, text, orEqual, &search);
+  while (!SearchStep(&search, spot)) {
+  }
+  return search.bound;
 }
 
 bool IndexInsert(TallyIndex& index, const IndexSpot& spot, TallyNode* node, const FoldedText& text) {

@@ -63,6 +63,21 @@ void FreeTallyIndex(TallyIndex* index);
 // run after it and lower than the rest, so both are well defined.
 TallyNode* IndexBound(const TallyIndex& index, const FoldedText& text, bool orEqual, IndexSpot* spot);
 
+// The same search one block at a time, so that the searches of several lists
+// can take turns: each step asks for the next block's memory and leaves it to
+// arrive while another list searches.
+struct IndexSearch {
+  const FoldedText* text;
+  bool orEqual;
+  IndexBlock* block;  // the block to search next
+  int depth;
+  TallyNode* bound;   // the result, once SearchStep has returned true
+};
+
+void StartSearch(const TallyIndex& index, const FoldedText& text, bool orEqual, IndexSearch* search);
+// Searches one block; true when the search has ended (`bound` and `spot` set).
+bool SearchStep(IndexSearch* search, IndexSpot* spot);
+
 // Puts `node`, whose folded text is `text`, where the search that gave `spot`
 // ended. Its text compares unequal to every node, lower than the bound and
 // higher than the node before it. Returns false, with the index unchanged,
