@@ -65,20 +65,19 @@ void FreeBlocks(IndexBlock* block) {
 // ends within it; else key by key.
 enum class Standing { kAllLower, kAllHigher, kAllEqual, kEmptyText, kKeyByKey };
 
-Standing StandingIn(const FoldedText& text, const IndexBlock* block, uint64_t* window) {
+Standing StandingIn(const FoldedText& text, const IndexBlock* block) {
   if (text.length == 0) return Standing::kEmptyText;
   size_t prefixLength = block->prefixLength;
   size_t common = text.length < prefixLength ? text.length : prefixLength;
   int order = std::memcmp(text.bytes, block->prefix, common);
   if (order != 0) return order < 0 ? Standing::kAllLower : Standing::kAllHigher;
   if (text.length <= prefixLength) return Standing::kAllEqual;
-  *window = Window(text.bytes + prefixLength);
   return Standing::kKeyByKey;
 }
 
 // TallyCompare of the text with key i, from bytes `from` to `to` of both
 // (the bytes before are known to agree).
-int CompareTail(const FoldedText& text, const TallyNode* node, size_t from, size_t to) {
+[[gnu::noinline]] int CompareTail(const FoldedText& text, const TallyNode* node, size_t from, size_t to) {
   const unsigned char* key = reinterpret_cast<const unsigned char*>(node->text);
   for (size_t i = from; i < to; ++i) {
     unsigned char x = text.bytes[i], y = Fold(key[i]);
@@ -87,34 +86,64 @@ int CompareTail(const FoldedText& text, const TallyNode* node, size_t from, size
   return 0;
 }
 
-inline int CompareKey(const FoldedText& text, Standing standing, uint64_t window, const IndexBlock* block,
-                      int i) {
-  switch (standing) {
-    case Standing::kAllLower:
-      return -1;
-    case Standing::kAllHigher:
-      return 1;
-    case Standing::kAllEqual:
-      return 0;
-    case Standing::kEmptyText:
-      return block->lengths[i] == 0 ? 0 : -1;
-    case Standing::kKeyByKey:
-      break;
-  }
+// TallyCompare of a text that begins with the block's prefix and goes on
+// past it (`window`: its next eight bytes) with key i.
+inline int CompareKey(const FoldedText& text, uint64_t window, const IndexBlock* block, int i) {
   size_t keyLength = block->lengths[i];
   if (keyLength == 0) return 1;  // the empty text sorts before every other text
   size_t prefixLength = block->prefixLength;
   size_t shorter = text.length < keyLength ? text.length : keyLength;
-  if (shorter <= prefixLength) return 0;
-  size_t span = shorter - prefixLength;
-  uint64_t a = window, b = block->windows[i];
-  if (span < 8) {
-    a >>= (8 - span) * 8;
-    b >>= (8 - span) * 8;
+  size_t span = shorter - prefixLength;  // the bytes to compare past the prefix
+  uint64_t differ = window ^ block->windows[i];
+  if (differ == 0) {
+    if (span <= 8) return 0;
+    return CompareTail(text, block->nodes[i], prefixLength + 8, shorter);
   }
-  if (a != b) return a < b ? -1 : 1;
-  if (span <= 8) return 0;
-  return CompareTail(text, block->nodes[i], prefixLength + 8, shorter);
+  // Both windows are zero after their text's end: a difference there is no
+  // difference of the texts.
+  if (static_cast<size_t>(std::countl_zero(differ) / 8) >= span) return 0;
+  return window < block->windows[i] ? -1 : 1;
+}
+
+// Where in the block a search ends: the first key that the text compares
+// lower than (or not higher than, when `orEqual`), with the comparisons that
+// binary search made with the keys on both sides of it.
+struct BlockBound {
+  int slot;
+  int beforeOrder;  // with key slot - 1, when slot > 0
+  int atOrder;      // with key slot, when slot < count
+};
+
+BlockBound SearchBlock(const FoldedText& text, const IndexBlock* block, bool orEqual) {
+  int count = block->count;
+  Standing standing = StandingIn(text, block);
+  switch (standing) {
+    case Standing::kAllLower:
+      return {0, kOrderUnknown, -1};
+    case Standing::kAllHigher:
+      return {count, 1, kOrderUnknown};
+    case Standing::kAllEqual:
+      return orEqual ? BlockBound{0, kOrderUnknown, 0} : BlockBound{count, 0, kOrderUnknown};
+    case Standing::kEmptyText:
+    case Standing::kKeyByKey:
+      break;
+  }
+  uint64_t window = standing == Standing::kKeyByKey ? Window(text.bytes + block->prefixLength) : 0;
+  BlockBound bound = {0, kOrderUnknown, kOrderUnknown};
+  int high = count;
+  while (bound.slot < high) {
+    int middle = (bound.slot + high) / 2;
+    int order = standing == Standing::kEmptyText ? (block->lengths[middle] == 0 ? 0 : -1)
+                                                 : CompareKey(text, window, block, middle);
+    if (order < 0 || (orEqual && order == 0)) {
+      high = middle;
+      bound.atOrder = order;
+    } else {
+      bound.slot = middle + 1;
+      bound.beforeOrder = order;
+    }
+  }
+  return bound;
 }
 
 // Cuts the block's prefix to `length` bytes; the bytes cut off move to the
@@ -201,10 +230,23 @@ void LengthenPrefix(IndexBlock* block) {
 }  // namespace
 
 void FoldText(const char* text, size_t textSize, FoldedText* folded) {
-  size_t n = 0;
-  for (; n < textSize - 1 && text[n] != '\0'; ++n) folded->bytes[n] = Fold(static_cast<unsigned char>(text[n]));
-  std::memset(folded->bytes + n, 0, sizeof folded->bytes - n);
+  const void* end = std::memchr(text, '\0', textSize - 1);
+  size_t n = end ? static_cast<size_t>(static_cast<const char*>(end) - text) : textSize - 1;
+  std::memcpy(folded->bytes, text, n);
+  std::memset(folded->bytes + n, 0, 8);
   folded->length = static_cast<uint8_t>(n);
+  // Eight bytes at a time: a byte from 0x41 to 0x5A gains 0x20. Each byte's
+  // low seven bits plus 0x3F reach 0x80 from 0x41 on, plus 0x25 from 0x5B
+  // on; bytes with the high bit set are never letters.
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  for (size_t i = 0; i < n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, folded->bytes + i, sizeof word);
+    uint64_t low = word & (0x7F * kOnes);
+    uint64_t upper = (low + 0x3F * kOnes) & ~(low + 0x25 * kOnes) & ~word & (0x80 * kOnes);
+    word |= upper >> 2;
+    std::memcpy(folded->bytes + i, &word, sizeof word);
+  }
 }
 
 int CompareFolded(const FoldedText& a, const FoldedText& b) {
@@ -243,24 +285,10 @@ void StartSearch(const TallyIndex& index, const FoldedText& text, bool orEqual, 
 }
 
 bool SearchStep(IndexSearch* search, IndexSpot* spot) {
-  const FoldedText& text = *search->text;
   IndexBlock* block = search->block;
   int depth = search->depth;
-  uint64_t window = 0;
-  Standing standing = StandingIn(text, block, &window);
-  int low = 0, high = block->count;  // the first key the bound lies at or before
-  int lowOrder = kOrderUnknown, highOrder = kOrderUnknown;
-  while (low < high) {
-    int middle = (low + high) / 2;
-    int order = CompareKey(text, standing, window, block, middle);
-    if (order < 0 || (search->orEqual && order == 0)) {
-      high = middle;
-      highOrder = order;
-    } else {
-      low = middle + 1;
-      lowOrder = order;
-    }
-  }
+  BlockBound bound = SearchBlock(*search->text, block, search->orEqual);
+  int low = bound.slot;
   spot->blocks[depth] = block;
   if (!block->leaf) {
     int child = low == 0 ? 0 : low - 1;
@@ -277,9 +305,9 @@ bool SearchStep(IndexSearch* search, IndexSpot* spot) {
   spot->depth = depth + 1;
   // Binary search compared the keys on both sides of where it ended.
   spot->before = low > 0 ? block->nodes[low - 1] : nullptr;
-  spot->beforeOrder = low > 0 ? lowOrder : kOrderUnknown;
+  spot->beforeOrder = low > 0 ? bound.beforeOrder : kOrderUnknown;
   spot->at = low < block->count ? block->nodes[low] : nullptr;
-  spot->atOrder = low < block->count ? highOrder : kOrderUnknown;
+  spot->atOrder = low < block->count ? bound.atOrder : kOrderUnknown;
   // Past this leaf's last node the bound is the first node of the next leaf.
   search->bound = spot->at ? spot->at : block->nextLeaf ? block->nextLeaf->nodes[0] : nullptr;
   return true;

@@ -13,7 +13,8 @@
 #include "stats/tally.h"
 
 // A text with A to Z folded to lower case, cut to a list's capacity, and
-// zero after its end (so eight bytes can be read from any position).
+// zero for eight bytes after its end (so eight bytes can be read from any
+// position up to the end). The bytes after those are not set.
 struct FoldedText {
   unsigned char bytes[kSubjectTextSize + 8];
   uint8_t length;

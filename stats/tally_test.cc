@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/fake_platform.h"
+#include "stats/tally_index.h"
 
 namespace {
 
@@ -67,6 +68,28 @@ class TallyTest : public ::testing::Test {
 
   FakePlatform fake;
 };
+
+// The index compares texts folded eight bytes at a time: every byte value,
+// at every place in a word, folds as A to Z alone do.
+TEST(FoldText, FoldsOnlyAToZAtEveryPlace) {
+  for (int b = 1; b < 256; ++b) {
+    unsigned char want = b >= 'A' && b <= 'Z' ? static_cast<unsigned char>(b + 0x20) : static_cast<unsigned char>(b);
+    for (size_t at = 0; at < 17; ++at) {
+      std::string text(17, 'Q');
+      text[at] = static_cast<char>(b);
+      FoldedText folded;
+      FoldText(text.c_str(), kSubjectTextSize, &folded);
+      ASSERT_EQ(folded.length, 17);
+      for (size_t i = 0; i < 17; ++i) ASSERT_EQ(folded.bytes[i], i == at ? want : 'q') << b << " at " << at;
+      ASSERT_EQ(folded.bytes[17], 0);
+    }
+  }
+  FoldedText folded;
+  FoldText(std::string(80, 'X').c_str(), kNameTextSize, &folded);  // cut to the capacity
+  EXPECT_EQ(folded.length, 35);
+  EXPECT_EQ(folded.bytes[34], 'x');
+  EXPECT_EQ(folded.bytes[35], 0);
+}
 
 TEST_F(TallyTest, CountsEqualTextsOnTheFirstNodeSeen) {
   struct Case {
