@@ -35,13 +35,17 @@ void CopyText(char* to, const char* text, size_t textSize) {
   to[length] = '\0';
 }
 
-// Links a new node for the text after `after` and puts it in the index where
-// the search that placed it ended.
-void InsertAfter(TallyList& list, TallyNode* after, const char* text, const FoldedText& folded,
-                 size_t textSize, const IndexSpot& spot, const char* marker) {
+// Links a new node for the text between `left` and the node after it,
+// `right`, and puts it in the index where the search that placed it ended.
+// Linking only writes: both neighbours are known.
+void InsertBetween(TallyList& list, TallyNode* left, TallyNode* right, const char* text,
+                   const FoldedText& folded, size_t textSize, const IndexSpot& spot, const char* marker) {
   TallyNode* node = NewTallyNode(text, textSize, marker);
   if (!IndexInsert(*list.index, spot, node, folded)) OutOfMemoryStop(marker);
-  LinkAfter(after, node);
+  node->previous = left;
+  node->next = right;
+  left->next = node;
+  right->previous = node;
   list.cursor = node;
   list.index->cursorText = folded;
 }
@@ -87,29 +91,26 @@ void EndTally(PendingTally& t) {
   TallyNode* cursor = list.cursor;
   const IndexSpot& spot = t.spot;
   if (cursor->next == cursor) {
-    InsertAfter(list, cursor, t.text, t.folded, t.textSize, spot, markers.ringOfOne);
+    InsertBetween(list, cursor, cursor, t.text, t.folded, t.textSize, spot, markers.ringOfOne);
     if (t.order < 0) list.head = list.cursor;
     return;
   }
-  TallyNode* stop;
-  int there;
-  if (t.order < 0) {
-    TallyNode* above = t.search.bound;  // the cursor at the latest
-    if (above == list.head) {
-      InsertAfter(list, list.head->previous, t.text, t.folded, t.textSize, spot, markers.newHead);
-      list.head = list.cursor;
-      return;
-    }
-    stop = spot.before ? spot.before : above->previous;
-    there = spot.beforeOrder;
-  } else {
-    stop = t.search.bound;  // after the cursor, if any
-    if (stop == nullptr) {
-      InsertAfter(list, list.head->previous, t.text, t.folded, t.textSize, spot, markers.newLast);
-      return;
-    }
-    there = spot.atOrder;
+  // The search's bound and the node before it: the walk stops at one of the
+  // two, and a new node goes between them. The leaf knows the node before,
+  // except at its start.
+  TallyNode* bound = t.search.bound;
+  TallyNode* head = list.head;
+  if (t.order < 0 ? bound == head : bound == nullptr) {
+    InsertBetween(list, head->previous, head, t.text, t.folded, t.textSize, spot,
+                  t.order < 0 ? markers.newHead : markers.newLast);
+    if (t.order < 0) list.head = list.cursor;
+    return;
   }
+  TallyNode* before = spot.before ? spot.before : bound->previous;
+  // Backwards the walk stops at the node before the bound (the text is not
+  // below it); forwards at the bound (the text is not above it).
+  TallyNode* stop = t.order < 0 ? before : bound;
+  int there = t.order < 0 ? spot.beforeOrder : spot.atOrder;
   if (there == kOrderUnknown) there = CompareWithNode(t.folded, stop);
   if (there == 0) {
     ++stop->count;
@@ -117,8 +118,7 @@ void EndTally(PendingTally& t) {
     FoldText(stop->text, t.textSize, &list.index->cursorText);
     return;
   }
-  InsertAfter(list, there > 0 ? stop : stop->previous, t.text, t.folded, t.textSize, spot,
-              markers.afterMovingBack);
+  InsertBetween(list, before, bound, t.text, t.folded, t.textSize, spot, markers.afterMovingBack);
 }
 
 void Tally(TallyList& list, const char* text, size_t textSize, const InsertMarkers& markers) {
