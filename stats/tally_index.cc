@@ -43,29 +43,13 @@ struct alignas(64) IndexBlock {
   TallyNode* nodes[kFanout];
   IndexBlock* children[kFanout];
   IndexBlock* nextLeaf;  // leaves only: the leaf after this one, null for the last
-  // Inner blocks only: every key's whole folded text, kSubjectTextSize bytes
-  // a key, so that a search never leaves an inner block for a node. (Inner
-  // keys are few, one a leaf.) Null in a leaf.
-  unsigned char* texts;
 };
 
 namespace {
 
-constexpr size_t kInnerTextsSize = kFanout * kSubjectTextSize;
-
-IndexBlock* NewBlock(bool leaf) {
-  void* memory = ::operator new(sizeof(IndexBlock) + (leaf ? 0 : kInnerTextsSize),
-                                std::align_val_t{alignof(IndexBlock)}, std::nothrow);
-  if (memory == nullptr) return nullptr;
-  IndexBlock* block = new (memory) IndexBlock{};
-  block->leaf = leaf;
-  block->texts = leaf ? nullptr : static_cast<unsigned char*>(memory) + sizeof(IndexBlock);
-  return block;
-}
-
-// Key i's text, folded, in an inner block.
-inline const unsigned char* InnerText(const IndexBlock* block, int i) {
-  return block->texts + static_cast<size_t>(i) * kSubjectTextSize;
+IndexBlock* NewBlock() {
+  void* block = ::operator new(sizeof(IndexBlock), std::align_val_t{alignof(IndexBlock)}, std::nothrow);
+  return block ? new (block) IndexBlock{} : nullptr;
 }
 
 void FreeBlock(IndexBlock* block) { ::operator delete(block, std::align_val_t{alignof(IndexBlock)}); }
@@ -91,8 +75,8 @@ Standing StandingIn(const FoldedText& text, const IndexBlock* block) {
   return Standing::kKeyByKey;
 }
 
-// TallyCompare of the text with a node's text, from bytes `from` to `to` of
-// both (the bytes before are known to agree).
+// TallyCompare of the text with key i, from bytes `from` to `to` of both
+// (the bytes before are known to agree).
 [[gnu::noinline]] int CompareTail(const FoldedText& text, const TallyNode* node, size_t from, size_t to) {
   const unsigned char* key = reinterpret_cast<const unsigned char*>(node->text);
   for (size_t i = from; i < to; ++i) {
@@ -100,14 +84,6 @@ Standing StandingIn(const FoldedText& text, const IndexBlock* block) {
     if (x != y) return x < y ? -1 : 1;
   }
   return 0;
-}
-
-// The same with key i of a block: from the block's copy in an inner block,
-// from the node in a leaf.
-inline int CompareKeyTail(const FoldedText& text, const IndexBlock* block, int i, size_t from, size_t to) {
-  if (block->texts == nullptr) return CompareTail(text, block->nodes[i], from, to);
-  int order = std::memcmp(text.bytes + from, InnerText(block, i) + from, to - from);
-  return (order > 0) - (order < 0);
 }
 
 // TallyCompare of a text that begins with the block's prefix and goes on
@@ -121,7 +97,7 @@ inline int CompareKey(const FoldedText& text, uint64_t window, const IndexBlock*
   uint64_t differ = window ^ block->windows[i];
   if (differ == 0) {
     if (span <= 8) return 0;
-    return CompareKeyTail(text, block, i, prefixLength + 8, shorter);
+    return CompareTail(text, block->nodes[i], prefixLength + 8, shorter);
   }
   // Both windows are zero after their text's end: a difference there is no
   // difference of the texts.
@@ -203,11 +179,6 @@ void InsertKey(IndexBlock* block, int at, TallyNode* node, const FoldedText& tex
   std::memmove(block->lengths + at + 1, block->lengths + at, move * sizeof block->lengths[0]);
   std::memmove(block->nodes + at + 1, block->nodes + at, move * sizeof block->nodes[0]);
   std::memmove(block->children + at + 1, block->children + at, move * sizeof block->children[0]);
-  if (block->texts != nullptr) {
-    unsigned char* slot = block->texts + static_cast<size_t>(at) * kSubjectTextSize;
-    std::memmove(slot + kSubjectTextSize, slot, static_cast<size_t>(move) * kSubjectTextSize);
-    std::memcpy(slot, text.bytes, text.length);
-  }
   block->windows[at] = Window(text.bytes + block->prefixLength);
   block->lengths[at] = text.length;
   block->nodes[at] = node;
@@ -225,39 +196,33 @@ void MoveKeys(IndexBlock* block, int from, IndexBlock* to) {
   std::memcpy(to->lengths, block->lengths + from, n * sizeof block->lengths[0]);
   std::memcpy(to->nodes, block->nodes + from, n * sizeof block->nodes[0]);
   std::memcpy(to->children, block->children + from, n * sizeof block->children[0]);
-  if (block->texts != nullptr)
-    std::memcpy(to->texts, InnerText(block, from), static_cast<size_t>(n) * kSubjectTextSize);
   to->count = static_cast<uint8_t>(n);
   block->count = static_cast<uint8_t>(from);
 }
 
-// Key i's folded byte k, k below its length.
-inline unsigned char KeyByte(const IndexBlock* block, int i, size_t k) {
-  return block->texts ? InnerText(block, i)[k] : Fold(static_cast<unsigned char>(block->nodes[i]->text[k]));
-}
-
 // After a split the keys of a half may share a longer beginning. When they
-// all go on with the same byte, the prefix is found again from the keys'
+// all go on with the same byte, the prefix is found again from the nodes'
 // texts, and the windows with it.
 void LengthenPrefix(IndexBlock* block) {
   size_t prefixLength = block->prefixLength;
   for (int i = 0; i < block->count; ++i)
     if (block->lengths[i] <= prefixLength || block->windows[i] >> 56 != block->windows[0] >> 56) return;
-  unsigned char first[kSubjectTextSize];
-  size_t length = block->lengths[0];
-  for (size_t k = 0; k < length; ++k) first[k] = KeyByte(block, 0, k);
+  FoldedText first;
+  FoldText(block->nodes[0]->text, kSubjectTextSize, &first);
+  size_t length = first.length;
   for (int i = 1; i < block->count && length > prefixLength; ++i) {
+    const unsigned char* key = reinterpret_cast<const unsigned char*>(block->nodes[i]->text);
     size_t limit = length < block->lengths[i] ? length : block->lengths[i];
     size_t common = prefixLength;
-    while (common < limit && first[common] == KeyByte(block, i, common)) ++common;
+    while (common < limit && first.bytes[common] == Fold(key[common])) ++common;
     length = common;
   }
   if (length == prefixLength) return;
-  SetPrefix(block, first, length);
+  SetPrefix(block, first.bytes, length);
   for (int i = 0; i < block->count; ++i) {
+    const unsigned char* key = reinterpret_cast<const unsigned char*>(block->nodes[i]->text);
     uint64_t window = 0;
-    for (size_t k = length; k < length + 8; ++k)
-      window = window << 8 | (k < block->lengths[i] ? KeyByte(block, i, k) : 0);
+    for (size_t k = length; k < length + 8; ++k) window = window << 8 | (k < block->lengths[i] ? Fold(key[k]) : 0);
     block->windows[i] = window;
   }
 }
@@ -298,12 +263,13 @@ int CompareWithNode(const FoldedText& text, const TallyNode* node) {
 
 TallyIndex* NewTallyIndex(TallyNode* first, const FoldedText& text) {
   void* memory = std::malloc(sizeof(TallyIndex));
-  IndexBlock* root = NewBlock(true);
+  IndexBlock* root = NewBlock();
   if (memory == nullptr || root == nullptr) {
     std::free(memory);
     if (root != nullptr) FreeBlock(root);
     return nullptr;
   }
+  root->leaf = true;
   InsertKey(root, 0, first, text, nullptr);
   return new (memory) TallyIndex{root, 1, 1, text};
 }
@@ -365,7 +331,7 @@ bool IndexInsert(TallyIndex& index, const IndexSpot& spot, TallyNode* node, cons
   if (level < 0) ++needed;
   if (needed > kIndexMaxHeight) return false;
   for (int i = 0; i < needed; ++i) {
-    spare[i] = NewBlock(i == 0);  // the first splits the leaf
+    spare[i] = NewBlock();
     if (spare[i] == nullptr) {
       for (int j = 0; j < i; ++j) FreeBlock(spare[j]);
       return false;
@@ -385,6 +351,7 @@ bool IndexInsert(TallyIndex& index, const IndexSpot& spot, TallyNode* node, cons
       return true;
     }
     IndexBlock* right = spare[used++];
+    right->leaf = block->leaf;
     if (block->leaf) {
       right->nextLeaf = block->nextLeaf;
       block->nextLeaf = right;
@@ -401,7 +368,7 @@ bool IndexInsert(TallyIndex& index, const IndexSpot& spot, TallyNode* node, cons
     FoldText(keyNode->text, kSubjectTextSize, &keyText);
     keyChild = right;
     if (depth == 0) {
-      IndexBlock* root = spare[used++];  // an inner block
+      IndexBlock* root = spare[used++];
       FoldedText first;
       FoldText(block->nodes[0]->text, kSubjectTextSize, &first);
       InsertKey(root, 0, block->nodes[0], first, block);
