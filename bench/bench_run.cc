@@ -46,6 +46,8 @@ class BenchPlatform : public Platform {
   void GetToday(int* y, int* m, int* d) override { real.GetToday(y, m, d); }
   void* Allocate(size_t size) override { return real.Allocate(size); }
   void Release(void* block) override { real.Release(block); }
+  void* AllocateWorkspace(size_t size) override { return real.AllocateWorkspace(size); }
+  void ReleaseWorkspace(void* piece) override { real.ReleaseWorkspace(piece); }
   int GetVideoMode() override { return 3; }
   uint8_t* VideoMemory(uint16_t segment) override { return real.VideoMemory(segment); }
   void SetCursorPosition(int, int) override {}

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -76,6 +77,15 @@ FakePlatform::FakePlatform() {
   SetPlatform(this);
 }
 
+namespace {
+
+std::set<void*>& Workspace() {
+  static std::set<void*> pieces;
+  return pieces;
+}
+
+}  // namespace
+
 FakePlatform::~FakePlatform() {
   SetPlatform(nullptr);
   for (void* block : blocks_) std::free(block);
@@ -133,6 +143,22 @@ void FakePlatform::Release(void* block) {
   if (blocks_.erase(block) == 0) throw std::logic_error("released a block that is not allocated");
   std::free(block);
 }
+
+void* FakePlatform::AllocateWorkspace(size_t size) {
+  ++workspaceAllocations;
+  if (failWorkspaceFrom > 0 && workspaceAllocations >= failWorkspaceFrom) return nullptr;
+  void* piece = ::operator new(size == 0 ? 1 : size, std::align_val_t{64}, std::nothrow);
+  if (piece) Workspace().insert(piece);
+  return piece;
+}
+
+void FakePlatform::ReleaseWorkspace(void* piece) {
+  if (piece == nullptr) return;
+  if (Workspace().erase(piece) == 0) throw std::logic_error("released workspace that is not allocated");
+  ::operator delete(piece, std::align_val_t{64});
+}
+
+int64_t FakePlatform::liveWorkspace() { return static_cast<int64_t>(Workspace().size()); }
 
 int FakePlatform::GetVideoMode() { return videoMode; }
 

@@ -48,6 +48,12 @@ class FakePlatform : public Platform {
   // one return null; 0 never fails.
   int64_t failAllocationsFrom = 0;
   int64_t allocations = 0;     // calls of Allocate
+  // The same for AllocateWorkspace, counted apart. Workspace outlives the
+  // fake that gave it (a later test may release it), so it is held for the
+  // whole process.
+  int64_t failWorkspaceFrom = 0;
+  int64_t workspaceAllocations = 0;
+  static int64_t liveWorkspace();
   int64_t liveBlocks() const { return static_cast<int64_t>(blocks_.size()); }
 
   int videoMode = 3;
@@ -68,6 +74,8 @@ class FakePlatform : public Platform {
   void GetToday(int* year, int* month, int* day) override;
   void* Allocate(size_t size) override;
   void Release(void* block) override;
+  void* AllocateWorkspace(size_t size) override;
+  void ReleaseWorkspace(void* piece) override;
   int GetVideoMode() override;
   uint8_t* VideoMemory(uint16_t segment) override;
   void SetCursorPosition(int row, int column) override;

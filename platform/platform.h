@@ -78,6 +78,14 @@ class Platform {
   virtual void* Allocate(size_t size) = 0;
   virtual void Release(void* block) = 0;
 
+  // Working memory in large pieces, apart from the heap blocks above: the
+  // search indexes of the tally lists. Pieces start on a 64-byte boundary;
+  // real platforms back pieces of 2 MB and more with huge pages where the
+  // system offers them, since a search reaches all over them. Null when no
+  // memory is left.
+  virtual void* AllocateWorkspace(size_t size) = 0;
+  virtual void ReleaseWorkspace(void* piece) = 0;
+
   // BIOS video services (INT 10h) and text screen memory.
   virtual int GetVideoMode() = 0;  // function 0Fh: 0 to 255
   // The 4,000 bytes of screen memory at kColourSegment or kMonochromeSegment;

@@ -91,6 +91,8 @@ int OpenReadWrite(const char* name) {
 }
 
 class PosixPlatform : public NativePlatform {
+  static constexpr size_t kHugePage = size_t{1} << 21;
+
  public:
   std::unique_ptr<SharedFile> OpenShared(const char* name) override {
     // A plain open takes no lock, so the BBS may go on reading and writing.
@@ -108,6 +110,16 @@ class PosixPlatform : public NativePlatform {
     return stat(path, &info) == 0;
   }
 
+  void* AllocateWorkspace(size_t size) override {
+    if (size < kHugePage) return std::aligned_alloc(64, (size + 63) & ~size_t{63});
+    size_t rounded = (size + kHugePage - 1) & ~(kHugePage - 1);
+    void* piece = std::aligned_alloc(kHugePage, rounded);
+    if (piece != nullptr) madvise(piece, rounded, MADV_HUGEPAGE);  // the hint may be refused
+    return piece;
+  }
+
+  void ReleaseWorkspace(void* piece) override { std::free(piece); }
+
   void GetToday(int* year, int* month, int* day) override {
     std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -122,7 +134,6 @@ class PosixPlatform : public NativePlatform {
     // Backed by huge pages where the system offers them: a list of tens of
     // thousands of nodes is then walked without a page-table miss at every
     // step. The hint may be refused.
-    constexpr size_t kHugePage = size_t{1} << 21;
     void* chunk = std::aligned_alloc(kHugePage, kChunkSize);
     if (chunk != nullptr) madvise(chunk, kChunkSize, MADV_HUGEPAGE);
     return chunk;

@@ -78,6 +78,9 @@ class WindowsPlatform : public NativePlatform {
     return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
   }
 
+  void* AllocateWorkspace(size_t size) override { return _aligned_malloc(size, 64); }
+  void ReleaseWorkspace(void* piece) override { _aligned_free(piece); }
+
   void GetToday(int* year, int* month, int* day) override {
     SYSTEMTIME local;
     GetLocalTime(&local);

@@ -111,11 +111,17 @@ void EndTally(PendingTally& t) {
   // below it); forwards at the bound (the text is not above it).
   TallyNode* stop = t.order < 0 ? before : bound;
   int there = t.order < 0 ? spot.beforeOrder : spot.atOrder;
-  if (there == kOrderUnknown) there = CompareWithNode(t.folded, stop);
+  bool known = there != kOrderUnknown;
+  if (!known) there = CompareWithNode(t.folded, stop);
   if (there == 0) {
     ++stop->count;
     list.cursor = stop;
-    FoldText(stop->text, t.textSize, &list.index->cursorText);
+    // Equal and as long, the two texts fold alike.
+    int stopLength = t.order < 0 ? spot.beforeLength : spot.atLength;
+    if (known && stopLength == t.folded.length)
+      list.index->cursorText = t.folded;
+    else
+      FoldText(stop->text, t.textSize, &list.index->cursorText);
     return;
   }
   InsertBetween(list, before, bound, t.text, t.folded, t.textSize, spot, markers.afterMovingBack);

@@ -6,12 +6,24 @@
 #include <cstring>
 #include <new>
 
+#include "platform/platform.h"
+
 namespace {
 
 constexpr int kFanout = 32;
 
 inline unsigned char Fold(unsigned char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 0x20) : c;
+}
+
+// Eight bytes with A to Z folded to lower case: a byte from 0x41 to 0x5A
+// gains 0x20. Each byte's low seven bits plus 0x3F reach 0x80 from 0x41 on,
+// plus 0x25 from 0x5B on; bytes with the high bit set are never letters.
+inline uint64_t FoldWord(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  uint64_t low = word & (0x7F * kOnes);
+  uint64_t upper = (low + 0x3F * kOnes) & ~(low + 0x25 * kOnes) & ~word & (0x80 * kOnes);
+  return word | upper >> 2;
 }
 
 // Eight bytes from `bytes` as one big-endian number, so that numbers compare
@@ -47,17 +59,50 @@ struct alignas(64) IndexBlock {
 
 namespace {
 
-IndexBlock* NewBlock() {
-  void* block = ::operator new(sizeof(IndexBlock), std::align_val_t{alignof(IndexBlock)}, std::nothrow);
-  return block ? new (block) IndexBlock{} : nullptr;
+// A first slab of 64 KB holds a list of a few hundred texts. Larger lists
+// go on in slabs of 2 MB and then 4 MB: few of them, each of huge pages
+// where the platform has them (a search that misses the translation cache at
+// every block costs more than the search itself), while a small list does
+// not pay for making a huge page.
+constexpr size_t kFirstSlab = size_t{64} << 10;
+constexpr size_t kSecondSlab = size_t{2} << 20;
+constexpr size_t kLargestSlab = size_t{4} << 20;
+
+}  // namespace
+
+struct alignas(64) IndexSlab {
+  IndexSlab* previous;
+  size_t bytes;
+};
+
+namespace {
+
+// Makes room for `blocks` blocks (and `extra` bytes before them), in a new
+// slab if the newest has too little left. False, with nothing changed, when
+// no memory is left.
+bool Reserve(TallyIndex& index, int blocks, size_t extra = 0) {
+  size_t needed = extra + static_cast<size_t>(blocks) * sizeof(IndexBlock);
+  if (index.roomBytes >= needed) return true;
+  size_t bytes = index.slabs == nullptr ? kFirstSlab : index.slabs->bytes < kSecondSlab ? kSecondSlab
+                                                                                      : index.slabs->bytes * 2;
+  if (bytes > kLargestSlab) bytes = kLargestSlab;
+  if (bytes < sizeof(IndexSlab) + needed) bytes = sizeof(IndexSlab) + needed;
+  void* memory = GetPlatform().AllocateWorkspace(bytes);
+  if (memory == nullptr) return false;
+  IndexSlab* slab = new (memory) IndexSlab{index.slabs, bytes};
+  index.slabs = slab;
+  index.room = static_cast<unsigned char*>(memory) + sizeof(IndexSlab);
+  index.roomBytes = bytes - sizeof(IndexSlab);
+  return true;
 }
 
-void FreeBlock(IndexBlock* block) { ::operator delete(block, std::align_val_t{alignof(IndexBlock)}); }
-
-void FreeBlocks(IndexBlock* block) {
-  if (!block->leaf)
-    for (int i = 0; i < block->count; ++i) FreeBlocks(block->children[i]);
-  FreeBlock(block);
+// A block from the room that Reserve made.
+IndexBlock* NewBlock(TallyIndex& index, bool leaf) {
+  IndexBlock* block = new (index.room) IndexBlock{};
+  index.room += sizeof(IndexBlock);
+  index.roomBytes -= sizeof(IndexBlock);
+  block->leaf = leaf;
+  return block;
 }
 
 // How a text stands to the keys of a block, found once per block: below,
@@ -69,8 +114,15 @@ Standing StandingIn(const FoldedText& text, const IndexBlock* block) {
   if (text.length == 0) return Standing::kEmptyText;
   size_t prefixLength = block->prefixLength;
   size_t common = text.length < prefixLength ? text.length : prefixLength;
-  int order = std::memcmp(text.bytes, block->prefix, common);
-  if (order != 0) return order < 0 ? Standing::kAllLower : Standing::kAllHigher;
+  // Eight bytes at a time; both are readable eight bytes past `common`.
+  for (size_t i = 0; i < common; i += 8) {
+    uint64_t a = Window(text.bytes + i), b = Window(block->prefix + i);
+    if (common - i < 8) {
+      a >>= (8 - (common - i)) * 8;
+      b >>= (8 - (common - i)) * 8;
+    }
+    if (a != b) return a < b ? Standing::kAllLower : Standing::kAllHigher;
+  }
   if (text.length <= prefixLength) return Standing::kAllEqual;
   return Standing::kKeyByKey;
 }
@@ -79,7 +131,12 @@ Standing StandingIn(const FoldedText& text, const IndexBlock* block) {
 // (the bytes before are known to agree).
 [[gnu::noinline]] int CompareTail(const FoldedText& text, const TallyNode* node, size_t from, size_t to) {
   const unsigned char* key = reinterpret_cast<const unsigned char*>(node->text);
-  for (size_t i = from; i < to; ++i) {
+  size_t i = from;
+  for (; i + 8 <= to; i += 8) {
+    uint64_t a = Window(text.bytes + i), b = FoldWord(Window(key + i));
+    if (a != b) return a < b ? -1 : 1;
+  }
+  for (; i < to; ++i) {
     unsigned char x = text.bytes[i], y = Fold(key[i]);
     if (x != y) return x < y ? -1 : 1;
   }
@@ -235,16 +292,10 @@ void FoldText(const char* text, size_t textSize, FoldedText* folded) {
   std::memcpy(folded->bytes, text, n);
   std::memset(folded->bytes + n, 0, 8);
   folded->length = static_cast<uint8_t>(n);
-  // Eight bytes at a time: a byte from 0x41 to 0x5A gains 0x20. Each byte's
-  // low seven bits plus 0x3F reach 0x80 from 0x41 on, plus 0x25 from 0x5B
-  // on; bytes with the high bit set are never letters.
-  constexpr uint64_t kOnes = 0x0101010101010101;
-  for (size_t i = 0; i < n; i += 8) {
+  for (size_t i = 0; i < n; i += 8) {  // eight bytes at a time
     uint64_t word;
     std::memcpy(&word, folded->bytes + i, sizeof word);
-    uint64_t low = word & (0x7F * kOnes);
-    uint64_t upper = (low + 0x3F * kOnes) & ~(low + 0x25 * kOnes) & ~word & (0x80 * kOnes);
-    word |= upper >> 2;
+    word = FoldWord(word);
     std::memcpy(folded->bytes + i, &word, sizeof word);
   }
 }
@@ -262,22 +313,29 @@ int CompareWithNode(const FoldedText& text, const TallyNode* node) {
 }
 
 TallyIndex* NewTallyIndex(TallyNode* first, const FoldedText& text) {
-  void* memory = std::malloc(sizeof(TallyIndex));
-  IndexBlock* root = NewBlock();
-  if (memory == nullptr || root == nullptr) {
-    std::free(memory);
-    if (root != nullptr) FreeBlock(root);
-    return nullptr;
-  }
-  root->leaf = true;
-  InsertKey(root, 0, first, text, nullptr);
-  return new (memory) TallyIndex{root, 1, 1, text};
+  // The index itself lies at the start of its first slab.
+  TallyIndex start{};
+  constexpr size_t kHeader = (sizeof(TallyIndex) + alignof(IndexBlock) - 1) & ~(alignof(IndexBlock) - 1);
+  if (!Reserve(start, 1, kHeader)) return nullptr;
+  TallyIndex* index = new (start.room) TallyIndex(start);
+  index->room += kHeader;
+  index->roomBytes -= kHeader;
+  index->root = NewBlock(*index, true);
+  index->height = 1;
+  index->size = 1;
+  index->cursorText = text;
+  InsertKey(index->root, 0, first, text, nullptr);
+  return index;
 }
 
 void FreeTallyIndex(TallyIndex* index) {
   if (index == nullptr) return;
-  FreeBlocks(index->root);
-  std::free(index);
+  IndexSlab* slab = index->slabs;  // the index lies in the oldest, released last
+  while (slab != nullptr) {
+    IndexSlab* previous = slab->previous;
+    GetPlatform().ReleaseWorkspace(slab);
+    slab = previous;
+  }
 }
 
 void StartSearch(const TallyIndex& index, const FoldedText& text, bool orEqual, IndexSearch* search) {
@@ -306,8 +364,10 @@ bool SearchStep(IndexSearch* search, IndexSpot* spot) {
   // Binary search compared the keys on both sides of where it ended.
   spot->before = low > 0 ? block->nodes[low - 1] : nullptr;
   spot->beforeOrder = low > 0 ? bound.beforeOrder : kOrderUnknown;
+  spot->beforeLength = low > 0 ? block->lengths[low - 1] : 0;
   spot->at = low < block->count ? block->nodes[low] : nullptr;
   spot->atOrder = low < block->count ? bound.atOrder : kOrderUnknown;
+  spot->atLength = low < block->count ? block->lengths[low] : 0;
   // Past this leaf's last node the bound is the first node of the next leaf.
   search->bound = spot->at ? spot->at : block->nextLeaf ? block->nextLeaf->nodes[0] : nullptr;
   return true;
@@ -329,14 +389,8 @@ bool IndexInsert(TallyIndex& index, const IndexSpot& spot, TallyNode* node, cons
   int level = spot.depth - 1;
   while (level >= 0 && spot.blocks[level]->count == kFanout) --level, ++needed;
   if (level < 0) ++needed;
-  if (needed > kIndexMaxHeight) return false;
-  for (int i = 0; i < needed; ++i) {
-    spare[i] = NewBlock();
-    if (spare[i] == nullptr) {
-      for (int j = 0; j < i; ++j) FreeBlock(spare[j]);
-      return false;
-    }
-  }
+  if (needed > kIndexMaxHeight || !Reserve(index, needed)) return false;
+  for (int i = 0; i < needed; ++i) spare[i] = NewBlock(index, i == 0);  // the first splits the leaf
   ++index.size;
   int used = 0;
   TallyNode* keyNode = node;
@@ -351,7 +405,6 @@ bool IndexInsert(TallyIndex& index, const IndexSpot& spot, TallyNode* node, cons
       return true;
     }
     IndexBlock* right = spare[used++];
-    right->leaf = block->leaf;
     if (block->leaf) {
       right->nextLeaf = block->nextLeaf;
       block->nextLeaf = right;
@@ -368,7 +421,7 @@ bool IndexInsert(TallyIndex& index, const IndexSpot& spot, TallyNode* node, cons
     FoldText(keyNode->text, kSubjectTextSize, &keyText);
     keyChild = right;
     if (depth == 0) {
-      IndexBlock* root = spare[used++];
+      IndexBlock* root = spare[used++];  // an inner block
       FoldedText first;
       FoldText(block->nodes[0]->text, kSubjectTextSize, &first);
       InsertKey(root, 0, block->nodes[0], first, block);

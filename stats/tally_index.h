@@ -40,22 +40,31 @@ struct IndexSpot {
   int depth;
   TallyNode* before;  // the leaf's node before the slot; null at the leaf's start
   int beforeOrder;    // the text against `before`; kOrderUnknown when not compared
+  int beforeLength;   // the length of `before`'s text
   TallyNode* at;      // the leaf's node at the slot; null at the leaf's end
   int atOrder;        // the text against `at`; kOrderUnknown when not compared
+  int atLength;       // the length of `at`'s text
 };
 
-// The index of a list. The blocks come from the C heap, not from the nodes'
-// allocation function, so the nodes are allocated exactly as without it.
+struct IndexSlab;
+
+// The index of a list. It lives, with its blocks, in slabs of the platform's
+// workspace, not in the heap blocks of the nodes, so the nodes are allocated
+// exactly as without it.
 struct TallyIndex {
   IndexBlock* root;
   int height;
   size_t size;             // nodes in the index
   FoldedText cursorText;   // the folded text of the list's cursor, kept by the list
+  IndexSlab* slabs;        // the newest slab; each holds the one before
+  unsigned char* room;     // where the newest slab's unused part begins
+  size_t roomBytes;
 };
 
 // An index holding `first` alone, whose folded text is `text`; null when no
 // memory is left.
 TallyIndex* NewTallyIndex(TallyNode* first, const FoldedText& text);
+// Gives the index's slabs back to the platform; null does nothing.
 void FreeTallyIndex(TallyIndex* index);
 
 // The first node of the list that `text` does not compare higher than
