@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -209,20 +210,50 @@ TEST_F(TallyTest, OutOfMemoryInEveryListsNewHeadNewLastAndMoveBackSites) {
 
 TEST_F(TallyTest, OutOfMemoryWhileStarting) {
   const char* const markers[] = {"<13>", "<14>", "<15>"};
-  for (int k = 0; k < 3; ++k) {
-    SCOPED_TRACE(markers[k]);
-    FakePlatform local;
-    ClearTallies();
-    local.failAllocationsFrom = k + 1;
-    int status = -1;
-    try {
-      StartTallies("s", "a", "r");
-    } catch (const ProgramExit& stop) {
-      status = stop.status;
+  for (bool forIndex : {false, true}) {  // for the node, for the list's index
+    for (int k = 0; k < 3; ++k) {
+      SCOPED_TRACE(markers[k]);
+      FakePlatform local;
+      ClearTallies();
+      (forIndex ? local.failWorkspaceFrom : local.failAllocationsFrom) = k + 1;
+      int status = -1;
+      try {
+        StartTallies("s", "a", "r");
+      } catch (const ProgramExit& stop) {
+        status = stop.status;
+      }
+      EXPECT_EQ(2, status);
+      EXPECT_EQ(std::string("Error - Out of Memory at ") + markers[k], local.console);
     }
-    EXPECT_EQ(2, status);
-    EXPECT_EQ(std::string("Error - Out of Memory at ") + markers[k], local.console);
   }
+  SetPlatform(&fake);
+}
+
+// An index that cannot grow stops the run as a node that cannot be made
+// would, with the insertion's marker; the index is given back whole.
+TEST_F(TallyTest, OutOfMemoryWhenAnIndexCannotGrow) {
+  FakePlatform local;
+  ClearTallies();
+  int64_t before = FakePlatform::liveWorkspace();
+  StartTallies("t00000", "a", "r");
+  local.failWorkspaceFrom = local.workspaceAllocations + 1;
+  int status = -1;
+  int tallied = 0;
+  try {
+    for (; tallied < 100000; ++tallied) {
+      char text[16];
+      std::snprintf(text, sizeof text, "t%05d", tallied + 1);  // rising: each a new last node
+      TallySubject(text);
+    }
+  } catch (const ProgramExit& stop) {
+    status = stop.status;
+  }
+  EXPECT_EQ(2, status);
+  EXPECT_GT(tallied, 100);  // the first slab held some hundreds of nodes
+  EXPECT_EQ("Error - Out of Memory at <04>", local.console);
+  EXPECT_EQ(static_cast<size_t>(tallied) + 1, Walk(SubjectTally).size());
+  ClearTallies();
+  EXPECT_EQ(before, FakePlatform::liveWorkspace());
   SetPlatform(&fake);
 }
 
