@@ -2,7 +2,8 @@
 // once with a few hundred distinct texts, once with every text distinct and
 // in random order. Measures the whole run, the tally and the ranking phases
 // (the indexed lists and the sorted ranking beside the step-by-step walk),
-// and a pass that only reads MSGHDR.BBS in batches and converts the texts.
+// and a pass that only reads MSGHDR.BBS in batches and converts the texts;
+// beside them, the cost of a memory access that misses every cache.
 //
 //   build/bench/bench_run [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
@@ -227,6 +228,28 @@ void ModelWholeRun(benchmark::State& state) {
   }
 }
 
+// What one memory access costs on this machine when it depends on the one
+// before and misses every cache: a walk along a ring of 64-byte lines in
+// random order over 32 MB, about what the nodes and index of three lists of
+// 65,535 distinct texts fill. Time per step.
+void DependentMiss(benchmark::State& state) {
+  struct alignas(64) Line {
+    size_t next;
+  };
+  const size_t lines = (size_t{32} << 20) / sizeof(Line);
+  std::vector<size_t> order(lines);
+  for (size_t i = 0; i < lines; ++i) order[i] = i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(1));
+  std::vector<Line> ring(lines);
+  for (size_t i = 0; i < lines; ++i) ring[order[i]].next = order[(i + 1) % lines];
+  size_t at = 0;
+  for (auto _ : state) {
+    for (int step = 0; step < 1000; ++step) at = ring[at].next;
+    benchmark::DoNotOptimize(at);
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
   for (int distinct : {0, 1})
     for (int count : {8192, 32767, 65535}) b->Args({count, distinct});
@@ -241,6 +264,7 @@ void ModelSizes(benchmark::internal::Benchmark* b) {
   b->ArgNames({"headers", "distinct"})->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 
+BENCHMARK(DependentMiss)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReadOnlyPass)->Apply(Sizes);
 BENCHMARK(WholeRun)->Apply(Sizes);
 BENCHMARK(ModelWholeRun)->Apply(ModelSizes);
