@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "msgbase/base_builder.h"
@@ -55,6 +56,60 @@ TEST_F(HeaderScanTest, PrintsOneFramePerBatchAndCountsEveryWholeRecord) {
     EXPECT_EQ(c.frames, fake.console);
     CloseMessageBase();
   }
+}
+
+// Headers of distinct subjects, rising: every one after the first makes one
+// node. Each is counted once, and memory that runs out at the last header of
+// a batch stops the run before the next batch's frame is shown.
+TEST_F(HeaderScanTest, CountsEveryHeaderOnceAndStopsWithinItsBatch) {
+  std::string headers;
+  MessageSpec message;
+  message.board = 4;
+  message.fromName = "f";
+  message.toName = "t";
+  for (int i = 0; i < 300; ++i) {
+    char subject[8];
+    std::snprintf(subject, sizeof subject, "s%03d", i);
+    message.subject = subject;
+    headers += MakeHeader(message, static_cast<uint16_t>(i), 0, 0);
+  }
+  EXPECT_EQ(300u, Scan(headers, 4));
+  size_t nodes = 0;
+  const TallyNode* node = SubjectTally.head;
+  do {
+    EXPECT_EQ(1u, node->count) << node->text;
+    ++nodes;
+    node = node->next;
+  } while (node != SubjectTally.head);
+  EXPECT_EQ(300u, nodes);
+  EXPECT_EQ(300u, AuthorTally.head->count);
+  CloseMessageBase();
+
+  struct Case {
+    int64_t failingAllocation;  // three for the start, then one a header
+    std::string console;
+  };
+  const Case cases[] = {
+      {3 + 249, "Working... | \rError - Out of Memory at <04>"},  // header 250, the last of batch 1
+      {3 + 250, "Working... | \rWorking... / \rError - Out of Memory at <04>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failingAllocation);
+    ClearTallies();
+    fake.console.clear();
+    fake.allocations = 0;
+    fake.failAllocationsFrom = c.failingAllocation;
+    int status = -1;
+    try {
+      Scan(headers, 4);
+    } catch (const ProgramExit& stop) {
+      status = stop.status;
+    }
+    EXPECT_EQ(2, status);
+    EXPECT_EQ(c.console, fake.console);
+    CloseMessageBase();
+  }
+  fake.failAllocationsFrom = 0;
 }
 
 TEST_F(HeaderScanTest, IgnoresATrailingPartialRecord) {
