@@ -182,11 +182,8 @@ void TallyWith(bool model, const Texts& texts) {
   } else {
     ClearTallies();
     StartTallies(texts.subjects[0].c_str(), texts.authors[0].c_str(), texts.recipients[0].c_str());
-    for (size_t i = 1; i < texts.subjects.size(); ++i) {
-      if (i + 1 < texts.subjects.size())
-        PrefetchTallies(texts.subjects[i + 1].c_str(), texts.authors[i + 1].c_str(), texts.recipients[i + 1].c_str());
+    for (size_t i = 1; i < texts.subjects.size(); ++i)
       TallyHeader(texts.subjects[i].c_str(), texts.authors[i].c_str(), texts.recipients[i].c_str());
-    }
   }
 }
 

@@ -23,13 +23,6 @@ void CopyText(const uint8_t* field, size_t fieldSize, char* text) {
   LenStrToCStr(text);
 }
 
-// The three texts of one header, converted.
-struct HeaderTexts {
-  char subject[kSubjectFieldSize];
-  char author[kNameFieldSize];
-  char recipient[kNameFieldSize];
-};
-
 }  // namespace
 
 uint64_t ScanHeaders(uint8_t board) {
@@ -38,11 +31,9 @@ uint64_t ScanHeaders(uint8_t board) {
   uint64_t recordsRead = 0;
   int frame = 0;
   bool started = false;
-  // A matching header is counted when the next one of its batch has been
-  // converted and its searches asked for, so that their memory arrives
-  // meanwhile; the last of a batch is counted before the next batch is read.
-  HeaderTexts texts[2];
-  HeaderTexts* waiting = nullptr;
+  char subject[kSubjectFieldSize];
+  char author[kNameFieldSize];
+  char recipient[kNameFieldSize];
   for (;;) {
     if (!file->Seek(position * kMessageHeaderSize)) break;
     size_t n = file->Read(HeaderBatch, sizeof HeaderBatch) / kMessageHeaderSize;
@@ -53,23 +44,16 @@ uint64_t ScanHeaders(uint8_t board) {
       ++recordsRead;
       const uint8_t* header = HeaderBatch + k * kMessageHeaderSize;
       if (header[kHeaderBoardOffset] != board) continue;
-      HeaderTexts& next = waiting == &texts[0] ? texts[1] : texts[0];
-      CopyText(header + kHeaderSubjectOffset, kSubjectFieldSize, next.subject);
-      CopyText(header + kHeaderFromNameOffset, kNameFieldSize, next.author);
-      CopyText(header + kHeaderToNameOffset, kNameFieldSize, next.recipient);
+      CopyText(header + kHeaderSubjectOffset, kSubjectFieldSize, subject);
+      CopyText(header + kHeaderFromNameOffset, kNameFieldSize, author);
+      CopyText(header + kHeaderToNameOffset, kNameFieldSize, recipient);
       if (!started) {
-        StartTallies(next.subject, next.author, next.recipient);
+        StartTallies(subject, author, recipient);
         started = true;
-        continue;
+      } else {
+        TallyHeader(subject, author, recipient);
       }
-      if (waiting != nullptr) {
-        PrefetchTallies(next.subject, next.author, next.recipient);
-        TallyHeader(waiting->subject, waiting->author, waiting->recipient);
-      }
-      waiting = &next;
     }
-    if (waiting != nullptr) TallyHeader(waiting->subject, waiting->author, waiting->recipient);
-    waiting = nullptr;
     position += n;
   }
   return recordsRead;

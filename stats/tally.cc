@@ -186,25 +186,6 @@ void TallySubject(const char* text) { Tally(SubjectTally, text, kSubjectTextSize
 void TallyAuthor(const char* text) { Tally(AuthorTally, text, kNameTextSize, kAuthorMarkers); }
 void TallyRecipient(const char* text) { Tally(RecipientTally, text, kNameTextSize, kRecipientMarkers); }
 
-// Asks for the leaf each list will search for its text, so that it arrives
-// while the header before is counted: the inner blocks, which every search
-// passes, are mostly at hand, the leaves mostly not.
-void PrefetchTallies(const char* subject, const char* author, const char* recipient) {
-  TallyList* lists[3] = {&SubjectTally, &AuthorTally, &RecipientTally};
-  const char* texts[3] = {subject, author, recipient};
-  const size_t sizes[3] = {kSubjectTextSize, kNameTextSize, kNameTextSize};
-  for (int l = 0; l < 3; ++l) {
-    const TallyIndex* index = lists[l]->index;
-    if (index == nullptr || index->height < 2) continue;
-    FoldedText folded;
-    FoldText(texts[l], sizes[l], &folded);
-    IndexSearch search;
-    IndexSpot spot;
-    StartSearch(*index, folded, false, &search);
-    for (int level = 1; level < index->height; ++level) SearchStep(&search, &spot);
-  }
-}
-
 // The three searches take turns block by block, so the memory each waits for
 // arrives while the others search; the three lists are then changed in the
 // order subject, author, recipient, as three separate calls would.

@@ -62,10 +62,6 @@ void TallySubject(const char* text);
 void TallyAuthor(const char* text);
 void TallyRecipient(const char* text);
 
-// Makes the searches of TallyHeader for these texts faster, if they come
-// next; changes nothing.
-void PrefetchTallies(const char* subject, const char* author, const char* recipient);
-
 // TallySubject, TallyAuthor and TallyRecipient of one header, in that order,
 // with the three lists' searches run side by side.
 void TallyHeader(const char* subject, const char* author, const char* recipient);
