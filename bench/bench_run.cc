@@ -188,12 +188,12 @@ void TallyWith(bool model, const Texts& texts) {
 }
 
 void RankWith(bool model) {
-  const TallyList* lists[3] = {&SubjectTally, &AuthorTally, &RecipientTally};
-  for (int l = 0; l < 3; ++l) {
-    if (model)
-      benchmark::DoNotOptimize(ReferenceRankByCount(modelLists[l], kRank));
-    else
-      benchmark::DoNotOptimize(RankByCount(*lists[l], kRank));
+  if (model) {
+    for (const TallyList& list : modelLists) benchmark::DoNotOptimize(ReferenceRankByCount(list, kRank));
+  } else {
+    benchmark::DoNotOptimize(RankByCount(SubjectTally, kRank));
+    benchmark::DoNotOptimize(RankByCount(AuthorTally, kRank));
+    benchmark::DoNotOptimize(RankByCount(RecipientTally, kRank));
   }
 }
 

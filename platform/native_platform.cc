@@ -62,7 +62,8 @@ int64_t NativePlatform::ReadClockSeconds() { return static_cast<int64_t>(std::ti
 
 void* NativePlatform::Allocate(size_t size) {
   if (size > kSmallBlock) return std::malloc(size);
-  size_t align = size >= 128 ? 64 : 16;
+  if (size == 0) size = 1;  // every block its own address
+  size_t align = size >= 128 || size % 64 == 0 ? 64 : 16;
   size = (size + 15) & ~size_t{15};
   size_t at = (used_ + align - 1) & ~(align - 1);
   if (chunks_.empty() || at + size > kChunkSize) {

@@ -25,8 +25,8 @@ class NativePlatform : public Platform {
   // Small blocks (the nodes of the tally lists, never given back before
   // exit) are cut from large chunks: no heap bookkeeping for each of tens of
   // thousands of nodes, and nodes made one after another lie side by side.
-  // Blocks of 128 bytes or more start a cache line. Releasing a small block
-  // does nothing.
+  // Blocks of 128 bytes or more, and blocks of a whole number of cache lines,
+  // start a cache line. Releasing a small block does nothing.
   void* Allocate(size_t size) override;
   void Release(void* block) override;
 

@@ -35,7 +35,6 @@ constexpr size_t kRowTextWidth = 69;
 constexpr size_t kRowTextCut = 67;
 
 struct SectionLayout {
-  const TallyList* list;
   bool opensWithBlankLines;
   const char* title;
   const char* columns;
@@ -48,7 +47,8 @@ struct SectionLayout {
 void WriteProgramLine() { ReportStream->Print("  Quorix v%s  %s  Hudson Message Base Statistics \n", kReportVersion, RunLabel); }
 
 // "%s%u\n": the text part, then the count without leading blanks or zeros.
-void WriteRow(const TallyNode* node) {
+template <typename Node>
+void WriteRow(const Node* node) {
   char row[kRowTextWidth + 24];
   row[0] = ' ';
   size_t length = std::strlen(node->text);
@@ -60,7 +60,8 @@ void WriteRow(const TallyNode* node) {
   ReportStream->Write(row, static_cast<size_t>(end - row));
 }
 
-void WriteSection(const SectionLayout& section, unsigned board) {
+template <typename Node>
+void WriteSection(const SectionLayout& section, const BasicTallyList<Node>& list, unsigned board) {
   if (section.opensWithBlankLines) ReportStream->Write("\n\n");
   ReportStream->Write(kRuleLine);
   WriteProgramLine();
@@ -73,8 +74,8 @@ void WriteSection(const SectionLayout& section, unsigned board) {
   ReportStream->Write(section.columns);
   ReportStream->Write(kRuleLine);
   uint64_t total = 0;
-  if (const TallyNode* top = RankByCount(*section.list, section.markers)) {
-    const TallyNode* node = top;
+  if (const Node* top = RankByCount(list, section.markers)) {
+    const Node* node = top;
     do {
       WriteRow(node);
       total += section.totalIsSum ? node->count : 1;
@@ -91,11 +92,12 @@ void WriteSection(const SectionLayout& section, unsigned board) {
 // `failed`, the first node that could not be copied: a new top when its count
 // is above every count before it, after the nodes of its count when one came
 // before, else after a node of higher count.
-const char* RankingSite(const TallyList& list, const TallyNode* failed, const char* const markers[4]) {
+template <typename Node>
+const char* RankingSite(const BasicTallyList<Node>& list, const Node* failed, const char* const markers[4]) {
   if (failed == list.head) return markers[0];
   uint64_t highest = 0;
   bool seen = false;
-  for (const TallyNode* n = list.head; n != failed; n = n->next) {
+  for (const Node* n = list.head; n != failed; n = n->next) {
     if (n->count > highest) highest = n->count;
     if (n->count == failed->count) seen = true;
   }
@@ -106,11 +108,12 @@ const char* RankingSite(const TallyList& list, const TallyNode* failed, const ch
 // A ranking node holding `source`'s text and count, the copy that the
 // step-by-step ranking makes of `inListOrder`; out of memory ends the program
 // with the marker of that copy's site.
-TallyNode* NewRankingNode(const TallyList& list, const TallyNode* inListOrder, const TallyNode* source,
+template <typename Node>
+Node* NewRankingNode(const BasicTallyList<Node>& list, const Node* inListOrder, const Node* source,
                           const char* const markers[4]) {
-  void* block = GetPlatform().Allocate(sizeof(TallyNode));
+  void* block = GetPlatform().Allocate(sizeof(Node));
   if (block == nullptr) OutOfMemoryStop(RankingSite(list, inListOrder, markers));
-  TallyNode* copy = new (block) TallyNode;
+  Node* copy = new (block) Node;
   std::memcpy(copy->text, source->text, sizeof copy->text);
   copy->count = source->count;
   copy->previous = copy->next = nullptr;
@@ -119,20 +122,21 @@ TallyNode* NewRankingNode(const TallyList& list, const TallyNode* inListOrder, c
 
 // Sorts a chain linked through `next` by count, highest first; nodes of equal
 // count keep their order. A merge sort: O(n log n) steps, no memory.
-TallyNode* SortByCount(TallyNode* chain, size_t length) {
+template <typename Node>
+Node* SortByCount(Node* chain, size_t length) {
   if (length <= 1) {
     if (chain) chain->next = nullptr;
     return chain;
   }
   size_t half = length / 2;
-  TallyNode* second = chain;
+  Node* second = chain;
   for (size_t i = 0; i < half; ++i) second = second->next;
-  TallyNode* left = SortByCount(chain, half);
-  TallyNode* right = SortByCount(second, length - half);
-  TallyNode merged{};
-  TallyNode* tail = &merged;
+  Node* left = SortByCount(chain, half);
+  Node* right = SortByCount(second, length - half);
+  Node merged{};
+  Node* tail = &merged;
   while (left && right) {
-    TallyNode*& from = right->count > left->count ? right : left;  // ties from the left
+    Node*& from = right->count > left->count ? right : left;  // ties from the left
     tail->next = from;
     tail = from;
     from = from->next;
@@ -144,21 +148,22 @@ TallyNode* SortByCount(TallyNode* chain, size_t length) {
 // Copies the list in list order (so memory runs out at the same node as in
 // the step-by-step ranking), then sorts the copies and closes the ring. Needs
 // no memory besides the copies.
-TallyNode* RankByWalking(const TallyList& list, const char* const markers[4]) {
-  TallyNode* first = nullptr;
-  TallyNode* last = nullptr;
+template <typename Node>
+Node* RankByWalking(const BasicTallyList<Node>& list, const char* const markers[4]) {
+  Node* first = nullptr;
+  Node* last = nullptr;
   size_t length = 0;
-  const TallyNode* n = list.head;
+  const Node* n = list.head;
   do {
-    TallyNode* copy = NewRankingNode(list, n, n, markers);
+    Node* copy = NewRankingNode(list, n, n, markers);
     (last ? last->next : first) = copy;
     last = copy;
     ++length;
     n = n->next;
   } while (n != list.head);
-  TallyNode* top = SortByCount(first, length);
-  TallyNode* previous = top;
-  for (TallyNode* node = top->next; node != nullptr; node = node->next) {
+  Node* top = SortByCount(first, length);
+  Node* previous = top;
+  for (Node* node = top->next; node != nullptr; node = node->next) {
     node->previous = previous;
     previous = node;
   }
@@ -172,18 +177,20 @@ TallyNode* RankByWalking(const TallyList& list, const char* const markers[4]) {
 // The k-th copy is still the k-th allocation, so memory runs out where the
 // k-th node in list order would have been copied. Null, with nothing
 // allocated, when there is no memory for the sorting.
-TallyNode* RankFromIndex(const TallyList& list, const char* const markers[4]) {
+template <typename Node>
+Node* RankFromIndex(const BasicTallyList<Node>& list, const char* const markers[4]) {
   size_t n = list.index->size;
-  std::unique_ptr<TallyNode*[]> nodes(new (std::nothrow) TallyNode*[n]);
-  std::unique_ptr<TallyNode*[]> ranked(new (std::nothrow) TallyNode*[n]);
+  std::unique_ptr<void*[]> indexed(new (std::nothrow) void*[n]);
+  std::unique_ptr<Node*[]> ranked(new (std::nothrow) Node*[n]);
   std::unique_ptr<uint64_t[]> counts(new (std::nothrow) uint64_t[n]);
-  if (!nodes || !ranked || !counts) return nullptr;
-  IndexNodes(*list.index, nodes.get());
+  if (!indexed || !ranked || !counts) return nullptr;
+  IndexNodes(*list.index, indexed.get());
+  auto nodes = [&indexed](size_t i) { return static_cast<Node*>(indexed[i]); };
   constexpr size_t kAhead = 16;  // nodes fetched ahead of the one being read
   uint64_t highest = 0;
   for (size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) __builtin_prefetch(&nodes[i + kAhead]->count);
-    counts[i] = nodes[i]->count;
+    if (i + kAhead < n) __builtin_prefetch(&nodes(i + kAhead)->count);
+    counts[i] = nodes(i)->count;
     if (counts[i] > highest) highest = counts[i];
   }
   // A stable sort, highest count first: by counting when the counts are few
@@ -193,22 +200,22 @@ TallyNode* RankFromIndex(const TallyList& list, const char* const markers[4]) {
   if (starts) {
     for (size_t i = 0; i < n; ++i) ++starts[highest - counts[i] + 1];
     for (uint64_t c = 1; c <= highest + 1; ++c) starts[c] += starts[c - 1];
-    for (size_t i = 0; i < n; ++i) ranked[starts[highest - counts[i]]++] = nodes[i];
+    for (size_t i = 0; i < n; ++i) ranked[starts[highest - counts[i]]++] = nodes(i);
   } else {
     std::unique_ptr<size_t[]> order(new (std::nothrow) size_t[n]);
     if (!order) return nullptr;
     for (size_t i = 0; i < n; ++i) order[i] = i;
     std::stable_sort(order.get(), order.get() + n, [&](size_t a, size_t b) { return counts[a] > counts[b]; });
-    for (size_t i = 0; i < n; ++i) ranked[i] = nodes[order[i]];
+    for (size_t i = 0; i < n; ++i) ranked[i] = nodes(order[i]);
   }
-  TallyNode* top = nullptr;
-  TallyNode* previous = nullptr;
+  Node* top = nullptr;
+  Node* previous = nullptr;
   for (size_t r = 0; r < n; ++r) {
     if (r + kAhead < n) {
       __builtin_prefetch(ranked[r + kAhead]->text);
       __builtin_prefetch(&ranked[r + kAhead]->count);
     }
-    TallyNode* copy = NewRankingNode(list, nodes[r], ranked[r], markers);
+    Node* copy = NewRankingNode(list, nodes(r), ranked[r], markers);
     if (previous != nullptr) {
       previous->next = copy;
       copy->previous = previous;
@@ -222,18 +229,24 @@ TallyNode* RankFromIndex(const TallyList& list, const char* const markers[4]) {
   return top;
 }
 
-}  // namespace
-
-TallyNode* RankByCount(const TallyList& list, const char* const markers[4]) {
+template <typename Node>
+Node* RankList(const BasicTallyList<Node>& list, const char* const markers[4]) {
   if (list.head == nullptr) return nullptr;
   if (list.index != nullptr)
-    if (TallyNode* top = RankFromIndex(list, markers)) return top;
+    if (Node* top = RankFromIndex(list, markers)) return top;
   return RankByWalking(list, markers);
+}
+
+}  // namespace
+
+TallyNode* RankByCount(const TallyList& list, const char* const markers[4]) { return RankList(list, markers); }
+
+NameTallyNode* RankByCount(const NameTallyList& list, const char* const markers[4]) {
+  return RankList(list, markers);
 }
 
 void WriteSubjectSection(unsigned board) {
   static const SectionLayout layout = {
-      &SubjectTally,
       false,
       "                    Statistics on Subjects Written\n",
       "  Subject                                                        Total\n",
@@ -241,12 +254,11 @@ void WriteSubjectSection(unsigned board) {
       true,
       true,
       {"<16>", "<17>", "<18>", "<19>"}};
-  WriteSection(layout, board);
+  WriteSection(layout, SubjectTally, board);
 }
 
 void WriteAuthorSection(unsigned board) {
   static const SectionLayout layout = {
-      &AuthorTally,
       true,
       "                              Statistics on Authors\n",
       "  FROM:                                                          Total\n",
@@ -254,12 +266,11 @@ void WriteAuthorSection(unsigned board) {
       false,
       true,
       {"<20>", "<21>", "<22>", "<23>"}};
-  WriteSection(layout, board);
+  WriteSection(layout, AuthorTally, board);
 }
 
 void WriteRecipientSection(unsigned board) {
   static const SectionLayout layout = {
-      &RecipientTally,
       true,
       "                   Statistics on Authors Written To\n",
       "  TO:                                                            Total\n",
@@ -267,7 +278,7 @@ void WriteRecipientSection(unsigned board) {
       false,
       false,
       {"<24>", "<25>", "<26>", "<27>"}};
-  WriteSection(layout, board);
+  WriteSection(layout, RecipientTally, board);
 }
 
 void WriteReportTrailer() {

@@ -24,6 +24,7 @@ extern const char* ReportBoardName;
 // memory ends the program with one of `markers` (top, new top, after equal
 // counts, after a higher count) and status 2. Returns null for an empty list.
 TallyNode* RankByCount(const TallyList& list, const char* const markers[4]);
+NameTallyNode* RankByCount(const NameTallyList& list, const char* const markers[4]);
 
 void WriteSubjectSection(unsigned board);
 void WriteAuthorSection(unsigned board);

@@ -7,8 +7,8 @@
 #include "stats/tally_index.h"
 
 TallyList SubjectTally;
-TallyList AuthorTally;
-TallyList RecipientTally;
+NameTallyList AuthorTally;
+NameTallyList RecipientTally;
 
 namespace {
 
@@ -38,9 +38,10 @@ void CopyText(char* to, const char* text, size_t textSize) {
 // Links a new node for the text between `left` and the node after it,
 // `right`, and puts it in the index where the search that placed it ended.
 // Linking only writes: both neighbours are known.
-void InsertBetween(TallyList& list, TallyNode* left, TallyNode* right, const char* text,
+template <typename Node>
+void InsertBetween(BasicTallyList<Node>& list, Node* left, Node* right, const char* text,
                    const FoldedText& folded, size_t textSize, const IndexSpot& spot, const char* marker) {
-  TallyNode* node = NewTallyNode(text, textSize, marker);
+  Node* node = NewTallyNode<Node>(text, textSize, marker);
   if (!IndexInsert(*list.index, spot, node, folded)) OutOfMemoryStop(marker);
   node->previous = left;
   node->next = right;
@@ -52,8 +53,9 @@ void InsertBetween(TallyList& list, TallyNode* left, TallyNode* right, const cha
 
 // One text on its way into a list: folded, compared with the cursor, and
 // then, unless it equals the cursor's text, searched for in the index.
+template <typename Node>
 struct PendingTally {
-  TallyList* list;
+  BasicTallyList<Node>* list;
   const char* text;
   size_t textSize;
   const InsertMarkers* markers;
@@ -65,7 +67,8 @@ struct PendingTally {
 
 // Folds the text and compares it with the cursor's; starts the search
 // unless they are equal. True when a search was started.
-bool BeginTally(PendingTally& t) {
+template <typename Node>
+bool BeginTally(PendingTally<Node>& t) {
   FoldText(t.text, t.textSize, &t.folded);
   t.order = CompareFolded(t.folded, t.list->index->cursorText);
   if (t.order == 0) return false;
@@ -81,14 +84,15 @@ bool BeginTally(PendingTally& t) {
 // text is not below; a walk forwards at the first node, going up, that the
 // text is not above. An equal node there counts it; else the text goes in
 // between.
-void EndTally(PendingTally& t) {
-  TallyList& list = *t.list;
+template <typename Node>
+void EndTally(PendingTally<Node>& t) {
+  BasicTallyList<Node>& list = *t.list;
   const InsertMarkers& markers = *t.markers;
   if (t.order == 0) {
     ++list.cursor->count;
     return;
   }
-  TallyNode* cursor = list.cursor;
+  Node* cursor = list.cursor;
   const IndexSpot& spot = t.spot;
   if (cursor->next == cursor) {
     InsertBetween(list, cursor, cursor, t.text, t.folded, t.textSize, spot, markers.ringOfOne);
@@ -98,18 +102,18 @@ void EndTally(PendingTally& t) {
   // The search's bound and the node before it: the walk stops at one of the
   // two, and a new node goes between them. The leaf knows the node before,
   // except at its start.
-  TallyNode* bound = t.search.bound;
-  TallyNode* head = list.head;
+  Node* bound = static_cast<Node*>(t.search.bound);
+  Node* head = list.head;
   if (t.order < 0 ? bound == head : bound == nullptr) {
     InsertBetween(list, head->previous, head, t.text, t.folded, t.textSize, spot,
                   t.order < 0 ? markers.newHead : markers.newLast);
     if (t.order < 0) list.head = list.cursor;
     return;
   }
-  TallyNode* before = spot.before ? spot.before : bound->previous;
+  Node* before = spot.before ? static_cast<Node*>(spot.before) : bound->previous;
   // Backwards the walk stops at the node before the bound (the text is not
   // below it); forwards at the bound (the text is not above it).
-  TallyNode* stop = t.order < 0 ? before : bound;
+  Node* stop = t.order < 0 ? before : bound;
   int there = t.order < 0 ? spot.beforeOrder : spot.atOrder;
   bool known = there != kOrderUnknown;
   if (!known) there = CompareWithNode(t.folded, stop);
@@ -127,8 +131,9 @@ void EndTally(PendingTally& t) {
   InsertBetween(list, before, bound, t.text, t.folded, t.textSize, spot, markers.afterMovingBack);
 }
 
-void Tally(TallyList& list, const char* text, size_t textSize, const InsertMarkers& markers) {
-  PendingTally t;
+template <typename Node>
+void Tally(BasicTallyList<Node>& list, const char* text, size_t textSize, const InsertMarkers& markers) {
+  PendingTally<Node> t;
   t.list = &list;
   t.text = text;
   t.textSize = textSize;
@@ -140,16 +145,18 @@ void Tally(TallyList& list, const char* text, size_t textSize, const InsertMarke
 }
 
 // The nodes that linking a new node next to the search's place writes to.
+template <typename Node>
 void FetchNeighbours(const IndexSpot& spot) {
-  if (spot.before != nullptr) __builtin_prefetch(&spot.before->next, 1);
-  if (spot.at != nullptr) __builtin_prefetch(&spot.at->previous, 1);
+  if (spot.before != nullptr) __builtin_prefetch(&static_cast<Node*>(spot.before)->next, 1);
+  if (spot.at != nullptr) __builtin_prefetch(&static_cast<Node*>(spot.at)->previous, 1);
 }
 
-void StartList(TallyList& list, const char* text, size_t textSize, const char* marker) {
+template <typename Node>
+void StartList(BasicTallyList<Node>& list, const char* text, size_t textSize, const char* marker) {
   FoldedText folded;
   FoldText(text, textSize, &folded);
-  TallyNode* node = NewTallyNode(text, textSize, marker);
-  TallyIndex* index = NewTallyIndex(node, folded);
+  Node* node = NewTallyNode<Node>(text, textSize, marker);
+  TallyIndex* index = NewTallyIndex(node, folded, textSize);
   if (index == nullptr) OutOfMemoryStop(marker);
   node->previous = node->next = node;
   list.head = list.cursor = node;
@@ -170,10 +177,12 @@ int TallyCompare(const char* newText, const char* nodeText) {
 }
 
 void ClearTallies() {
-  for (TallyList* list : {&SubjectTally, &AuthorTally, &RecipientTally}) {
-    FreeTallyIndex(list->index);
-    *list = {nullptr, nullptr, nullptr};
-  }
+  FreeTallyIndex(SubjectTally.index);
+  FreeTallyIndex(AuthorTally.index);
+  FreeTallyIndex(RecipientTally.index);
+  SubjectTally = {nullptr, nullptr, nullptr};
+  AuthorTally = {nullptr, nullptr, nullptr};
+  RecipientTally = {nullptr, nullptr, nullptr};
 }
 
 void StartTallies(const char* subject, const char* author, const char* recipient) {
@@ -190,31 +199,38 @@ void TallyRecipient(const char* text) { Tally(RecipientTally, text, kNameTextSiz
 // arrives while the others search; the three lists are then changed in the
 // order subject, author, recipient, as three separate calls would.
 void TallyHeader(const char* subject, const char* author, const char* recipient) {
-  PendingTally t[3];
-  t[0].list = &SubjectTally;
-  t[0].text = subject;
-  t[0].textSize = kSubjectTextSize;
-  t[0].markers = &kSubjectMarkers;
-  t[1].list = &AuthorTally;
-  t[1].text = author;
-  t[1].textSize = kNameTextSize;
-  t[1].markers = &kAuthorMarkers;
-  t[2].list = &RecipientTally;
-  t[2].text = recipient;
-  t[2].textSize = kNameTextSize;
-  t[2].markers = &kRecipientMarkers;
-  bool searching[3];
-  for (int l = 0; l < 3; ++l) searching[l] = BeginTally(t[l]);
+  PendingTally<TallyNode> subjects;
+  subjects.list = &SubjectTally;
+  subjects.text = subject;
+  subjects.textSize = kSubjectTextSize;
+  subjects.markers = &kSubjectMarkers;
+  PendingTally<NameTallyNode> names[2];
+  names[0].list = &AuthorTally;
+  names[0].text = author;
+  names[0].markers = &kAuthorMarkers;
+  names[1].list = &RecipientTally;
+  names[1].text = recipient;
+  names[1].markers = &kRecipientMarkers;
+  names[0].textSize = names[1].textSize = kNameTextSize;
+  IndexSearch* searches[3] = {&subjects.search, &names[0].search, &names[1].search};
+  IndexSpot* spots[3] = {&subjects.spot, &names[0].spot, &names[1].spot};
+  bool searching[3] = {BeginTally(subjects), BeginTally(names[0]), BeginTally(names[1])};
   for (bool any = true; any;) {
     any = false;
     for (int l = 0; l < 3; ++l)
       if (searching[l]) {
-        searching[l] = !SearchStep(&t[l].search, &t[l].spot);
-        if (searching[l]) any = true;
-        else FetchNeighbours(t[l].spot);
+        searching[l] = !SearchStep(searches[l], spots[l]);
+        if (searching[l])
+          any = true;
+        else if (l == 0)
+          FetchNeighbours<TallyNode>(*spots[l]);
+        else
+          FetchNeighbours<NameTallyNode>(*spots[l]);
       }
   }
-  for (int l = 0; l < 3; ++l) EndTally(t[l]);
+  EndTally(subjects);
+  EndTally(names[0]);
+  EndTally(names[1]);
 }
 
 void OutOfMemoryStop(const char* marker) {
@@ -222,18 +238,15 @@ void OutOfMemoryStop(const char* marker) {
   StopProgram(2);
 }
 
-TallyNode* NewTallyNode(const char* text, size_t textSize, const char* marker) {
-  void* block = GetPlatform().Allocate(sizeof(TallyNode));
+template <typename Node>
+Node* NewTallyNode(const char* text, size_t textSize, const char* marker) {
+  void* block = GetPlatform().Allocate(sizeof(Node));
   if (block == nullptr) OutOfMemoryStop(marker);
-  TallyNode* node = new (block) TallyNode{};
-  CopyText(node->text, text, textSize);
+  Node* node = new (block) Node{};
+  CopyText(node->text, text, textSize < sizeof node->text ? textSize : sizeof node->text);
   node->count = 1;
   return node;
 }
 
-void LinkAfter(TallyNode* after, TallyNode* node) {
-  node->previous = after;
-  node->next = after->next;
-  after->next->previous = node;
-  after->next = node;
-}
+template TallyNode* NewTallyNode<TallyNode>(const char*, size_t, const char*);
+template NameTallyNode* NewTallyNode<NameTallyNode>(const char*, size_t, const char*);

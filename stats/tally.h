@@ -18,26 +18,37 @@
 constexpr size_t kSubjectTextSize = 73;
 constexpr size_t kNameTextSize = 36;
 
-struct TallyNode {
-  char text[kSubjectTextSize];  // as first seen; a name list uses the first 36 bytes
-  uint64_t count;               // texts counted on this node
-  TallyNode* previous;
-  TallyNode* next;
+// One distinct text of a list, as a node of its ring. The text field is as
+// wide as the list's texts: kSubjectTextSize in the subject list,
+// kNameTextSize in the author and recipient lists.
+template <size_t kTextSize>
+struct BasicTallyNode {
+  char text[kTextSize];  // as first seen, zero-terminated
+  uint64_t count;        // texts counted on this node
+  BasicTallyNode* previous;
+  BasicTallyNode* next;
 };
+
+using TallyNode = BasicTallyNode<kSubjectTextSize>;
+using NameTallyNode = BasicTallyNode<kNameTextSize>;
 
 struct TallyIndex;
 
 // A circular, doubly linked ring, rising from head under TallyCompare.
 // Empty (all null) until StartTallies.
-struct TallyList {
-  TallyNode* head;
-  TallyNode* cursor;            // the node the most recent operation created or counted
-  TallyIndex* index;            // the same nodes in search order, for the lists of a run
+template <typename Node>
+struct BasicTallyList {
+  Node* head;
+  Node* cursor;       // the node the most recent operation created or counted
+  TallyIndex* index;  // the same nodes in search order, for the lists of a run
 };
 
+using TallyList = BasicTallyList<TallyNode>;
+using NameTallyList = BasicTallyList<NameTallyNode>;
+
 extern TallyList SubjectTally;
-extern TallyList AuthorTally;
-extern TallyList RecipientTally;
+extern NameTallyList AuthorTally;
+extern NameTallyList RecipientTally;
 
 // Negative when `newText` sorts before `nodeText`, zero when they are equal,
 // positive when after. A to Z compare as a to z; other bytes by their
@@ -73,9 +84,17 @@ void TallyHeader(const char* subject, const char* author, const char* recipient)
 // A node from the heap, with the given text (cut to `textSize` - 1
 // characters), count 1 and no links; ends the program with `marker` when no
 // memory is left.
-TallyNode* NewTallyNode(const char* text, size_t textSize, const char* marker);
+// REQUIRES: textSize <= the node's text field.
+template <typename Node>
+Node* NewTallyNode(const char* text, size_t textSize, const char* marker);
 
 // Links `node` into the ring right after `after`.
-void LinkAfter(TallyNode* after, TallyNode* node);
+template <typename Node>
+void LinkAfter(Node* after, Node* node) {
+  node->previous = after;
+  node->next = after->next;
+  after->next->previous = node;
+  after->next = node;
+}
 
 #endif  // STATS_TALLY_H_

@@ -25,9 +25,10 @@ struct Snapshot {
   bool operator==(const Snapshot&) const = default;
 };
 
-Snapshot Take(const TallyList& list) {
+template <typename List>
+Snapshot Take(const List& list) {
   Snapshot s;
-  const TallyNode* node = list.head;
+  const auto* node = list.head;
   do {
     if (node == list.cursor) s.cursor = s.texts.size();
     s.texts.push_back(node->text);
@@ -199,12 +200,14 @@ std::pair<std::string, int> RunHeaders(bool model, const std::vector<std::string
       StartTallies(columns[0][0].c_str(), columns[1][0].c_str(), columns[2][0].c_str());
       for (size_t i = 1; i < columns[0].size(); ++i)
         TallyHeader(columns[0][i].c_str(), columns[1][i].c_str(), columns[2][i].c_str());
-      walks[0] = SubjectTally;
-      walks[1] = AuthorTally;
-      walks[2] = RecipientTally;
     }
-    if (lists)
+    if (lists && model)
       for (const TallyList& list : walks) lists->push_back(Take(list));
+    if (lists && !model) {
+      lists->push_back(Take(SubjectTally));
+      lists->push_back(Take(AuthorTally));
+      lists->push_back(Take(RecipientTally));
+    }
   } catch (const ProgramExit& stop) {
     status = stop.status;
   }

@@ -52,7 +52,7 @@ struct alignas(64) IndexBlock {
   uint8_t lengths[kFanout];
   unsigned char prefix[kSubjectTextSize + 8];  // zero after prefixLength
   uint64_t windows[kFanout];
-  TallyNode* nodes[kFanout];
+  void* nodes[kFanout];
   IndexBlock* children[kFanout];
   IndexBlock* nextLeaf;  // leaves only: the leaf after this one, null for the last
 };
@@ -129,8 +129,8 @@ Standing StandingIn(const FoldedText& text, const IndexBlock* block) {
 
 // TallyCompare of the text with key i, from bytes `from` to `to` of both
 // (the bytes before are known to agree).
-[[gnu::noinline]] int CompareTail(const FoldedText& text, const TallyNode* node, size_t from, size_t to) {
-  const unsigned char* key = reinterpret_cast<const unsigned char*>(node->text);
+[[gnu::noinline]] int CompareTail(const FoldedText& text, const void* node, size_t from, size_t to) {
+  const unsigned char* key = static_cast<const unsigned char*>(node);
   size_t i = from;
   for (; i + 8 <= to; i += 8) {
     uint64_t a = Window(text.bytes + i), b = FoldWord(Window(key + i));
@@ -222,7 +222,7 @@ void SetPrefix(IndexBlock* block, const unsigned char* bytes, size_t length) {
 }
 
 // Puts a key (its node, folded text and child) at position `at`.
-void InsertKey(IndexBlock* block, int at, TallyNode* node, const FoldedText& text, IndexBlock* child) {
+void InsertKey(IndexBlock* block, int at, void* node, const FoldedText& text, IndexBlock* child) {
   if (block->count == 0) {
     SetPrefix(block, text.bytes, text.length);
   } else {
@@ -260,15 +260,15 @@ void MoveKeys(IndexBlock* block, int from, IndexBlock* to) {
 // After a split the keys of a half may share a longer beginning. When they
 // all go on with the same byte, the prefix is found again from the nodes'
 // texts, and the windows with it.
-void LengthenPrefix(IndexBlock* block) {
+void LengthenPrefix(IndexBlock* block, size_t textSize) {
   size_t prefixLength = block->prefixLength;
   for (int i = 0; i < block->count; ++i)
     if (block->lengths[i] <= prefixLength || block->windows[i] >> 56 != block->windows[0] >> 56) return;
   FoldedText first;
-  FoldText(block->nodes[0]->text, kSubjectTextSize, &first);
+  FoldText(NodeText(block->nodes[0]), textSize, &first);
   size_t length = first.length;
   for (int i = 1; i < block->count && length > prefixLength; ++i) {
-    const unsigned char* key = reinterpret_cast<const unsigned char*>(block->nodes[i]->text);
+    const unsigned char* key = static_cast<const unsigned char*>(block->nodes[i]);
     size_t limit = length < block->lengths[i] ? length : block->lengths[i];
     size_t common = prefixLength;
     while (common < limit && first.bytes[common] == Fold(key[common])) ++common;
@@ -277,7 +277,7 @@ void LengthenPrefix(IndexBlock* block) {
   if (length == prefixLength) return;
   SetPrefix(block, first.bytes, length);
   for (int i = 0; i < block->count; ++i) {
-    const unsigned char* key = reinterpret_cast<const unsigned char*>(block->nodes[i]->text);
+    const unsigned char* key = static_cast<const unsigned char*>(block->nodes[i]);
     uint64_t window = 0;
     for (size_t k = length; k < length + 8; ++k) window = window << 8 | (k < block->lengths[i] ? Fold(key[k]) : 0);
     block->windows[i] = window;
@@ -306,13 +306,13 @@ int CompareFolded(const FoldedText& a, const FoldedText& b) {
   return (order > 0) - (order < 0);
 }
 
-int CompareWithNode(const FoldedText& text, const TallyNode* node) {
-  size_t length = std::strlen(node->text);
+int CompareWithNode(const FoldedText& text, const void* node) {
+  size_t length = std::strlen(NodeText(node));
   if (text.length == 0 || length == 0) return (text.length != 0) - (length != 0);
   return CompareTail(text, node, 0, text.length < length ? text.length : length);
 }
 
-TallyIndex* NewTallyIndex(TallyNode* first, const FoldedText& text) {
+TallyIndex* NewTallyIndex(void* first, const FoldedText& text, size_t textSize) {
   // The index itself lies at the start of its first slab.
   TallyIndex start{};
   constexpr size_t kHeader = (sizeof(TallyIndex) + alignof(IndexBlock) - 1) & ~(alignof(IndexBlock) - 1);
@@ -323,6 +323,7 @@ TallyIndex* NewTallyIndex(TallyNode* first, const FoldedText& text) {
   index->root = NewBlock(*index, true);
   index->height = 1;
   index->size = 1;
+  index->textSize = textSize;
   index->cursorText = text;
   InsertKey(index->root, 0, first, text, nullptr);
   return index;
@@ -373,7 +374,7 @@ bool SearchStep(IndexSearch* search, IndexSpot* spot) {
   return true;
 }
 
-TallyNode* IndexBound(const TallyIndex& index, const FoldedText& text, bool orEqual, IndexSpot* spot) {
+void* IndexBound(const TallyIndex& index, const FoldedText& text, bool orEqual, IndexSpot* spot) {
   IndexSearch search;
   StartSearch(index, text, orEqual, &search);
   while (!SearchStep(&search, spot)) {
@@ -381,7 +382,7 @@ TallyNode* IndexBound(const TallyIndex& index, const FoldedText& text, bool orEq
   return search.bound;
 }
 
-bool IndexInsert(TallyIndex& index, const IndexSpot& spot, TallyNode* node, const FoldedText& text) {
+bool IndexInsert(TallyIndex& index, const IndexSpot& spot, void* node, const FoldedText& text) {
   // Every full block on the way up splits, and a full root gains a new root
   // above it: take all their memory before anything changes.
   IndexBlock* spare[kIndexMaxHeight + 1];
@@ -393,7 +394,7 @@ bool IndexInsert(TallyIndex& index, const IndexSpot& spot, TallyNode* node, cons
   for (int i = 0; i < needed; ++i) spare[i] = NewBlock(index, i == 0);  // the first splits the leaf
   ++index.size;
   int used = 0;
-  TallyNode* keyNode = node;
+  void* keyNode = node;
   FoldedText keyText = text;
   IndexBlock* keyChild = nullptr;
   int depth = spot.depth - 1;
@@ -415,15 +416,15 @@ bool IndexInsert(TallyIndex& index, const IndexSpot& spot, TallyNode* node, cons
       InsertKey(block, at, keyNode, keyText, keyChild);
     else
       InsertKey(right, at - kHalf, keyNode, keyText, keyChild);
-    LengthenPrefix(block);
-    LengthenPrefix(right);
+    LengthenPrefix(block, index.textSize);
+    LengthenPrefix(right, index.textSize);
     keyNode = right->nodes[0];
-    FoldText(keyNode->text, kSubjectTextSize, &keyText);
+    FoldText(NodeText(keyNode), index.textSize, &keyText);
     keyChild = right;
     if (depth == 0) {
       IndexBlock* root = spare[used++];  // an inner block
       FoldedText first;
-      FoldText(block->nodes[0]->text, kSubjectTextSize, &first);
+      FoldText(NodeText(block->nodes[0]), index.textSize, &first);
       InsertKey(root, 0, block->nodes[0], first, block);
       InsertKey(root, 1, keyNode, keyText, right);
       index.root = root;
@@ -435,7 +436,7 @@ bool IndexInsert(TallyIndex& index, const IndexSpot& spot, TallyNode* node, cons
   }
 }
 
-void IndexNodes(const TallyIndex& index, TallyNode** nodes) {
+void IndexNodes(const TallyIndex& index, void** nodes) {
   const IndexBlock* block = index.root;
   while (!block->leaf) block = block->children[0];
   for (; block != nullptr; block = block->nextLeaf) {

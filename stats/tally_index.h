@@ -22,9 +22,14 @@ struct FoldedText {
 
 void FoldText(const char* text, size_t textSize, FoldedText* folded);
 
+// The index holds the nodes of a list of either width as untyped pointers.
+// A node begins with its text, so the index reads a node's text from the
+// node's first bytes; the list turns the pointers back into its own nodes.
+inline const char* NodeText(const void* node) { return static_cast<const char*>(node); }
+
 // TallyCompare on a folded text and another folded text or a node's text.
 int CompareFolded(const FoldedText& a, const FoldedText& b);
-int CompareWithNode(const FoldedText& text, const TallyNode* node);
+int CompareWithNode(const FoldedText& text, const void* node);
 
 struct IndexBlock;
 constexpr int kIndexMaxHeight = 24;  // blocks at least half full: far more than any list needs
@@ -38,10 +43,10 @@ struct IndexSpot {
   IndexBlock* blocks[kIndexMaxHeight];
   int slots[kIndexMaxHeight];
   int depth;
-  TallyNode* before;  // the leaf's node before the slot; null at the leaf's start
+  void* before;       // the leaf's node before the slot; null at the leaf's start
   int beforeOrder;    // the text against `before`; kOrderUnknown when not compared
   int beforeLength;   // the length of `before`'s text
-  TallyNode* at;      // the leaf's node at the slot; null at the leaf's end
+  void* at;           // the leaf's node at the slot; null at the leaf's end
   int atOrder;        // the text against `at`; kOrderUnknown when not compared
   int atLength;       // the length of `at`'s text
 };
@@ -55,15 +60,16 @@ struct TallyIndex {
   IndexBlock* root;
   int height;
   size_t size;             // nodes in the index
+  size_t textSize;         // the width of the nodes' text fields
   FoldedText cursorText;   // the folded text of the list's cursor, kept by the list
   IndexSlab* slabs;        // the newest slab; each holds the one before
   unsigned char* room;     // where the newest slab's unused part begins
   size_t roomBytes;
 };
 
-// An index holding `first` alone, whose folded text is `text`; null when no
-// memory is left.
-TallyIndex* NewTallyIndex(TallyNode* first, const FoldedText& text);
+// An index holding `first` alone, whose folded text is `text`, for nodes
+// whose text fields are `textSize` wide; null when no memory is left.
+TallyIndex* NewTallyIndex(void* first, const FoldedText& text, size_t textSize);
 // Gives the index's slabs back to the platform; null does nothing.
 void FreeTallyIndex(TallyIndex* index);
 
@@ -71,7 +77,7 @@ void FreeTallyIndex(TallyIndex* index);
 // (`orEqual`), or that it compares lower than (otherwise); null when none.
 // Along a list a text compares higher than a first run of nodes, equal to a
 // run after it and lower than the rest, so both are well defined.
-TallyNode* IndexBound(const TallyIndex& index, const FoldedText& text, bool orEqual, IndexSpot* spot);
+void* IndexBound(const TallyIndex& index, const FoldedText& text, bool orEqual, IndexSpot* spot);
 
 // The same search one block at a time, so that the searches of several lists
 // can take turns: each step asks for the next block's memory and leaves it to
@@ -81,7 +87,7 @@ struct IndexSearch {
   bool orEqual;
   IndexBlock* block;  // the block to search next
   int depth;
-  TallyNode* bound;   // the result, once SearchStep has returned true
+  void* bound;        // the result, once SearchStep has returned true
 };
 
 void StartSearch(const TallyIndex& index, const FoldedText& text, bool orEqual, IndexSearch* search);
@@ -92,9 +98,9 @@ bool SearchStep(IndexSearch* search, IndexSpot* spot);
 // ended. Its text compares unequal to every node, lower than the bound and
 // higher than the node before it. Returns false, with the index unchanged,
 // when no memory is left.
-bool IndexInsert(TallyIndex& index, const IndexSpot& spot, TallyNode* node, const FoldedText& text);
+bool IndexInsert(TallyIndex& index, const IndexSpot& spot, void* node, const FoldedText& text);
 
 // Stores the index's nodes in list order at `nodes`, which holds `index.size`.
-void IndexNodes(const TallyIndex& index, TallyNode** nodes);
+void IndexNodes(const TallyIndex& index, void** nodes);
 
 #endif  // STATS_TALLY_INDEX_H_

@@ -3,7 +3,7 @@
 namespace {
 
 TallyNode* CreateAfter(TallyNode* after, const char* text, size_t textSize, const char* marker) {
-  TallyNode* node = NewTallyNode(text, textSize, marker);
+  TallyNode* node = NewTallyNode<TallyNode>(text, textSize, marker);
   LinkAfter(after, node);
   return node;
 }
@@ -11,7 +11,7 @@ TallyNode* CreateAfter(TallyNode* after, const char* text, size_t textSize, cons
 }  // namespace
 
 void ReferenceStart(TallyList& list, const char* text, size_t textSize, const char* marker) {
-  TallyNode* node = NewTallyNode(text, textSize, marker);
+  TallyNode* node = NewTallyNode<TallyNode>(text, textSize, marker);
   node->previous = node->next = node;
   list.head = list.cursor = node;
 }
@@ -56,7 +56,7 @@ void ReferenceTally(TallyList& list, const char* text, size_t textSize, const ch
 
 TallyNode* ReferenceRankByCount(const TallyList& list, const char* const markers[4]) {
   if (list.head == nullptr) return nullptr;
-  TallyNode* top = NewTallyNode(list.head->text, kSubjectTextSize, markers[0]);
+  TallyNode* top = NewTallyNode<TallyNode>(list.head->text, kSubjectTextSize, markers[0]);
   top->count = list.head->count;
   top->previous = top->next = top;
   for (const TallyNode* n = list.head->next; n != list.head; n = n->next) {
@@ -82,7 +82,7 @@ TallyNode* ReferenceRankByCount(const TallyList& list, const char* const markers
         w = w->next;
         continue;
       }
-      TallyNode* node = NewTallyNode(n->text, kSubjectTextSize, marker);
+      TallyNode* node = NewTallyNode<TallyNode>(n->text, kSubjectTextSize, marker);
       node->count = c;
       LinkAfter(after, node);
       if (c > top->count) top = node;

@@ -14,10 +14,11 @@ namespace {
 
 using Entries = std::vector<std::pair<std::string, uint64_t>>;
 
-Entries Walk(const TallyList& list) {
+template <typename List>
+Entries Walk(const List& list) {
   Entries entries;
   if (list.head == nullptr) return entries;
-  const TallyNode* node = list.head;
+  const auto* node = list.head;
   do {
     entries.emplace_back(node->text, node->count);
     EXPECT_EQ(node, node->next->previous);  // links agree both ways
@@ -129,12 +130,15 @@ TEST_F(TallyTest, TheCursorStaysOnTheNodeLastCreatedOrCounted) {
 
 TEST_F(TallyTest, StartGivesEachListOneSelfLinkedNode) {
   StartTallies("subject", "author", "recipient");
-  for (const TallyList* list : {&SubjectTally, &AuthorTally, &RecipientTally}) {
-    EXPECT_EQ(list->head, list->cursor);
-    EXPECT_EQ(list->head, list->head->next);
-    EXPECT_EQ(list->head, list->head->previous);
-    EXPECT_EQ(1u, list->head->count);
-  }
+  auto expectOneNode = [](const auto& list) {
+    EXPECT_EQ(list.head, list.cursor);
+    EXPECT_EQ(list.head, list.head->next);
+    EXPECT_EQ(list.head, list.head->previous);
+    EXPECT_EQ(1u, list.head->count);
+  };
+  expectOneNode(SubjectTally);
+  expectOneNode(AuthorTally);
+  expectOneNode(RecipientTally);
   EXPECT_STREQ("author", AuthorTally.head->text);
   TallyAuthor("AUTHOR");
   TallyRecipient("someone");
