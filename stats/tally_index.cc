@@ -53,11 +53,22 @@ struct alignas(64) IndexBlock {
   unsigned char prefix[kSubjectTextSize + 8];  // zero after prefixLength
   uint64_t windows[kFanout];
   void* nodes[kFanout];
-  IndexBlock* children[kFanout];
   IndexBlock* nextLeaf;  // leaves only: the leaf after this one, null for the last
 };
 
 namespace {
+
+// An inner block: a block and, after it, its children (leaves have none).
+struct alignas(64) InnerBlock {
+  IndexBlock block;
+  IndexBlock* children[kFanout];
+};
+
+// The children of an inner block.
+inline IndexBlock** Children(IndexBlock* block) { return reinterpret_cast<InnerBlock*>(block)->children; }
+inline IndexBlock* const* Children(const IndexBlock* block) {
+  return reinterpret_cast<const InnerBlock*>(block)->children;
+}
 
 // A first slab of 64 KB holds a list of a few hundred texts. Larger lists
 // go on in slabs of 2 MB and then 4 MB: few of them, each of huge pages
@@ -81,7 +92,7 @@ namespace {
 // slab if the newest has too little left. False, with nothing changed, when
 // no memory is left.
 bool Reserve(TallyIndex& index, int blocks, size_t extra = 0) {
-  size_t needed = extra + static_cast<size_t>(blocks) * sizeof(IndexBlock);
+  size_t needed = extra + static_cast<size_t>(blocks) * sizeof(InnerBlock);
   if (index.roomBytes >= needed) return true;
   size_t bytes = index.slabs == nullptr ? kFirstSlab : index.slabs->bytes < kSecondSlab ? kSecondSlab
                                                                                       : index.slabs->bytes * 2;
@@ -98,9 +109,10 @@ bool Reserve(TallyIndex& index, int blocks, size_t extra = 0) {
 
 // A block from the room that Reserve made.
 IndexBlock* NewBlock(TallyIndex& index, bool leaf) {
-  IndexBlock* block = new (index.room) IndexBlock{};
-  index.room += sizeof(IndexBlock);
-  index.roomBytes -= sizeof(IndexBlock);
+  size_t size = leaf ? sizeof(IndexBlock) : sizeof(InnerBlock);
+  IndexBlock* block = leaf ? new (index.room) IndexBlock{} : &(new (index.room) InnerBlock{})->block;
+  index.room += size;
+  index.roomBytes -= size;
   block->leaf = leaf;
   return block;
 }
@@ -235,11 +247,14 @@ void InsertKey(IndexBlock* block, int at, void* node, const FoldedText& text, In
   std::memmove(block->windows + at + 1, block->windows + at, move * sizeof block->windows[0]);
   std::memmove(block->lengths + at + 1, block->lengths + at, move * sizeof block->lengths[0]);
   std::memmove(block->nodes + at + 1, block->nodes + at, move * sizeof block->nodes[0]);
-  std::memmove(block->children + at + 1, block->children + at, move * sizeof block->children[0]);
+  if (!block->leaf) {
+    IndexBlock** children = Children(block);
+    std::memmove(children + at + 1, children + at, move * sizeof children[0]);
+    children[at] = child;
+  }
   block->windows[at] = Window(text.bytes + block->prefixLength);
   block->lengths[at] = text.length;
   block->nodes[at] = node;
-  block->children[at] = child;
   ++block->count;
 }
 
@@ -252,7 +267,7 @@ void MoveKeys(IndexBlock* block, int from, IndexBlock* to) {
   std::memcpy(to->windows, block->windows + from, n * sizeof block->windows[0]);
   std::memcpy(to->lengths, block->lengths + from, n * sizeof block->lengths[0]);
   std::memcpy(to->nodes, block->nodes + from, n * sizeof block->nodes[0]);
-  std::memcpy(to->children, block->children + from, n * sizeof block->children[0]);
+  if (!block->leaf) std::memcpy(Children(to), Children(block) + from, n * sizeof(IndexBlock*));
   to->count = static_cast<uint8_t>(n);
   block->count = static_cast<uint8_t>(from);
 }
@@ -352,7 +367,7 @@ bool SearchStep(IndexSearch* search, IndexSpot* spot) {
   if (!block->leaf) {
     int child = low == 0 ? 0 : low - 1;
     spot->slots[depth] = child;
-    block = block->children[child];
+    block = Children(block)[child];
     // What the next step reads first: the block's first line and its windows.
     for (size_t line = 0; line < offsetof(IndexBlock, nodes); line += 64)
       __builtin_prefetch(reinterpret_cast<const char*>(block) + line);
@@ -438,7 +453,7 @@ bool IndexInsert(TallyIndex& index, const IndexSpot& spot, void* node, const Fol
 
 void IndexNodes(const TallyIndex& index, void** nodes) {
   const IndexBlock* block = index.root;
-  while (!block->leaf) block = block->children[0];
+  while (!block->leaf) block = Children(block)[0];
   for (; block != nullptr; block = block->nextLeaf) {
     std::memcpy(nodes, block->nodes, block->count * sizeof block->nodes[0]);
     nodes += block->count;
