@@ -115,6 +115,32 @@ TEST(TallyAgainstTheWalk, LongTextsWithSharedBeginnings) {
   }
 }
 
+// Rising and falling texts whose common beginnings shrink a few bytes at a
+// time: the index's inner blocks then gain keys at their ends that cut their
+// beginnings short by less than a window.
+TEST(TallyAgainstTheWalk, SortedTextsWithShrinkingBeginnings) {
+  std::mt19937 random(99);
+  std::vector<std::string> texts;
+  std::string stem = "Re: the quarterly meeting of the sysops' club about";  // 51 characters
+  for (int step = 0; step < 40; ++step) {
+    for (int i = 0; i < 120; ++i) texts.push_back(stem + RandomText(random, "abcdefghij", 20));
+    if (stem.size() > 8) stem.resize(stem.size() - 1 - random() % 5);
+    stem += static_cast<char>('0' + random() % 10);
+  }
+  for (std::string& text : texts)
+    if (text.size() > 72) text.resize(72);
+  auto folded = [](std::string text) {
+    for (char& c : text)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+    return text;
+  };
+  std::sort(texts.begin(), texts.end(),
+            [&](const std::string& a, const std::string& b) { return folded(a) < folded(b); });
+  ExpectSameAsTheWalk(texts, 97);
+  std::reverse(texts.begin(), texts.end());
+  ExpectSameAsTheWalk(texts, 97);
+}
+
 TEST(TallyAgainstTheWalk, AdversarialSequences) {
   std::vector<std::vector<std::string>> cases = {
       {"abc", "abd", "ab"},
