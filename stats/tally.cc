@@ -24,10 +24,6 @@ constexpr InsertMarkers kSubjectMarkers = {"<01>", "<02>", "<03>", "<04>"};
 constexpr InsertMarkers kAuthorMarkers = {"<05>", "<06>", "<07>", "<08>"};
 constexpr InsertMarkers kRecipientMarkers = {"<09>", "<10>", "<11>", "<12>"};
 
-inline unsigned char Fold(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 0x20) : c;
-}
-
 void CopyText(char* to, const char* text, size_t textSize) {
   const void* end = std::memchr(text, '\0', textSize - 1);
   size_t length = end ? static_cast<size_t>(static_cast<const char*>(end) - text) : textSize - 1;
@@ -170,7 +166,7 @@ int TallyCompare(const char* newText, const char* nodeText) {
   const unsigned char* b = reinterpret_cast<const unsigned char*>(nodeText);
   if (*a == 0 || *b == 0) return (*a != 0) - (*b != 0);
   for (; *a != 0 && *b != 0; ++a, ++b) {
-    unsigned char x = Fold(*a), y = Fold(*b);
+    unsigned char x = FoldByte(*a), y = FoldByte(*b);
     if (x != y) return x < y ? -1 : 1;
   }
   return 0;

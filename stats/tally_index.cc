@@ -12,10 +12,6 @@ namespace {
 
 constexpr int kFanout = 32;
 
-inline unsigned char Fold(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 0x20) : c;
-}
-
 // Eight bytes with A to Z folded to lower case: a byte from 0x41 to 0x5A
 // gains 0x20. Each byte's low seven bits plus 0x3F reach 0x80 from 0x41 on,
 // plus 0x25 from 0x5B on; bytes with the high bit set are never letters.
@@ -149,7 +145,7 @@ Standing StandingIn(const FoldedText& text, const IndexBlock* block) {
     if (a != b) return a < b ? -1 : 1;
   }
   for (; i < to; ++i) {
-    unsigned char x = text.bytes[i], y = Fold(key[i]);
+    unsigned char x = text.bytes[i], y = FoldByte(key[i]);
     if (x != y) return x < y ? -1 : 1;
   }
   return 0;
@@ -286,7 +282,7 @@ void LengthenPrefix(IndexBlock* block, size_t textSize) {
     const unsigned char* key = static_cast<const unsigned char*>(block->nodes[i]);
     size_t limit = length < block->lengths[i] ? length : block->lengths[i];
     size_t common = prefixLength;
-    while (common < limit && first.bytes[common] == Fold(key[common])) ++common;
+    while (common < limit && first.bytes[common] == FoldByte(key[common])) ++common;
     length = common;
   }
   if (length == prefixLength) return;
@@ -294,7 +290,7 @@ void LengthenPrefix(IndexBlock* block, size_t textSize) {
   for (int i = 0; i < block->count; ++i) {
     const unsigned char* key = static_cast<const unsigned char*>(block->nodes[i]);
     uint64_t window = 0;
-    for (size_t k = length; k < length + 8; ++k) window = window << 8 | (k < block->lengths[i] ? Fold(key[k]) : 0);
+    for (size_t k = length; k < length + 8; ++k) window = window << 8 | (k < block->lengths[i] ? FoldByte(key[k]) : 0);
     block->windows[i] = window;
   }
 }
@@ -387,14 +383,6 @@ bool SearchStep(IndexSearch* search, IndexSpot* spot) {
   // Past this leaf's last node the bound is the first node of the next leaf.
   search->bound = spot->at ? spot->at : block->nextLeaf ? block->nextLeaf->nodes[0] : nullptr;
   return true;
-}
-
-void* IndexBound(const TallyIndex& index, const FoldedText& text, bool orEqual, IndexSpot* spot) {
-  IndexSearch search;
-  StartSearch(index, text, orEqual, &search);
-  while (!SearchStep(&search, spot)) {
-  }
-  return search.bound;
 }
 
 bool IndexInsert(TallyIndex& index, const IndexSpot& spot, void* node, const FoldedText& text) {

@@ -12,6 +12,11 @@
 
 #include "stats/tally.h"
 
+// A to Z as a to z; every other byte as it is.
+inline unsigned char FoldByte(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 0x20) : c;
+}
+
 // A text with A to Z folded to lower case, cut to a list's capacity, and
 // zero for eight bytes after its end (so eight bytes can be read from any
 // position up to the end). The bytes after those are not set.
@@ -73,14 +78,12 @@ TallyIndex* NewTallyIndex(void* first, const FoldedText& text, size_t textSize);
 // Gives the index's slabs back to the platform; null does nothing.
 void FreeTallyIndex(TallyIndex* index);
 
-// The first node of the list that `text` does not compare higher than
-// (`orEqual`), or that it compares lower than (otherwise); null when none.
-// Along a list a text compares higher than a first run of nodes, equal to a
-// run after it and lower than the rest, so both are well defined.
-void* IndexBound(const TallyIndex& index, const FoldedText& text, bool orEqual, IndexSpot* spot);
-
-// The same search one block at a time, so that the searches of several lists
-// can take turns: each step asks for the next block's memory and leaves it to
+// A search for the first node of the list that `text` does not compare
+// higher than (`orEqual`), or that it compares lower than (otherwise); null
+// when none. Along a list a text compares higher than a first run of nodes,
+// equal to a run after it and lower than the rest, so both are well defined.
+// It goes one block at a time, so that the searches of several lists can
+// take turns: each step asks for the next block's memory and leaves it to
 // arrive while another list searches.
 struct IndexSearch {
   const FoldedText* text;
