@@ -63,7 +63,9 @@ void ExpectSameAsTheWalk(const std::vector<std::string>& texts, size_t listEvery
       return;
     }
   }
-  EXPECT_EQ(Ring(ReferenceRankByCount(model, kRankMarkers)), Ring(RankByCount(SubjectTally, kRankMarkers)));
+  Snapshot ranking = Ring(ReferenceRankByCount(model, kRankMarkers));
+  EXPECT_EQ(ranking, Ring(RankByCount(SubjectTally, kRankMarkers)));
+  EXPECT_EQ(ranking, Ring(RankByCount(model, kRankMarkers)));  // a list without an index: merged in place
 }
 
 std::string RandomText(std::mt19937& random, const std::string& alphabet, size_t maxLength) {
@@ -166,6 +168,11 @@ TEST(TallyAgainstTheWalk, AdversarialSequences) {
     equalCounts.push_back(buffer);
   }
   for (auto* v : {&chainUp, &chainDown, &rising, &falling, &alternating, &equalCounts}) cases.push_back(*v);
+  std::vector<std::string> fewWithLargeCounts;  // counts too far apart to sort by counting
+  for (int i = 0; i < 3000; ++i) fewWithLargeCounts.push_back(i % 3 ? "b" : "a");
+  fewWithLargeCounts.push_back("c");
+  for (int i = 0; i < 2000; ++i) fewWithLargeCounts.push_back("d");
+  cases.push_back(fewWithLargeCounts);
   std::vector<std::string> prefixes;  // every prefix of a few words, interleaved
   for (const char* word : {"Re: Hello world", "Re: Help", "RE: HELLO", "Re:"})
     for (size_t n = 0; n <= std::string(word).size(); ++n) prefixes.push_back(std::string(word, n));
