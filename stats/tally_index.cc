@@ -46,7 +46,7 @@ struct alignas(64) IndexBlock {
   bool leaf;
   uint8_t prefixLength;
   uint8_t lengths[kFanout];
-  unsigned char prefix[kSubjectTextSize + 8];  // zero after prefixLength
+  unsigned char prefix[kSubjectTextSize + 16];  // zero after prefixLength
   uint64_t windows[kFanout];
   void* nodes[kFanout];
   IndexBlock* nextLeaf;  // leaves only: the leaf after this one, null for the last
@@ -54,11 +54,20 @@ struct alignas(64) IndexBlock {
 
 namespace {
 
-// An inner block: a block and, after it, its children (leaves have none).
+// An inner block: a block and, after it, each key's next eight folded bytes
+// after its window, and the children (leaves have neither). Every search
+// passes the few inner keys, so they keep sixteen bytes past the prefix where
+// a leaf keeps eight, and a search seldom reads an inner key's node.
 struct alignas(64) InnerBlock {
   IndexBlock block;
+  uint64_t windows2[kFanout];
   IndexBlock* children[kFanout];
 };
+
+inline uint64_t* Windows2(IndexBlock* block) { return reinterpret_cast<InnerBlock*>(block)->windows2; }
+inline const uint64_t* Windows2(const IndexBlock* block) {
+  return reinterpret_cast<const InnerBlock*>(block)->windows2;
+}
 
 // The children of an inner block.
 inline IndexBlock** Children(IndexBlock* block) { return reinterpret_cast<InnerBlock*>(block)->children; }
@@ -153,7 +162,14 @@ Standing StandingIn(const FoldedText& text, const IndexBlock* block) {
 
 // TallyCompare of a text that begins with the block's prefix and goes on
 // past it (`window`: its next eight bytes) with key i.
-inline int CompareKey(const FoldedText& text, uint64_t window, const IndexBlock* block, int i) {
+inline int CompareWindows(uint64_t a, uint64_t b, size_t span) {
+  uint64_t differ = a ^ b;
+  if (differ == 0 || static_cast<size_t>(std::countl_zero(differ) / 8) >= span) return 0;
+  return a < b ? -1 : 1;
+}
+
+inline int CompareKey(const FoldedText& text, uint64_t window, uint64_t window2, const IndexBlock* block,
+                      int i) {
   size_t keyLength = block->lengths[i];
   if (keyLength == 0) return 1;  // the empty text sorts before every other text
   size_t prefixLength = block->prefixLength;
@@ -162,7 +178,10 @@ inline int CompareKey(const FoldedText& text, uint64_t window, const IndexBlock*
   uint64_t differ = window ^ block->windows[i];
   if (differ == 0) {
     if (span <= 8) return 0;
-    return CompareTail(text, block->nodes[i], prefixLength + 8, shorter);
+    if (block->leaf) return CompareTail(text, block->nodes[i], prefixLength + 8, shorter);
+    int order = CompareWindows(window2, Windows2(block)[i], span - 8);
+    if (order != 0 || span <= 16) return order;
+    return CompareTail(text, block->nodes[i], prefixLength + 16, shorter);
   }
   // Both windows are zero after their text's end: a difference there is no
   // difference of the texts.
@@ -193,13 +212,15 @@ BlockBound SearchBlock(const FoldedText& text, const IndexBlock* block, bool orE
     case Standing::kKeyByKey:
       break;
   }
-  uint64_t window = standing == Standing::kKeyByKey ? Window(text.bytes + block->prefixLength) : 0;
+  bool keyByKey = standing == Standing::kKeyByKey;
+  uint64_t window = keyByKey ? Window(text.bytes + block->prefixLength) : 0;
+  uint64_t window2 = keyByKey && !block->leaf ? Window(text.bytes + block->prefixLength + 8) : 0;
   BlockBound bound = {0, kOrderUnknown, kOrderUnknown};
   int high = count;
   while (bound.slot < high) {
     int middle = (bound.slot + high) / 2;
     int order = standing == Standing::kEmptyText ? (block->lengths[middle] == 0 ? 0 : -1)
-                                                 : CompareKey(text, window, block, middle);
+                                                 : CompareKey(text, window, window2, block, middle);
     if (order < 0 || (orEqual && order == 0)) {
       high = middle;
       bound.atOrder = order;
@@ -211,14 +232,25 @@ BlockBound SearchBlock(const FoldedText& text, const IndexBlock* block, bool orE
   return bound;
 }
 
-// Cuts the block's prefix to `length` bytes; the bytes cut off move to the
-// front of every window.
+void SetPrefix(IndexBlock* block, const unsigned char* bytes, size_t length);
+void SetWindows(IndexBlock* block);
+
+// Cuts the block's prefix to `length` bytes. In a leaf the bytes cut off
+// move to the front of every window (the prefix is zero after its end, so
+// its bytes from `length` on are the cut bytes and then zeros); an inner
+// block, where this is rare, takes its windows from the keys' texts again.
 void ShortenPrefix(IndexBlock* block, size_t length) {
   size_t cut = block->prefixLength - length;
+  if (!block->leaf) {
+    unsigned char prefix[sizeof block->prefix];
+    std::memcpy(prefix, block->prefix, sizeof prefix);
+    SetPrefix(block, prefix, length);
+    SetWindows(block);
+    return;
+  }
   uint64_t front = Window(block->prefix + length);
   for (int i = 0; i < block->count; ++i)
-    block->windows[i] =
-        cut >= 8 ? front : (front & ~(~uint64_t{0} >> (cut * 8))) | (block->windows[i] >> (cut * 8));
+    block->windows[i] = cut >= 8 ? front : front | (block->windows[i] >> (cut * 8));
   std::memset(block->prefix + length, 0, cut);
   block->prefixLength = static_cast<uint8_t>(length);
 }
@@ -247,6 +279,9 @@ void InsertKey(IndexBlock* block, int at, void* node, const FoldedText& text, In
     IndexBlock** children = Children(block);
     std::memmove(children + at + 1, children + at, move * sizeof children[0]);
     children[at] = child;
+    uint64_t* windows2 = Windows2(block);
+    std::memmove(windows2 + at + 1, windows2 + at, move * sizeof windows2[0]);
+    windows2[at] = Window(text.bytes + block->prefixLength + 8);
   }
   block->windows[at] = Window(text.bytes + block->prefixLength);
   block->lengths[at] = text.length;
@@ -263,7 +298,10 @@ void MoveKeys(IndexBlock* block, int from, IndexBlock* to) {
   std::memcpy(to->windows, block->windows + from, n * sizeof block->windows[0]);
   std::memcpy(to->lengths, block->lengths + from, n * sizeof block->lengths[0]);
   std::memcpy(to->nodes, block->nodes + from, n * sizeof block->nodes[0]);
-  if (!block->leaf) std::memcpy(Children(to), Children(block) + from, n * sizeof(IndexBlock*));
+  if (!block->leaf) {
+    std::memcpy(Children(to), Children(block) + from, n * sizeof(IndexBlock*));
+    std::memcpy(Windows2(to), Windows2(block) + from, n * sizeof(uint64_t));
+  }
   to->count = static_cast<uint8_t>(n);
   block->count = static_cast<uint8_t>(from);
 }
@@ -287,11 +325,23 @@ void LengthenPrefix(IndexBlock* block, size_t textSize) {
   }
   if (length == prefixLength) return;
   SetPrefix(block, first.bytes, length);
+  SetWindows(block);
+}
+
+// Every key's window (and second window in an inner block) from the key's
+// text, for the block's prefix.
+void SetWindows(IndexBlock* block) {
+  size_t length = block->prefixLength;
+  size_t windowBytes = block->leaf ? 8 : 16;
   for (int i = 0; i < block->count; ++i) {
     const unsigned char* key = static_cast<const unsigned char*>(block->nodes[i]);
-    uint64_t window = 0;
-    for (size_t k = length; k < length + 8; ++k) window = window << 8 | (k < block->lengths[i] ? FoldByte(key[k]) : 0);
-    block->windows[i] = window;
+    uint64_t window[2] = {0, 0};
+    for (size_t k = length; k < length + windowBytes; ++k) {
+      uint64_t& part = window[(k - length) / 8];
+      part = part << 8 | (k < block->lengths[i] ? FoldByte(key[k]) : 0);
+    }
+    block->windows[i] = window[0];
+    if (!block->leaf) Windows2(block)[i] = window[1];
   }
 }
 
@@ -301,7 +351,7 @@ void FoldText(const char* text, size_t textSize, FoldedText* folded) {
   const void* end = std::memchr(text, '\0', textSize - 1);
   size_t n = end ? static_cast<size_t>(static_cast<const char*>(end) - text) : textSize - 1;
   std::memcpy(folded->bytes, text, n);
-  std::memset(folded->bytes + n, 0, 8);
+  std::memset(folded->bytes + n, 0, 16);
   folded->length = static_cast<uint8_t>(n);
   for (size_t i = 0; i < n; i += 8) {  // eight bytes at a time
     uint64_t word;
@@ -351,7 +401,7 @@ void FreeTallyIndex(TallyIndex* index) {
 }
 
 void StartSearch(const TallyIndex& index, const FoldedText& text, bool orEqual, IndexSearch* search) {
-  *search = {&text, orEqual, index.root, 0, nullptr};
+  *search = {&text, orEqual, index.root, 0, index.height, nullptr};
 }
 
 bool SearchStep(IndexSearch* search, IndexSpot* spot) {
@@ -367,6 +417,9 @@ bool SearchStep(IndexSearch* search, IndexSpot* spot) {
     // What the next step reads first: the block's first line and its windows.
     for (size_t line = 0; line < offsetof(IndexBlock, nodes); line += 64)
       __builtin_prefetch(reinterpret_cast<const char*>(block) + line);
+    if (depth + 2 < search->height)  // an inner block: its second windows as well
+      for (size_t line = 0; line < sizeof(uint64_t) * kFanout; line += 64)
+        __builtin_prefetch(reinterpret_cast<const char*>(Windows2(block)) + line);
     search->block = block;
     search->depth = depth + 1;
     return false;

@@ -18,10 +18,10 @@ inline unsigned char FoldByte(unsigned char c) {
 }
 
 // A text with A to Z folded to lower case, cut to a list's capacity, and
-// zero for eight bytes after its end (so eight bytes can be read from any
+// zero for sixteen bytes after its end (so sixteen bytes can be read from any
 // position up to the end). The bytes after those are not set.
 struct FoldedText {
-  unsigned char bytes[kSubjectTextSize + 8];
+  unsigned char bytes[kSubjectTextSize + 16];
   uint8_t length;
 };
 
@@ -90,6 +90,7 @@ struct IndexSearch {
   bool orEqual;
   IndexBlock* block;  // the block to search next
   int depth;
+  int height;         // the index's
   void* bound;        // the result, once SearchStep has returned true
 };
 
