@@ -25,6 +25,7 @@
 #include "run/run_sequence.h"
 #include "stats/report.h"
 #include "stats/tally.h"
+#include "stats/tally_index.h"
 #include "stats/tally_reference.h"
 #include "text/text_helpers.h"
 
@@ -263,6 +264,38 @@ void ModelSizes(benchmark::internal::Benchmark* b) {
   for (int count : {8192, 32767}) b->Args({count, 1});
   b->ArgNames({"headers", "distinct"})->Unit(benchmark::kMillisecond)->Iterations(1);
 }
+
+// The index search alone, on the subject list of an all-distinct base once
+// it is full: every subject searched again, in the base's random order and
+// in list order (where each search finds the blocks of the one before in the
+// caches). Time per search, without insertion, allocation or linking.
+void SearchAlone(benchmark::State& state) {
+  const Texts& texts = UseBase(static_cast<int>(state.range(0)), true);
+  Bench();
+  TallyWith(false, texts);
+  std::vector<FoldedText> folded(texts.subjects.size());
+  for (size_t i = 0; i < folded.size(); ++i) FoldText(texts.subjects[i].c_str(), kSubjectTextSize, &folded[i]);
+  if (state.range(1))
+    std::sort(folded.begin(), folded.end(), [](const FoldedText& a, const FoldedText& b) {
+      int order = std::memcmp(a.bytes, b.bytes, std::min(a.length, b.length));
+      return order != 0 ? order < 0 : a.length < b.length;
+    });
+  for (auto _ : state) {
+    for (const FoldedText& text : folded) {
+      IndexSearch search;
+      IndexSpot spot;
+      StartSearch(*SubjectTally.index, text, true, &search);
+      while (!SearchStep(&search, &spot)) {
+      }
+      benchmark::DoNotOptimize(search.bound);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(folded.size()));
+}
+BENCHMARK(SearchAlone)
+    ->ArgsProduct({{8192, 65535}, {0, 1}})
+    ->ArgNames({"headers", "in_list_order"})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(DependentMiss)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReadOnlyPass)->Apply(Sizes);

@@ -46,18 +46,21 @@ struct SectionLayout {
 
 void WriteProgramLine() { ReportStream->Print("  Quorix v%s  %s  Hudson Message Base Statistics \n", kReportVersion, RunLabel); }
 
-// "%s%u\n": the text part, then the count without leading blanks or zeros.
+// The longest row: the text part, a count of up to 20 digits, the line end.
+constexpr size_t kLongestRow = kRowTextWidth + 21;
+
+// "%s%u\n" at `row`: the text part, then the count without leading blanks or
+// zeros. Returns the row's end.
 template <typename Node>
-void WriteRow(const Node* node) {
-  char row[kRowTextWidth + 24];
+char* FormatRow(const Node* node, char* row) {
   row[0] = ' ';
   size_t length = std::strlen(node->text);
   if (length > kRowTextCut) length = kRowTextCut;
   std::memcpy(row + 1, node->text, length);
   std::memset(row + 1 + length, '.', kRowTextWidth - 1 - length);
-  char* end = std::to_chars(row + kRowTextWidth, row + sizeof row - 1, node->count).ptr;
+  char* end = std::to_chars(row + kRowTextWidth, row + kLongestRow - 1, node->count).ptr;
   *end++ = '\n';
-  ReportStream->Write(row, static_cast<size_t>(end - row));
+  return end;
 }
 
 template <typename Node>
@@ -75,12 +78,20 @@ void WriteSection(const SectionLayout& section, const BasicTallyList<Node>& list
   ReportStream->Write(kRuleLine);
   uint64_t total = 0;
   if (const Node* top = RankByCount(list, section.markers)) {
+    // The rows go to the stream a few kilobytes at a time.
+    char rows[8192];
+    char* end = rows;
     const Node* node = top;
     do {
-      WriteRow(node);
+      if (end + kLongestRow > rows + sizeof rows) {
+        ReportStream->Write(rows, static_cast<size_t>(end - rows));
+        end = rows;
+      }
+      end = FormatRow(node, end);
       total += section.totalIsSum ? node->count : 1;
       node = node->next;
     } while (node != top);
+    ReportStream->Write(rows, static_cast<size_t>(end - rows));
   }
   ReportStream->Write(kRuleLine);
   ReportStream->Print(section.totals, static_cast<unsigned long long>(total));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,29 @@ TEST_F(ReportTest, RowsCutTextsToSixtySevenCharacters) {
   EXPECT_NE(std::string::npos, report.find("\r\n " + subject66 + "..1\r\n"));
   EXPECT_NE(std::string::npos, report.find("  Message Base #1\r\n\r\n"));
   EXPECT_NE(std::string::npos, report.find("  Total Messages = 4\r\n"));
+}
+
+// Four hundred rows, about 29 KB: the rows reach the file whole and in
+// ranking order however they are passed on to it.
+TEST_F(ReportTest, ManyRowsComeOutWholeAndInOrder) {
+  std::vector<std::pair<std::string, int>> counts;
+  for (int k = 0; k < 400; ++k) {
+    char text[16];
+    std::snprintf(text, sizeof text, "subject %03d", k);
+    counts.emplace_back(text, k % 3 + 1);
+  }
+  SubjectCounts(counts);
+  WriteSubjectSection(1);
+  stream->Close();
+  // Rising counts' groups from the top: 3, 2, 1, each in list order. A row
+  // is a blank, the text, full stops up to column 69, and the count.
+  std::string rows;
+  for (int count = 3; count >= 1; --count)
+    for (int k = count - 1; k < 400; k += 3)
+      rows += " " + counts[k].first + std::string(68 - counts[k].first.size(), '.') + std::to_string(count) + "\r\n";
+  const std::string rule = " " + std::string(70, '=') + "\r\n";
+  EXPECT_NE(std::string::npos, Report().find(rule + rows + rule));
+  EXPECT_NE(std::string::npos, Report().find("  Total Messages = 799\r\n"));
 }
 
 TEST_F(ReportTest, EmptyListsGiveSectionsWithoutRows) {
