@@ -3,27 +3,28 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
-TextStream::TextStream(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {
-  pending_.reserve(256);
-}
+TextStream::TextStream(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
 
 TextStream::~TextStream() { Close(); }
 
 void TextStream::Write(const char* text, size_t size) {
   if (!file_) return;
+  if (pending_.size() < 2 * size) pending_.resize(2 * size);  // each byte becomes at most two
+  char* out = pending_.data();
   const char* end = text + size;
   while (text < end) {
-    const char* lineEnd = static_cast<const char*>(std::memchr(text, '\n', end - text));
-    if (lineEnd == nullptr) {
-      pending_.append(text, end);
-      break;
-    }
-    pending_.append(text, lineEnd);
-    pending_.append("\r\n", 2);
+    const char* lineEnd = static_cast<const char*>(std::memchr(text, '\n', static_cast<size_t>(end - text)));
+    const char* stop = lineEnd ? lineEnd : end;
+    std::memcpy(out, text, static_cast<size_t>(stop - text));
+    out += stop - text;
+    if (lineEnd == nullptr) break;
+    *out++ = '\r';
+    *out++ = '\n';
     text = lineEnd + 1;
   }
-  Drain();
+  if (out != pending_.data()) file_->Write(pending_.data(), static_cast<size_t>(out - pending_.data()));
 }
 
 void TextStream::Write(const char* text) { Write(text, std::strlen(text)); }
@@ -36,14 +37,8 @@ void TextStream::Print(const char* format, ...) {
   Write(text.data(), text.size());
 }
 
-void TextStream::Drain() {
-  if (!pending_.empty()) file_->Write(pending_.data(), pending_.size());
-  pending_.clear();
-}
-
 bool TextStream::Close() {
   if (!file_) return true;
-  Drain();
   bool ok = file_->Close();
   file_.reset();
   return ok;

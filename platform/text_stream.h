@@ -8,7 +8,7 @@
 
 #include <cstddef>
 #include <memory>
-#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -27,10 +27,8 @@ class TextStream {
   bool Close();
 
  private:
-  void Drain();
-
   std::unique_ptr<OutputFile> file_;
-  std::string pending_;  // scratch for the translated bytes of one write
+  std::vector<char> pending_;  // scratch for the translated bytes of one write
 };
 
 #endif  // PLATFORM_TEXT_STREAM_H_
