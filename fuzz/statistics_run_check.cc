@@ -1,0 +1,124 @@
+#include "fuzz/statistics_run_check.h"
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "msgbase/base_builder.h"
+#include "msgbase/message_base.h"
+#include "platform/fake_platform.h"
+#include "run/run_sequence.h"
+
+namespace {
+
+constexpr size_t kHeaderBytes = 187;  // one MSGHDR.BBS record
+constexpr size_t kBoardByte = 26;     // its board byte
+
+const char kReportName[] = "report.txt";
+const char kRuleLine[] = " ======================================================================\r\n";
+
+// The other four files come from this base; the run reads only MSGHDR.BBS of
+// it, so any well-formed base will do.
+const BaseFiles& OtherFiles() {
+  static const BaseFiles base = [] {
+    std::vector<MessageSpec> messages(3);
+    messages[0] = {5, "All", "Ann", "Hello", "Hi there", 0};
+    messages[1] = {5, "Ann", "Bob", "Re: Hello", "", 0};
+    messages[2] = {6, "Bob", "Cy", "Other", "", 1};
+    return BuildBase(messages);
+  }();
+  return base;
+}
+
+std::string LongName() {
+  std::string name;
+  while (name.size() < 300) name += "Board \xC3\xBC\xC3\xA9 ";  // "Board üé "
+  name.resize(300);
+  return name;
+}
+
+// The board name argument the control byte selects; `given` false for none.
+std::string BoardName(uint8_t control, bool* given) {
+  *given = true;
+  switch (control % 6) {
+    case 1:
+      return "General";
+    case 2:
+      return "G\xC3\xA9n\xC3\xA9ral Caf\xC3\xA9 \xC2\xBD \xE2\x98\xBA \xE2\x80\x93 \xE2\x82\xAC";  // "Général Café ½ ☺ – €"
+    case 3:
+      return "Bad \xC3( \xFF \xED\xA0\x80 \xC0\xAF end \xE2\x82";
+    case 4:
+      return "";
+    case 5:
+      return LongName();
+    default:
+      *given = false;
+      return "";
+  }
+}
+
+uint64_t HeadersOfBoard(const std::string& headers, uint8_t board) {
+  uint64_t count = 0;
+  for (size_t at = 0; at + kHeaderBytes <= headers.size(); at += kHeaderBytes)
+    if (static_cast<uint8_t>(headers[at + kBoardByte]) == board) ++count;
+  return count;
+}
+
+bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+std::string CheckStatisticsRun(const uint8_t* data, size_t size) {
+  if (size < 2) return "";
+  const uint8_t board = data[0];
+  bool named = false;
+  const std::string boardName = BoardName(data[1], &named);
+  const std::string headers(reinterpret_cast<const char*>(data) + 2, size - 2);
+
+  std::string before[kBaseFileCount];
+  for (int i = 0; i < kBaseFileCount; ++i) before[i] = OtherFiles().bytes[i];
+  before[kHeaderFile] = headers;
+
+  const std::string boardText = std::to_string(board);
+  std::vector<const char*> args = {"quorix", boardText.c_str(), kReportName};
+  if (named) args.push_back(boardName.c_str());
+
+  std::string broken;
+  int status = -1;
+  {
+    FakePlatform fake;
+    for (int i = 0; i < kBaseFileCount; ++i) fake.files[kBaseFileNames[i]] = before[i];
+    try {
+      status = RunStatistics(static_cast<int>(args.size()), args.data());
+    } catch (const ProgramExit& stop) {
+      status = stop.status;
+    } catch (const std::exception& error) {
+      broken = std::string("the run threw: ") + error.what();
+    } catch (...) {
+      broken = "the run threw something that is not a ProgramExit";
+    }
+    CloseMessageBase();  // the base's streams point into `fake`
+
+    if (broken.empty() && (status < 0 || status > 3)) broken = "exit status " + std::to_string(status);
+    for (int i = 0; broken.empty() && i < kBaseFileCount; ++i) {
+      auto held = fake.files.find(kBaseFileNames[i]);
+      if (held == fake.files.end() || held->second != before[i])
+        broken = std::string(kBaseFileNames[i]) + " changed";
+    }
+    if (broken.empty() && board == 0 && status != 2)
+      broken = "board 0 ended with status " + std::to_string(status);
+    if (broken.empty() && status == 0) {
+      const std::string& report = fake.files[kReportName];
+      const std::string messages = "  Total Messages = " + std::to_string(HeadersOfBoard(headers, board)) + "\r\n";
+      if (!Holds(fake.console, "Done."))
+        broken = "status 0 without \"Done.\"";
+      else if (!report.ends_with(kRuleLine))
+        broken = "the report does not end with the rule line";
+      else if (!Holds(report, messages))
+        broken = "the report lacks \"" + messages.substr(0, messages.size() - 2) + "\"";
+      else if (!Holds(report, " Total Authors = ") || !Holds(report, " Total Recipients = "))
+        broken = "the report lacks a total of authors or recipients";
+    }
+  }
+  return broken;
+}

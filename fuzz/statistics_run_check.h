@@ -1,0 +1,39 @@
+// One fuzz input through the whole statistics run on the in-memory platform,
+// and the checks every run must pass whatever the header bytes hold.
+//
+// The input:
+//   byte 0   the board, the byte the run compares with each header's board
+//            byte; it is passed as its decimal text, "0" to "255" (0 is a
+//            refused board, which the run must refuse)
+//   byte 1   the board name argument, by its value modulo 6:
+//              0 none             1 ASCII "General"
+//              2 UTF-8 with accents and signs that code page 437 holds,
+//                and some it does not
+//              3 invalid UTF-8 (a bad continuation, a lone 0xFF, a
+//                surrogate, an overlong form, a cut sequence)
+//              4 the empty name   5 a long name (300 bytes, ASCII and UTF-8)
+//   byte 2.. the bytes of MSGHDR.BBS
+// Inputs shorter than two bytes are not run.
+//
+// What it needs: RunStatistics (run/run_sequence.h), FakePlatform's `files`
+// and `console` and its ProgramExit (platform/fake_platform.h),
+// kBaseFileNames and CloseMessageBase (msgbase/message_base.h), BuildBase
+// (msgbase/base_builder.h).
+#ifndef FUZZ_STATISTICS_RUN_CHECK_H_
+#define FUZZ_STATISTICS_RUN_CHECK_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Runs the input and returns "" when every check holds, else what broke.
+//   - the run ends with status 0, 1, 2 or 3, and throws nothing else;
+//   - the five base files are byte for byte as before, whatever happened;
+//   - board 0 is refused with status 2;
+//   - status 0 printed "Done." and left a report that holds
+//     "  Total Messages = <n>" with n the number of whole headers of the
+//     board, " Total Authors = " and " Total Recipients = ", and ends with
+//     the closing rule line.
+std::string CheckStatisticsRun(const uint8_t* data, size_t size);
+
+#endif  // FUZZ_STATISTICS_RUN_CHECK_H_
