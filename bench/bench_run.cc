@@ -40,8 +40,16 @@ class BenchPlatform : public Platform {
   Platform& real = DefaultPlatform();
 
   std::unique_ptr<SharedFile> OpenShared(const char* name) override { return real.OpenShared(name); }
-  std::unique_ptr<OutputFile> CreateOutput(const char* name) override { return real.CreateOutput(name); }
+  std::unique_ptr<SharedFile> OpenSharedForReading(const char* name) override {
+    return real.OpenSharedForReading(name);
+  }
+  FileIdentity IdentifyPath(const char* path) override { return real.IdentifyPath(path); }
+  CreatedOutput CreateOutput(const char* name, const ProtectedFiles& keep) override {
+    return real.CreateOutput(name, keep);
+  }
   bool PathExists(const char* path) override { return real.PathExists(path); }
+  void ClaimStandardStreams() override {}
+  bool UnicodeArgument(int index, std::u32string* text) override { return real.UnicodeArgument(index, text); }
   void WriteConsole(const char*, size_t) override {}
   void ExitProgram(int status) override { real.ExitProgram(status); }
   int64_t ReadClockSeconds() override { return real.ReadClockSeconds(); }

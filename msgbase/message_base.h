@@ -32,14 +32,26 @@ struct MessageBaseFiles {
 extern MessageBaseFiles MessageBase;
 
 // Opens the five files from the current directory for reading and writing,
-// sharing them deny-none. Every file is attempted. Returns 1 when all five
-// opened, else 0. Never ends the program.
+// sharing them deny-none, for callers that change the base. Every file is
+// attempted; a file that may not be written, or that is no regular file,
+// fails. Returns 1 when all five opened, else 0. Never ends the program.
 int OpenBaseFiles();
 
+// The same for reading only, still sharing them deny-none: nothing written
+// through MessageBase can then reach the base, and a base that may be read
+// but not written (a backup copy, a read-only mount) opens.
+int OpenBaseFilesForReading();
+
 // Prints "<program>; Version <version>; <title>;", the credit line and an
-// empty line, then opens the base. Returns 1 when all five files are open;
-// otherwise names the files that failed and ends the program with status 1.
+// empty line, then opens the base for reading only. Returns 1 when all five
+// files are open; otherwise names the files that failed and ends the
+// program with status 1.
 int OpenMessageBase(const char* programName, const char* version, const char* title);
+
+// What a report may never write, replace or hide: the five open files of
+// MessageBase, and any file of the base's names, in any case, in the
+// current directory.
+ProtectedFiles BaseFilesToProtect();
 
 // Closes every file of the base and clears its flags.
 void CloseMessageBase();

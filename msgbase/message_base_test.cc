@@ -47,7 +47,7 @@ TEST_F(OpenMessageBaseTest, NamesEveryFailedFileInTableOrder) {
   struct Case {
     const char* name;
     std::vector<std::string> missing;
-    std::vector<std::string> readOnly;
+    std::vector<std::string> directories;
     std::string tail;
   };
   const Case cases[] = {
@@ -57,14 +57,14 @@ TEST_F(OpenMessageBaseTest, NamesEveryFailedFileInTableOrder) {
        {"MSGTXT.BBS", "MSGHDR.BBS", "MSGTOIDX.BBS", "MSGINFO.BBS", "MSGIDX.BBS"},
        {},
        "   MSGHDR.BBS    MSGIDX.BBS   MSGINFO.BBS  MSGTOIDX.BBS    MSGTXT.BBS "},
-      {"read-only counts as failed", {}, {"MSGINFO.BBS"}, "  MSGINFO.BBS "},
+      {"a directory counts as failed", {}, {"MSGINFO.BBS"}, "  MSGINFO.BBS "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakePlatform local;
     for (const char* name : kBaseFileNames) local.files[name] = "x";
     for (const std::string& name : c.missing) local.files.erase(name);
-    for (const std::string& name : c.readOnly) local.readOnly.insert(name);
+    for (const std::string& name : c.directories) local.directories.insert(name);
     int status = -1;
     try {
       OpenMessageBase("Quorix", "1.00 ", "Hudson Message Base Statistics");
@@ -74,12 +74,32 @@ TEST_F(OpenMessageBaseTest, NamesEveryFailedFileInTableOrder) {
     EXPECT_EQ(1, status);
     EXPECT_EQ(banner + "Error opening QBBS Files: " + c.tail, local.console);
     EXPECT_EQ(0, MessageBase.allOpen);
-    EXPECT_EQ(c.missing.size() + c.readOnly.size(), MessageBase.failedCount);
+    EXPECT_EQ(c.missing.size() + c.directories.size(), MessageBase.failedCount);
     for (int i = 0; i < kBaseFileCount; ++i)
       EXPECT_EQ(1 - MessageBase.files[i].open, MessageBase.files[i].failed);
     CloseMessageBase();
   }
   SetPlatform(&fake);
+}
+
+// The run opens the base for reading only: files that may not be written
+// open, and nothing written through MessageBase reaches them. Callers that
+// change the base open it for writing, where such a file fails.
+TEST_F(OpenMessageBaseTest, TheRunOpensTheBaseForReadingOnly) {
+  fake.files["MSGHDR.BBS"] = "header";
+  for (const char* name : kBaseFileNames) fake.readOnly.insert(name);
+  EXPECT_EQ(-1, Open());
+  EXPECT_EQ(banner, fake.console);
+  EXPECT_EQ(0u, MessageBase.files[kHeaderFile].stream->Write("x", 1));
+  EXPECT_EQ("header", fake.files["MSGHDR.BBS"]);
+  CloseMessageBase();
+
+  EXPECT_EQ(0, OpenBaseFiles());
+  EXPECT_EQ(kBaseFileCount, MessageBase.failedCount);
+  fake.readOnly.clear();
+  EXPECT_EQ(1, OpenBaseFiles());
+  EXPECT_EQ(1u, MessageBase.files[kHeaderFile].stream->Write("H", 1));
+  EXPECT_EQ("Header", fake.files["MSGHDR.BBS"]);
 }
 
 TEST_F(OpenMessageBaseTest, FindsLowerCaseNames) {

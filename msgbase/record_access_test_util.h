@@ -82,10 +82,17 @@ class ScriptedFile : public SharedFile {
     position_ += n;
     return n;
   }
+  bool GetSize(uint64_t* size) override {
+    *size = bytes_->size();
+    return true;
+  }
+  FileIdentity Identity() override { return {}; }
+  const std::string& LastError() const override { return noError_; }
 
  private:
   std::string* bytes_;
   uint64_t position_ = 0;
+  std::string noError_;
 };
 
 #endif  // MSGBASE_RECORD_ACCESS_TEST_UTIL_H_

@@ -1,41 +1,44 @@
 #include "platform/fake_platform.h"
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 
-namespace {
+#include "platform/output_file.h"
 
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
+namespace {
 
 class FakeSharedFile : public SharedFile {
  public:
-  FakeSharedFile(std::string* bytes, const bool* failReads) : bytes_(bytes), failReads_(failReads) {}
+  FakeSharedFile(FakePlatform* fake, const std::string& held, bool writable)
+      : fake_(fake), bytes_(&fake->files[held]), held_(held), writable_(writable) {}
 
   bool Seek(uint64_t offset) override {
     position_ = offset;
+    error_.clear();
     return true;
   }
 
   size_t Read(void* buffer, size_t size) override {
-    if (*failReads_ || position_ >= bytes_->size()) return 0;
-    size_t n = std::min<uint64_t>(size, bytes_->size() - position_);
+    error_.clear();
+    if (fake_->beforeSharedRead) fake_->beforeSharedRead(held_);
+    uint64_t end = std::min<uint64_t>(bytes_->size(), fake_->failReadsAt);
+    size_t n = position_ >= end ? 0 : static_cast<size_t>(std::min<uint64_t>(size, end - position_));
+    if (n < size && end < bytes_->size()) error_ = "Input/output error";
     std::memcpy(buffer, bytes_->data() + position_, n);
     position_ += n;
     return n;
   }
 
   size_t Write(const void* buffer, size_t size) override {
+    error_.clear();
+    if (!writable_) {
+      error_ = "Bad file descriptor";
+      return 0;
+    }
     if (position_ > bytes_->size()) bytes_->resize(position_, '\0');
     size_t end = position_ + size;
     if (end > bytes_->size()) bytes_->resize(end);
@@ -44,26 +47,47 @@ class FakeSharedFile : public SharedFile {
     return size;
   }
 
+  bool GetSize(uint64_t* size) override {
+    error_.clear();
+    *size = bytes_->size();
+    return true;
+  }
+
+  FileIdentity Identity() override { return FakePlatform::IdentityOf(held_); }
+
+  const std::string& LastError() const override { return error_; }
+
  private:
+  FakePlatform* fake_;
   std::string* bytes_;
-  const bool* failReads_;
+  std::string held_;
+  bool writable_;
   uint64_t position_ = 0;
+  std::string error_;
 };
 
+// Written to `target` on Commit, or straight into it when written in place.
 class FakeOutputFile : public OutputFile {
  public:
-  FakeOutputFile(std::string* bytes, const bool* fail) : bytes_(bytes), fail_(fail) {}
+  FakeOutputFile(std::string* target, bool inPlace, const bool* fail)
+      : target_(target), inPlace_(inPlace), fail_(fail) {}
   void Write(const char* bytes, size_t size) override {
-    if (!closed_) bytes_->append(bytes, size);
+    if (closed_) return;
+    (inPlace_ ? *target_ : pending_).append(bytes, size);
   }
-  bool Close() override {
+  bool Commit() override {
+    if (closed_) return false;
     closed_ = true;
-    return !*fail_;
+    if (*fail_) return false;
+    if (!inPlace_) *target_ = pending_;
+    return true;
   }
 
  private:
-  std::string* bytes_;
+  std::string* target_;
+  bool inPlace_;
   const bool* fail_;
+  std::string pending_;
   bool closed_ = false;
 };
 
@@ -94,25 +118,67 @@ FakePlatform::~FakePlatform() {
 std::string FakePlatform::Resolve(const std::string& name) const {
   if (files.count(name)) return name;
   for (const auto& entry : files)
-    if (SameNameIgnoringCase(entry.first, name)) return entry.first;
+    if (SameNameIgnoringCase(entry.first.c_str(), name.c_str())) return entry.first;
   return "";
+}
+
+FileIdentity FakePlatform::IdentityOf(const std::string& held) {
+  return {true, 1, held == "." ? 0 : 1 + std::hash<std::string>{}(held) % (UINT64_MAX - 1)};
 }
 
 std::unique_ptr<SharedFile> FakePlatform::OpenShared(const char* name) {
   std::string held = Resolve(name);
-  if (held.empty() || readOnly.count(held)) return nullptr;
-  return std::make_unique<FakeSharedFile>(&files[held], &failSharedReads);
+  if (held.empty() || readOnly.count(held) || directories.count(name)) return nullptr;
+  return std::make_unique<FakeSharedFile>(this, held, true);
 }
 
-std::unique_ptr<OutputFile> FakePlatform::CreateOutput(const char* name) {
-  if (uncreatable.count(name) || directories.count(name)) return nullptr;
-  std::string& bytes = files[name];
-  bytes.clear();
-  return std::make_unique<FakeOutputFile>(&bytes, &failOutputWrites);
+std::unique_ptr<SharedFile> FakePlatform::OpenSharedForReading(const char* name) {
+  std::string held = Resolve(name);
+  if (held.empty() || directories.count(name)) return nullptr;
+  return std::make_unique<FakeSharedFile>(this, held, false);
+}
+
+FileIdentity FakePlatform::IdentifyPath(const char* path) {
+  std::string held = Resolve(path);
+  if (!held.empty()) return IdentityOf(held);
+  if (directories.count(path) || std::string(path) == ".") return IdentityOf(path);
+  return {};
+}
+
+CreatedOutput FakePlatform::CreateOutput(const char* name, const ProtectedFiles& keep) {
+  CreatedOutput result;
+  if (uncreatable.count(name) || directories.count(name)) {
+    result.reason = directories.count(name) ? "Is a directory" : "Permission denied";
+    return result;
+  }
+  std::string path = name;
+  size_t slash = path.rfind('/');
+  std::string directory = slash == std::string::npos ? "." : path.substr(0, slash);
+  std::string held = Resolve(path);
+  if (WouldTouchProtected(held.empty() ? FileIdentity{} : IdentityOf(held), IdentifyPath(directory.c_str()),
+                          path.c_str() + (slash == std::string::npos ? 0 : slash + 1), keep)) {
+    result.outcome = CreatedOutput::kProtected;
+    return result;
+  }
+  std::string& bytes = files[held.empty() ? path : held];
+  bool writtenInPlace = inPlace.count(name) > 0;
+  if (writtenInPlace) bytes.clear();
+  result.outcome = CreatedOutput::kCreated;
+  result.file = std::make_unique<FakeOutputFile>(&bytes, writtenInPlace, &failOutputWrites);
+  return result;
 }
 
 bool FakePlatform::PathExists(const char* path) {
   return files.count(path) > 0 || directories.count(path) > 0;
+}
+
+void FakePlatform::ClaimStandardStreams() { ++streamClaims; }
+
+bool FakePlatform::UnicodeArgument(int index, std::u32string* text) {
+  if (unicodeArguments.empty()) return false;
+  auto found = unicodeArguments.find(index);
+  *text = found == unicodeArguments.end() ? std::u32string() : found->second;
+  return true;
 }
 
 void FakePlatform::WriteConsole(const char* bytes, size_t size) { console.append(bytes, size); }

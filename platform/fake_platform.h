@@ -29,10 +29,23 @@ class FakePlatform : public Platform {
   // as the real platform does.
   std::map<std::string, std::string> files;
   std::set<std::string> directories;     // exist for PathExists, cannot be opened
-  std::set<std::string> readOnly;        // OpenShared refuses them
-  std::set<std::string> uncreatable;     // CreateOutput refuses them
-  bool failOutputWrites = false;         // every OutputFile's Close reports failure
-  bool failSharedReads = false;          // every SharedFile read returns 0 bytes
+  std::set<std::string> readOnly;        // OpenShared refuses them; OpenSharedForReading opens them
+  std::set<std::string> uncreatable;     // CreateOutput fails for them ("Permission denied")
+  // Reports written in place, as a device is: every write reaches `files` at
+  // once, and the old contents go at creation. Other reports replace their
+  // old contents only on Commit.
+  std::set<std::string> inPlace;
+  bool failOutputWrites = false;         // every OutputFile's Commit reports failure
+  // Every SharedFile read stops at this offset of its file with
+  // "Input/output error"; 0 fails every read.
+  uint64_t failReadsAt = UINT64_MAX;
+  // Called with the held name before every SharedFile read: a test can
+  // change the file while it is read, as another program would.
+  std::function<void(const std::string& held)> beforeSharedRead;
+  // Arguments as a system that keeps the command line as Unicode hands them
+  // over (UnicodeArgument); empty: arguments are bytes, as on POSIX.
+  std::map<int, std::u32string> unicodeArguments;
+  int streamClaims = 0;                  // calls of ClaimStandardStreams
 
   std::string console;  // everything written to standard output
 
@@ -66,8 +79,12 @@ class FakePlatform : public Platform {
   int64_t keyPolls = 0;
 
   std::unique_ptr<SharedFile> OpenShared(const char* name) override;
-  std::unique_ptr<OutputFile> CreateOutput(const char* name) override;
+  std::unique_ptr<SharedFile> OpenSharedForReading(const char* name) override;
+  FileIdentity IdentifyPath(const char* path) override;
+  CreatedOutput CreateOutput(const char* name, const ProtectedFiles& keep) override;
   bool PathExists(const char* path) override;
+  void ClaimStandardStreams() override;
+  bool UnicodeArgument(int index, std::u32string* text) override;
   void WriteConsole(const char* bytes, size_t size) override;
   [[noreturn]] void ExitProgram(int status) override;
   int64_t ReadClockSeconds() override;
@@ -88,6 +105,9 @@ class FakePlatform : public Platform {
 
   // The name under which `name` is held in `files`, or "" when none.
   std::string Resolve(const std::string& name) const;
+  // The identity of the file held under `held`: every name is a file of its
+  // own, and "." is the directory that holds them.
+  static FileIdentity IdentityOf(const std::string& held);
 
  private:
   std::set<void*> blocks_;

@@ -4,33 +4,12 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/output_file.h"
 #include "platform/terminal.h"
 
 namespace {
 
 constexpr size_t kSmallBlock = 512;
-
-class StdioOutputFile : public OutputFile {
- public:
-  explicit StdioOutputFile(std::FILE* file) : file_(file) {}
-  ~StdioOutputFile() override { Close(); }
-
-  void Write(const char* bytes, size_t size) override {
-    if (file_ && std::fwrite(bytes, 1, size, file_) != size) failed_ = true;
-  }
-
-  bool Close() override {
-    if (!file_) return !failed_;
-    if (std::fflush(file_) != 0 || std::ferror(file_)) failed_ = true;
-    if (std::fclose(file_) != 0) failed_ = true;
-    file_ = nullptr;
-    return !failed_;
-  }
-
- private:
-  std::FILE* file_;
-  bool failed_ = false;
-};
 
 }  // namespace
 
@@ -41,10 +20,8 @@ NativePlatform::NativePlatform() {
   }
 }
 
-std::unique_ptr<OutputFile> NativePlatform::CreateOutput(const char* name) {
-  std::FILE* file = std::fopen(name, "wb");
-  if (file == nullptr) return nullptr;
-  return std::make_unique<StdioOutputFile>(file);
+CreatedOutput NativePlatform::CreateOutput(const char* name, const ProtectedFiles& keep) {
+  return CreateReportFile(name, keep);
 }
 
 void NativePlatform::WriteConsole(const char* bytes, size_t size) {
@@ -53,6 +30,7 @@ void NativePlatform::WriteConsole(const char* bytes, size_t size) {
 }
 
 void NativePlatform::ExitProgram(int status) {
+  RemoveUncommittedReports();
   TerminalRestore();
   std::fflush(stdout);
   std::exit(status);

@@ -1,5 +1,5 @@
 // What the real platforms of every system share (internal to platform/): the
-// report file and the console through C streams, the exit, the clock, the
+// report file, the console through C streams, the exit, the clock, the
 // heap of small blocks, the emulated text screen with its BIOS video state,
 // and the keyboard and display through the terminal. A system's platform
 // derives from it and adds the shared open, the path query and the date.
@@ -16,8 +16,8 @@ class NativePlatform : public Platform {
  public:
   NativePlatform();
 
-  // Opened "wb": TextStream has already turned each "\n" into CR LF.
-  std::unique_ptr<OutputFile> CreateOutput(const char* name) override;
+  // TextStream has already turned each "\n" into CR LF.
+  CreatedOutput CreateOutput(const char* name, const ProtectedFiles& keep) override;
   void WriteConsole(const char* bytes, size_t size) override;
   [[noreturn]] void ExitProgram(int status) override;
   int64_t ReadClockSeconds() override;

@@ -11,6 +11,20 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+// Where a file lies: device and inode on POSIX, volume serial number and
+// file index on Windows. Two names lead to the same file exactly when both
+// identities are known and equal, whatever the spelling, links included.
+struct FileIdentity {
+  bool known = false;
+  uint64_t volume = 0;
+  uint64_t file = 0;
+};
+
+inline bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+  return a.known && b.known && a.volume == b.volume && a.file == b.file;
+}
 
 // One open file of the message base. Other programs may read and write the
 // same file while it is open here.
@@ -22,23 +36,57 @@ class SharedFile {
   virtual bool Seek(uint64_t offset) = 0;
   // Reads up to `size` bytes at the position and moves past them. Returns the
   // number of bytes read: fewer than `size` at the end of the file or on an
-  // error.
+  // error; LastError() tells the two apart.
   virtual size_t Read(void* buffer, size_t size) = 0;
   // Writes `size` bytes at the position and moves past them. Returns the
-  // number of bytes written: fewer than `size` on an error.
+  // number of bytes written: fewer than `size` on an error. A file opened
+  // for reading only writes nothing.
   virtual size_t Write(const void* buffer, size_t size) = 0;
+  // The size of the file at this moment; false when the system cannot tell.
+  virtual bool GetSize(uint64_t* size) = 0;
+  virtual FileIdentity Identity() = 0;
+  // The system's text for the failure of the latest Seek, Read, Write or
+  // GetSize ("Input/output error"); empty when it succeeded. Reaching the
+  // end of the file is no failure.
+  virtual const std::string& LastError() const = 0;
 };
 
-// A file created for writing (the report). Bytes reach the file exactly as
-// given; line-end translation is TextStream's job.
+// A report being written. Bytes reach it exactly as given; line-end
+// translation is TextStream's job.
+//
+// A report that is a regular file, or new, is written to a file of its own
+// beside the old one and takes the old one's place only when Commit has
+// completed it: until then, and for ever when the run stops first, the old
+// report stays as it was. A report that is no regular file (a device, a
+// FIFO, a terminal) is written in place.
 class OutputFile {
  public:
+  // Without a successful Commit, a report written beside the old one is
+  // removed; one written in place keeps what reached it.
   virtual ~OutputFile() = default;
   virtual void Write(const char* bytes, size_t size) = 0;
-  // Pushes every buffered byte to the file and closes it. Returns false when
-  // any write since the file was created failed (a full disk, an I/O error).
-  // Later writes are ignored.
-  virtual bool Close() = 0;
+  // Pushes every byte to the file, to the disk where the system allows it,
+  // and puts the report in its place. Returns false when any write since the
+  // file was created failed (a full disk, an I/O error) or the report could
+  // not be put in place; the old report then stays as it was. Later writes
+  // are ignored.
+  virtual bool Commit() = 0;
+};
+
+// What a new report may never write, replace or hide: the files of
+// `files`, and in the directory `directory` any file named one of `names`
+// in any case of A to Z.
+struct ProtectedFiles {
+  std::vector<FileIdentity> files;
+  FileIdentity directory;
+  std::vector<std::string> names;
+};
+
+struct CreatedOutput {
+  enum Outcome { kCreated, kProtected, kFailed };
+  Outcome outcome = kFailed;
+  std::unique_ptr<OutputFile> file;  // kCreated only
+  std::string reason;                // kFailed: the system's text
 };
 
 // BIOS video segments of the text screen memory.
@@ -52,21 +100,42 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
-  // Files. OpenShared opens an existing file for reading and writing ("r+b")
+  // Files. Every file of the base must be a regular file: a directory, a
+  // device or a FIFO fails the open as a missing file does. A name that is
+  // absent as written is looked for case-insensitively in its directory, as
+  // DOS would find it.
+  //
+  // OpenShared opens an existing file for reading and writing ("r+b")
   // without keeping other programs from opening it (deny-none); null on
-  // failure, also when the file may not be written. A name that is absent
-  // as written is looked for case-insensitively in its directory, as DOS
-  // would find it.
+  // failure, also when the file may not be written.
   virtual std::unique_ptr<SharedFile> OpenShared(const char* name) = 0;
-  // Creates the file or empties an existing one ("w"); null on failure.
-  virtual std::unique_ptr<OutputFile> CreateOutput(const char* name) = 0;
+  // The same for reading only, still deny-none: nothing can reach the file
+  // through it, and files that may be read but not written open too.
+  virtual std::unique_ptr<SharedFile> OpenSharedForReading(const char* name) = 0;
+  // The identity of the file or directory at `path` (links followed); not
+  // known when there is none.
+  virtual FileIdentity IdentifyPath(const char* path) = 0;
+  // Creates the report `name`, or replaces an existing one (see OutputFile).
+  // A report that would write, replace or hide one of `keep` is refused
+  // (kProtected) before anything is created or changed.
+  virtual CreatedOutput CreateOutput(const char* name, const ProtectedFiles& keep) = 0;
   // True when the path exists, as a file or as a directory.
   virtual bool PathExists(const char* path) = 0;
+
+  // Opens the standard input, output and error streams that are closed on
+  // the null device, so that no file the program opens later takes their
+  // place. Called before any file is opened.
+  virtual void ClaimStandardStreams() = 0;
+  // Where the system keeps the command line as Unicode (Windows): sets
+  // `*text` to argument `index` (0 is the program) as it was typed and
+  // returns true. Returns false where arguments are plain bytes (POSIX).
+  virtual bool UnicodeArgument(int index, std::u32string* text) = 0;
 
   // Standard output and the exit status.
   virtual void WriteConsole(const char* bytes, size_t size) = 0;
   // Ends the program with `status`: flushes standard output, puts the
-  // terminal back as it was found and closes every open file.
+  // terminal back as it was found, removes the file of a report that was not
+  // committed and closes every open file.
   [[noreturn]] virtual void ExitProgram(int status) = 0;
 
   // Calendar clock in whole seconds since 1 January 1970.

@@ -8,10 +8,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 
 #include "platform/native_platform.h"
+#include "platform/output_file.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
 
@@ -23,15 +25,18 @@ class PosixSharedFile : public SharedFile {
   ~PosixSharedFile() override { close(fd_); }
 
   bool Seek(uint64_t offset) override {
-    if (offset > static_cast<uint64_t>(INT64_MAX)) return false;
-    return lseek(fd_, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(-1);
+    if (offset > static_cast<uint64_t>(INT64_MAX)) return Fail(EINVAL);
+    if (lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(-1)) return Fail(errno);
+    return Succeed();
   }
 
   size_t Read(void* buffer, size_t size) override {
     size_t done = 0;
+    Succeed();
     while (done < size) {
       ssize_t got = read(fd_, static_cast<char*>(buffer) + done, size - done);
       if (got < 0 && errno == EINTR) continue;
+      if (got < 0) Fail(errno);
       if (got <= 0) break;
       done += static_cast<size_t>(got);
     }
@@ -40,28 +45,45 @@ class PosixSharedFile : public SharedFile {
 
   size_t Write(const void* buffer, size_t size) override {
     size_t done = 0;
+    Succeed();
     while (done < size) {
       ssize_t put = write(fd_, static_cast<const char*>(buffer) + done, size - done);
       if (put < 0 && errno == EINTR) continue;
+      if (put < 0) Fail(errno);
       if (put <= 0) break;
       done += static_cast<size_t>(put);
     }
     return done;
   }
 
- private:
-  int fd_;
-};
-
-bool SameNameIgnoringCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-    if (x != y) return false;
+  bool GetSize(uint64_t* size) override {
+    struct stat info;
+    if (fstat(fd_, &info) != 0) return Fail(errno);
+    *size = static_cast<uint64_t>(info.st_size);
+    return Succeed();
   }
-  return *a == *b;
-}
+
+  FileIdentity Identity() override {
+    struct stat info;
+    if (fstat(fd_, &info) != 0) return {};
+    return {true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  }
+
+  const std::string& LastError() const override { return lastError_; }
+
+ private:
+  bool Fail(int error) {
+    lastError_ = std::strerror(error);
+    return false;
+  }
+  bool Succeed() {
+    lastError_.clear();
+    return true;
+  }
+
+  int fd_;
+  std::string lastError_;
+};
 
 // The entry of `name`'s directory whose name equals `name`'s last component
 // but for the case of a to z; the lowest such entry when there are several.
@@ -82,28 +104,70 @@ std::string FindIgnoringCase(const char* name) {
   return slash == std::string::npos ? found : directory + found;
 }
 
-int OpenReadWrite(const char* name) {
+// Opens a regular file, never anything else: O_NONBLOCK keeps the open of
+// a FIFO from waiting for a writer, and is cleared once the file is known
+// to be regular. -1 with errno set on failure.
+int OpenRegular(const char* name, int access) {
   int fd;
   do {
-    fd = open(name, O_RDWR | O_CLOEXEC);
+    fd = open(name, access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+    close(fd);
+    return -1;
+  }
   return fd;
+}
+
+std::unique_ptr<SharedFile> OpenBaseFile(const char* name, int access) {
+  // A plain open takes no lock, so the BBS may go on reading and writing.
+  int fd = OpenRegular(name, access);
+  if (fd < 0 && errno == ENOENT) {
+    std::string other = FindIgnoringCase(name);
+    if (!other.empty()) fd = OpenRegular(other.c_str(), access);
+  }
+  if (fd < 0) return nullptr;
+  return std::make_unique<PosixSharedFile>(fd);
 }
 
 class PosixPlatform : public NativePlatform {
   static constexpr size_t kHugePage = size_t{1} << 21;
 
  public:
-  std::unique_ptr<SharedFile> OpenShared(const char* name) override {
-    // A plain open takes no lock, so the BBS may go on reading and writing.
-    int fd = OpenReadWrite(name);
-    if (fd < 0 && errno == ENOENT) {
-      std::string other = FindIgnoringCase(name);
-      if (!other.empty()) fd = OpenReadWrite(other.c_str());
-    }
-    if (fd < 0) return nullptr;
-    return std::make_unique<PosixSharedFile>(fd);
+  std::unique_ptr<SharedFile> OpenShared(const char* name) override { return OpenBaseFile(name, O_RDWR); }
+
+  std::unique_ptr<SharedFile> OpenSharedForReading(const char* name) override {
+    return OpenBaseFile(name, O_RDONLY);
   }
+
+  FileIdentity IdentifyPath(const char* path) override {
+    struct stat info;
+    if (stat(path, &info) != 0) return {};
+    return {true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  }
+
+  void ClaimStandardStreams() override {
+    for (int fd = 0; fd <= 2; ++fd) {
+      if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+      // The lowest free descriptor: `fd` itself, since those below are open.
+      int null = open("/dev/null", O_RDWR);
+      if (null < 0) _exit(2);  // without it a base file could become the console
+      if (null != fd) {
+        dup2(null, fd);
+        close(null);
+      }
+    }
+  }
+
+  bool UnicodeArgument(int, std::u32string*) override { return false; }
 
   bool PathExists(const char* path) override {
     struct stat info;

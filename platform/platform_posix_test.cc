@@ -9,7 +9,7 @@
 namespace {
 
 TEST(TextStream, ReportsAFailedWrite) {
-  TextStream full(DefaultPlatform().CreateOutput("/dev/full"));
+  TextStream full(DefaultPlatform().CreateOutput("/dev/full", ProtectedFiles{}).file);
   full.Write(std::string(100000, 'x').c_str());
   EXPECT_FALSE(full.Close());
 }

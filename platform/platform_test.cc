@@ -105,7 +105,7 @@ TYPED_TEST(PlatformFiles, ADirectoryIsNoSharedFile) {
 TYPED_TEST(PlatformFiles, TextStreamWritesCrLfAndALoneFormFeed) {
   this->side.Put("report.txt", "old contents that must go");
   {
-    TextStream out(this->side.platform().CreateOutput("report.txt"));
+    TextStream out(this->side.platform().CreateOutput("report.txt", ProtectedFiles{}).file);
     out.Write("one\n\f");
     out.Print("\n%s=%u\n", "two", 2u);
     EXPECT_TRUE(out.Close());

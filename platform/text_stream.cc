@@ -7,7 +7,7 @@
 
 TextStream::TextStream(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
 
-TextStream::~TextStream() { Close(); }
+TextStream::~TextStream() = default;  // dropping the file abandons an uncommitted report
 
 void TextStream::Write(const char* text, size_t size) {
   if (!file_) return;
@@ -39,7 +39,7 @@ void TextStream::Print(const char* format, ...) {
 
 bool TextStream::Close() {
   if (!file_) return true;
-  bool ok = file_->Close();
+  bool ok = file_->Commit();
   file_.reset();
   return ok;
 }

@@ -1,8 +1,8 @@
 // A text-mode output stream over an OutputFile, as a DOS C library writes a
 // file opened with "w": every "\n" reaches the file as CR LF, every other
 // byte (the form feed included) as it is. The bytes are the same on every
-// system. Bytes are handed to the file at once, so whatever was written
-// before a stop reaches the file when the program exits.
+// system. The file completes the report only on Close: a stream dropped
+// without it leaves the old report as it was (see OutputFile).
 #ifndef PLATFORM_TEXT_STREAM_H_
 #define PLATFORM_TEXT_STREAM_H_
 
@@ -22,7 +22,8 @@ class TextStream {
   void Write(const char* text, size_t size);
   void Write(const char* text);
   void Print(const char* format, ...) QUORIX_PRINTF(2, 3);
-  // Flushes and closes the file. Returns false when any write failed. Later
+  // Completes the report (OutputFile::Commit) and closes it. Returns false
+  // when any write failed or the report could not be put in place. Later
   // writes are dropped.
   bool Close();
 

@@ -11,11 +11,14 @@
 constexpr size_t kHeaderBatchRecords = 250;
 
 // Reads MSGHDR.BBS through MessageBase from its first record to the last
-// whole one, printing one progress frame per batch. Hands the texts of every
-// header whose board byte equals `board` to StartTallies (the first) or
-// TallySubject, TallyAuthor and TallyRecipient. Returns the number of header
-// records read, whatever their board. Stops at the first batch that yields
-// no whole record (end of file, a read error, a refused seek).
+// whole one it holds when the scan starts, printing one progress frame per
+// batch that brought a record. Hands the texts of every header whose board
+// byte equals `board` to StartTallies (the first) or TallySubject,
+// TallyAuthor and TallyRecipient. Returns the number of header records
+// read, whatever their board. A file cut short during the scan ends it
+// where the file ends. A read that fails ends the program with "Error -
+// Could not read MSGHDR.BBS: <reason>" and status 1, after the whole
+// records it did bring were counted.
 // REQUIRES: MessageBase open; the tally lists empty.
 uint64_t ScanHeaders(uint8_t board);
 

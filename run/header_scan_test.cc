@@ -149,11 +149,58 @@ TEST_F(HeaderScanTest, ReadsEveryRecordOfALargeFile) {
   EXPECT_EQ(65546u, SubjectTally.head->count);
 }
 
-TEST_F(HeaderScanTest, AReadErrorEndsTheScanAsTheEndOfTheFile) {
-  fake.failSharedReads = true;
-  EXPECT_EQ(0u, Scan(Headers(5, 1), 1));
-  EXPECT_EQ("", fake.console);
-  EXPECT_EQ(nullptr, SubjectTally.head);
+// A read that fails ends the run with the file's name and the system's
+// reason, after the whole headers it brought were counted.
+TEST_F(HeaderScanTest, AReadErrorEndsTheRunWithItsReason) {
+  const std::string f0 = "Working... | \r", f1 = "Working... / \r";
+  const std::string error = "Error - Could not read MSGHDR.BBS: Input/output error\n";
+  struct Case {
+    const char* name;
+    uint64_t failAt;
+    std::string console;
+    uint64_t subjects;
+  };
+  const Case cases[] = {
+      {"at the first byte", 0, error, 0},
+      {"within a header of the first batch", 10 * kMessageHeaderSize + 5, f0 + error, 10},
+      {"at the start of the second batch", 250 * kMessageHeaderSize, f0 + error, 250},
+      {"within the second batch", 260 * kMessageHeaderSize, f0 + f1 + error, 260},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearTallies();
+    fake.console.clear();
+    fake.failReadsAt = c.failAt;
+    int status = -1;
+    try {
+      Scan(Headers(300, 1), 1);
+    } catch (const ProgramExit& stop) {
+      status = stop.status;
+    }
+    EXPECT_EQ(1, status);
+    EXPECT_EQ(c.console, fake.console);
+    EXPECT_EQ(c.subjects, SubjectTally.head ? SubjectTally.head->count : 0);
+    CloseMessageBase();
+  }
+}
+
+// The scan reads the headers the file held when it started: a writer that
+// appends during the scan adds nothing to it, a file cut short ends it.
+TEST_F(HeaderScanTest, ReadsTheHeadersPresentWhenTheScanStarts) {
+  const std::string more = Headers(100, 1);
+  fake.beforeSharedRead = [&](const std::string& held) { fake.files[held] += more; };
+  EXPECT_EQ(600u, Scan(Headers(600, 1), 1));
+  EXPECT_EQ(600u, SubjectTally.head->count);
+  CloseMessageBase();
+
+  ClearTallies();
+  int reads = 0;
+  fake.beforeSharedRead = [&](const std::string& held) {
+    if (++reads == 2) fake.files[held].resize(300 * kMessageHeaderSize + 17);
+  };
+  EXPECT_EQ(300u, Scan(Headers(600, 1), 1));
+  EXPECT_EQ(300u, SubjectTally.head->count);
+  fake.beforeSharedRead = nullptr;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "run/run_sequence.h"
 
 #include <memory>
+#include <string>
 
 #include "msgbase/message_base.h"
 #include "platform/platform.h"
@@ -8,6 +9,7 @@
 #include "run/header_scan.h"
 #include "stats/report.h"
 #include "stats/tally.h"
+#include "text/code_page_437.h"
 
 namespace {
 
@@ -21,6 +23,16 @@ const char* const kUsageText[] = {
 };
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The board name as the report shows it, in code page 437. Where the system
+// hands over the command line as Unicode, the name is converted from it;
+// elsewhere a name that is valid UTF-8 is converted from UTF-8, and any
+// other is taken as code page 437 bytes, as given.
+std::string BoardNameInCodePage437(int index, const char* argument) {
+  std::u32string typed;
+  if (GetPlatform().UnicodeArgument(index, &typed)) return UnicodeToCodePage437(typed);
+  return Utf8OrCodePage437(argument);
+}
 
 }  // namespace
 
@@ -36,6 +48,9 @@ uint8_t ParseBoardNumber(const char* text) {
 }
 
 int RunStatistics(int argc, const char* const* argv) {
+  // Before any file is opened: a closed standard stream would otherwise be
+  // taken by a file of the base, and the console written into it.
+  GetPlatform().ClaimStandardStreams();
   ReportStream = nullptr;
   if (argc < 3) {
     for (const char* line : kUsageText) ConsoleWrite(line);
@@ -53,11 +68,20 @@ int RunStatistics(int argc, const char* const* argv) {
   OpenMessageBase("Quorix", "1.00 ", "Hudson Message Base Statistics");
 
   const char* reportName = argv[2];
-  std::unique_ptr<OutputFile> reportFile = GetPlatform().CreateOutput(reportName);
-  if (!reportFile) StopProgram(2);
-  auto report = std::make_unique<TextStream>(std::move(reportFile));
+  CreatedOutput created = GetPlatform().CreateOutput(reportName, BaseFilesToProtect());
+  if (created.outcome == CreatedOutput::kProtected) {
+    ConsolePrint("Error - The report file %s is a file of the message base\n", reportName);
+    StopProgram(2);
+  }
+  if (created.outcome != CreatedOutput::kCreated) {
+    ConsolePrint("Error - Could not create the report file %s: %s\n", reportName, created.reason.c_str());
+    StopProgram(2);
+  }
+  auto report = std::make_unique<TextStream>(std::move(created.file));
   ReportStream = report.get();
-  ReportBoardName = boardName;
+  static std::string boardNameShown;
+  if (boardName != nullptr) boardNameShown = BoardNameInCodePage437(3, boardName);
+  ReportBoardName = boardName != nullptr ? boardNameShown.c_str() : nullptr;
 
   ConsolePrint("Searching for Statistics on board %u\n\n", boardShown);
   int64_t scanStart = GetPlatform().ReadClockSeconds();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -97,10 +98,76 @@ TEST_F(RunTest, AMissingBaseFileStopsBeforeTheReportIsTouched) {
   EXPECT_EQ("keep me", fake.files["report.txt"]);
 }
 
-TEST_F(RunTest, AReportThatCannotBeCreatedEndsAfterTheBanner) {
+TEST_F(RunTest, AReportThatCannotBeCreatedSaysWhy) {
   fake.uncreatable.insert("nodir/report.txt");
   EXPECT_EQ(2, Run({"5", "nodir/report.txt"}));
-  EXPECT_EQ(kBanner, fake.console);
+  EXPECT_EQ(kBanner + "Error - Could not create the report file nodir/report.txt: Permission denied\n",
+            fake.console);
+}
+
+// However it is spelt, a report that is a file of the base, or would hide
+// one under its name, is refused before anything is created.
+TEST_F(RunTest, AReportThatIsAFileOfTheBaseIsRefused) {
+  const std::map<std::string, std::string> base(fake.files.begin(), fake.files.end());
+  for (const char* name : {"MSGHDR.BBS", "msghdr.bbs", "MsgTxt.Bbs", "./MSGIDX.BBS", "MSGINFO.BBS"}) {
+    SCOPED_TRACE(name);
+    fake.console.clear();
+    EXPECT_EQ(2, Run({"5", name}));
+    EXPECT_EQ(kBanner + "Error - The report file " + name + " is a file of the message base\n", fake.console);
+    EXPECT_EQ(base, fake.files);
+    CloseMessageBase();
+  }
+  // A base kept under lower-case names: the upper-case name would hide it.
+  fake.files.erase("MSGTOIDX.BBS");
+  fake.files["msgtoidx.bbs"] = base.at("MSGTOIDX.BBS");
+  fake.console.clear();
+  EXPECT_EQ(2, Run({"5", "MSGTOIDX.BBS"}));
+  EXPECT_EQ(0u, fake.files.count("MSGTOIDX.BBS"));
+  EXPECT_EQ(0, Run({"5", "MSGTOIDX.BBS.txt"}));
+}
+
+TEST_F(RunTest, StandardStreamsAreClaimedFirst) {
+  EXPECT_EQ(3, Run({}));
+  EXPECT_EQ(1, fake.streamClaims);
+  EXPECT_EQ(0, Run({"5", "r.txt"}));
+  EXPECT_EQ(2, fake.streamClaims);
+}
+
+TEST_F(RunTest, AReadErrorEndsTheRunAndKeepsTheOldReport) {
+  fake.files["r.txt"] = "last night's report";
+  fake.failReadsAt = 0;
+  EXPECT_EQ(1, Run({"5", "r.txt"}));
+  EXPECT_EQ(kBanner + "Searching for Statistics on board 5\n\n" +
+                "Error - Could not read MSGHDR.BBS: Input/output error\n",
+            fake.console);
+  EXPECT_EQ("last night's report", fake.files["r.txt"]);
+}
+
+// The report is in code page 437. A name typed as UTF-8 is converted from
+// it; one that is not UTF-8 is taken as code page 437, as given; where the
+// system hands over the command line as Unicode, the name is taken from it.
+TEST_F(RunTest, TheBoardNameReachesTheReportInCodePage437) {
+  struct Case {
+    const char* name;
+    const char* argument;
+    std::u32string unicode;  // empty: the argument's bytes are all there is
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"ASCII", "General Chat", U"", "General Chat"},
+      {"UTF-8", "Caf\xC3\xA9 Talk", U"", "Caf\x82 Talk"},
+      {"UTF-8 that code page 437 lacks", "\xE2\x82\xAC Sales", U"", "? Sales"},
+      {"not UTF-8", "Caf\x82 Talk", U"", "Caf\x82 Talk"},
+      {"Unicode command line", "Caf\xE9 Talk", U"Caf\u00E9 Talk \u00DF\u263A", "Caf\x82 Talk \xE1?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.unicodeArguments.clear();
+    if (!c.unicode.empty()) fake.unicodeArguments = {{0, U"quorix"}, {1, U"5"}, {2, U"r.txt"}, {3, c.unicode}};
+    EXPECT_EQ(0, Run({"5", "r.txt", c.argument}));
+    EXPECT_NE(std::string::npos, fake.files["r.txt"].find("  Message Base '" + c.shown + "'\r\n\r\n"));
+    CloseMessageBase();
+  }
 }
 
 TEST_F(RunTest, ACompletedRunPrintsCountsAndTimes) {
@@ -150,21 +217,34 @@ TEST_F(RunTest, AnEmptyBoardGivesSectionsWithTotalsOfZero) {
 }
 
 TEST_F(RunTest, AFailedReportWriteIsNoSuccess) {
+  fake.files["r.txt"] = "last night's report";
   fake.failOutputWrites = true;
   EXPECT_EQ(2, Run({"5", "r.txt"}));
   EXPECT_EQ(kBanner + "Searching for Statistics on board 5\n\n" + "Working... | \r" +
                 "3 Messages Read in 0 seconds.\n" + "Error - Could not write the report file r.txt\n",
             fake.console);
+  EXPECT_EQ("last night's report", fake.files["r.txt"]);
 }
 
-TEST_F(RunTest, OutOfMemoryInTheListsLeavesTheReportEmpty) {
+TEST_F(RunTest, OutOfMemoryInTheListsKeepsTheOldReport) {
+  fake.files["r.txt"] = "last night's report";
   fake.failAllocationsFrom = 2;  // StartTallies' author node
   EXPECT_EQ(2, Run({"5", "r.txt"}));
-  EXPECT_EQ("", fake.files["r.txt"]);
+  EXPECT_EQ("last night's report", fake.files["r.txt"]);
   EXPECT_NE(std::string::npos, fake.console.find("Working... | \rError - Out of Memory at <14>"));
 }
 
-TEST_F(RunTest, OutOfMemoryInTheReportKeepsTheFinishedSections) {
+TEST_F(RunTest, OutOfMemoryInTheReportKeepsTheOldReport) {
+  fake.files["r.txt"] = "last night's report";
+  fake.failAllocationsFrom = 5 + 1 + 1;  // the authors' top, as below
+  EXPECT_EQ(2, Run({"5", "r.txt"}));
+  EXPECT_EQ("last night's report", fake.files["r.txt"]);
+  EXPECT_NE(std::string::npos, fake.console.find("Error - Out of Memory at <20>"));
+}
+
+// A report written in place, as a device is, keeps what reached it.
+TEST_F(RunTest, OutOfMemoryInAReportWrittenInPlaceKeepsTheFinishedSections) {
+  fake.inPlace.insert("r.txt");
   // Board 5 has one distinct subject and two distinct authors and
   // recipients: five tally nodes, then one ranking node for the subjects;
   // the seventh allocation is the authors' top.

@@ -27,7 +27,8 @@ class ReportTest : public ::testing::Test {
   void SetUp() override {
     ClearTallies();
     fake.files["r.txt"] = "";
-    stream = std::make_unique<TextStream>(fake.CreateOutput("r.txt"));
+    fake.inPlace.insert("r.txt");  // every line reaches the file as it is written
+    stream = std::make_unique<TextStream>(fake.CreateOutput("r.txt", ProtectedFiles{}).file);
     ReportStream = stream.get();
     ReportBoardName = nullptr;
   }
@@ -193,7 +194,8 @@ TEST_F(ReportTest, OutOfMemoryWhileRankingNamesItsSite) {
     SCOPED_TRACE(c.marker);
     FakePlatform local;
     local.files["r.txt"] = "";
-    TextStream out(local.CreateOutput("r.txt"));
+    local.inPlace.insert("r.txt");
+    TextStream out(local.CreateOutput("r.txt", ProtectedFiles{}).file);
     ReportStream = &out;
     ClearTallies();
     SubjectCounts(c.counts);
@@ -223,7 +225,7 @@ TEST_F(ReportTest, OutOfMemoryInTheAuthorAndRecipientRankings) {
     for (int site = 0; site < 3; ++site) {
       SCOPED_TRACE(markers[section][site]);
       FakePlatform local;
-      TextStream out(local.CreateOutput("r.txt"));
+      TextStream out(local.CreateOutput("r.txt", ProtectedFiles{}).file);
       ReportStream = &out;
       ClearTallies();
       const auto& texts = names[site];

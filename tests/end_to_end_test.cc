@@ -211,10 +211,14 @@ TEST_F(EndToEnd, ABaseFileThatCannotBeWrittenCountsAsFailed) {
   EXPECT_FALSE(fs::exists(dir / "report.txt"));
 }
 
-TEST_F(EndToEnd, AReportInAMissingDirectoryEndsAfterTheBanner) {
+TEST_F(EndToEnd, AReportInAMissingDirectorySaysWhy) {
   ProcessResult result = Run({"2", "no/such/dir/report.txt"});
   EXPECT_EQ(2, result.status);
-  EXPECT_EQ(kBanner, result.output);
+  const std::string line = "Error - Could not create the report file no/such/dir/report.txt: ";
+  ASSERT_EQ(kBanner + line, result.output.substr(0, kBanner.size() + line.size()));
+  std::string reason = result.output.substr(kBanner.size() + line.size());
+  EXPECT_GT(reason.size(), 1u) << "the system's reason";
+  EXPECT_EQ('\n', reason.back());
 }
 
 TEST_F(EndToEnd, AFullDiskIsReportedAsAFailure) {
