@@ -1,117 +1,10 @@
 // The built program, run in temporary directories on fixture bases.
 // Expected console texts and reports are written out here by hand.
-#include <gtest/gtest.h>
+#include "tests/end_to_end.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
-#include <regex>
-#include <string>
-#include <vector>
-
-#include "msgbase/base_builder.h"
-#include "msgbase/records.h"
-#include "tests/process.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-const std::string kBanner =
-    "\n\nQuorix; Version 1.00 ; Hudson Message Base Statistics;\n"
-    "By the Quorix developers; free for every sysop to use and share.\n\n";
-
-const std::string kUsage =
-    "Please supply all the arguments\n\a"
-    "\n Usage:\n\n Quorix <board#> <outfile> [<BoardName>]\n\n"
-    "   where,\n\n"
-    "   <board#> is a number from 1 to 200, which is the actual Conference #\n"
-    "   <outfile> is a File Name with optional Path where you want the results\n"
-    "   [<BoardName>] is an OPTIONAL entry of the Conference Name\n";
-
-const std::string kDone = "\nDone.\n\n * Total Run Time = # seconds! *\n\n";
-
-const char* const kFrames[4] = {"Working... | \r", "Working... / \r", "Working... - \r", "Working... \\ \r"};
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void Spit(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-// The seconds a run took vary; they are shown as # for the comparison.
-std::string WithoutSeconds(const std::string& console) {
-  static const std::regex seconds("(Messages Read in |Total Run Time = )[0-9]+ seconds");
-  return std::regex_replace(console, seconds, "$1# seconds");
-}
-
-std::string Searching(int board) { return "Searching for Statistics on board " + std::to_string(board) + "\n\n"; }
-
-std::string Header(int board, const std::string& to, const std::string& from, const std::string& subject) {
-  MessageSpec message;
-  message.board = board;
-  message.toName = to;
-  message.fromName = from;
-  message.subject = subject;
-  return MakeHeader(message, 1, 0, 0);
-}
-
-class EndToEnd : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("quorix-e2e-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::vector<MessageSpec> messages = {
-        {2, "All", "Sysop", "Welcome", "Hello all", 0},
-        {2, "Sysop", "ann", "Re: Welcome", "Thanks", 0},
-        {1, "x", "y", "Other", "", 0},
-        {2, "ALL", "SYSOP", "welcome back", "", 0},
-        {2, "Ann", "Bob", "Re: Welcome", "", 0},
-    };
-    UseBase(BuildBase(messages));
-  }
-
-  void TearDown() override {
-    // A statistics run never writes to the base, whatever the outcome.
-    for (const auto& [name, bytes] : baseBytes) {
-      if (fs::is_regular_file(dir / name)) {
-        EXPECT_EQ(bytes, Slurp(dir / name)) << name << " changed";
-      }
-    }
-    fs::remove_all(dir);
-  }
-
-  void UseBase(const BaseFiles& base) {
-    ASSERT_TRUE(WriteBase(dir.string(), base));
-    Remember();
-  }
-
-  void UseHeaders(const std::string& headers) {
-    Spit(dir / "MSGHDR.BBS", headers);
-    Remember();
-  }
-
-  void Remember() {
-    baseBytes.clear();
-    for (const auto& entry : fs::directory_iterator(dir))
-      if (entry.is_regular_file() && entry.path().extension() != ".txt")
-        baseBytes[entry.path().filename().string()] = Slurp(entry.path());
-  }
-
-  ProcessResult Run(const std::vector<std::string>& args) {
-    ProcessResult result = RunProcess(dir.string(), QUORIX_RUNNER, QUORIX_PROGRAM, args);
-    EXPECT_EQ("", result.errors);
-    return result;
-  }
-
-  fs::path dir;
-  std::map<std::string, std::string> baseBytes;
-};
 
 TEST_F(EndToEnd, TooFewArgumentsShowTheUsage) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"5"}}) {
@@ -194,17 +87,20 @@ TEST_F(EndToEnd, EachMissingBaseFileIsNamed) {
     fs::path moved = dir / "aside";
     fs::rename(dir / file.name, moved);
     Spit(dir / "report.txt", "an older report");
+    Remember();
     ProcessResult result = Run({"2", "report.txt"});
     EXPECT_EQ(1, result.status);
     EXPECT_EQ(kBanner + "Error opening QBBS Files: " + file.field, result.output);
     EXPECT_EQ("an older report", Slurp(dir / "report.txt"));
     fs::rename(moved, dir / file.name);
   }
+  Remember();
 }
 
-TEST_F(EndToEnd, ABaseFileThatCannotBeWrittenCountsAsFailed) {
+TEST_F(EndToEnd, ABaseFileThatIsADirectoryCountsAsFailed) {
   fs::rename(dir / "MSGINFO.BBS", dir / "aside");
-  fs::create_directory(dir / "MSGINFO.BBS");  // root may write any file, but no one opens a directory for writing
+  fs::create_directory(dir / "MSGINFO.BBS");
+  Remember();
   ProcessResult result = Run({"2", "report.txt"});
   EXPECT_EQ(1, result.status);
   EXPECT_EQ(kBanner + "Error opening QBBS Files:   MSGINFO.BBS ", result.output);
@@ -282,6 +178,100 @@ TEST_F(EndToEnd, FindsBaseFilesWithLowerCaseNames) {
   ProcessResult result = Run({"2", "report.txt"});
   EXPECT_EQ(0, result.status);
   EXPECT_NE(std::string::npos, Slurp(dir / "report.txt").find("  Total Messages = 4\r\n"));
+}
+
+// A report that names a file of the base, however it is spelt, is refused
+// before it is created: the base stays as it was.
+TEST_F(EndToEnd, AReportThatIsAFileOfTheBaseIsRefused) {
+  fs::create_directory(dir / "sub");
+  fs::create_hard_link(dir / "MSGTOIDX.BBS", dir / "hard.txt");
+  const std::string refused = " is a file of the message base\n";
+  for (const std::string& name : {std::string("MSGHDR.BBS"), std::string("./MSGTXT.BBS"),
+                                  (dir / "MSGINFO.BBS").string(), std::string("sub/../MSGIDX.BBS"),
+                                  std::string("hard.txt")}) {
+    SCOPED_TRACE(name);
+    ProcessResult result = Run({"2", name});
+    EXPECT_EQ(2, result.status);
+    EXPECT_EQ(kBanner + "Error - The report file " + name + refused, result.output);
+  }
+  EXPECT_EQ(baseBytes["MSGTOIDX.BBS"], Slurp(dir / "hard.txt"));
+
+  // A base under lower-case names: its names in any case, the upper-case
+  // ones included, which would hide it where names keep their case.
+  for (const char* name : {"MSGHDR.BBS", "MSGIDX.BBS", "MSGINFO.BBS", "MSGTOIDX.BBS", "MSGTXT.BBS"}) {
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    fs::rename(dir / name, dir / lower);
+  }
+  Remember();
+  for (const char* name : {"msghdr.bbs", "MSGHDR.BBS", "MsgTxt.Bbs"}) {
+    SCOPED_TRACE(name);
+    ProcessResult result = Run({"2", name});
+    EXPECT_EQ(2, result.status);
+    EXPECT_EQ(kBanner + "Error - The report file " + name + refused, result.output);
+  }
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name != "MSGHDR.BBS" && name != "MsgTxt.Bbs") << name << " was created";
+  }
+}
+
+// Started with standard output closed, or standard input and output, the
+// run writes its console to the null device, not into a file of the base.
+TEST_F(EndToEnd, ClosedStandardStreamsNeverReachTheBase) {
+  for (bool closeInput : {false, true}) {
+    SCOPED_TRACE(closeInput ? "input and output closed" : "output closed");
+    fs::remove(dir / "report.txt");
+    ProcessOptions options;
+    options.closeInput = closeInput;
+    options.closeOutput = true;
+    ProcessResult result = Run({"2", "report.txt"}, options);
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ("", result.output);
+    EXPECT_NE(std::string::npos, Slurp(dir / "report.txt").find("  Total Messages = 4\r\n"));
+    for (const auto& [name, bytes] : baseBytes) EXPECT_EQ(bytes, Slurp(dir / name)) << name;
+  }
+}
+
+TEST_F(EndToEnd, AReportThatIsADirectorySaysWhy) {
+  fs::create_directory(dir / "out.txt");
+  ProcessResult result = Run({"2", "out.txt"});
+  EXPECT_EQ(2, result.status);
+  const std::string line = "Error - Could not create the report file out.txt: ";
+  ASSERT_EQ(kBanner + line, result.output.substr(0, kBanner.size() + line.size()));
+  EXPECT_GT(result.output.size(), kBanner.size() + line.size() + 1);
+  EXPECT_TRUE(fs::is_directory(dir / "out.txt"));
+}
+
+// The new report takes the old one's place only when it is complete: a
+// second name for the old report (a hard link) keeps the old contents.
+TEST_F(EndToEnd, TheNewReportReplacesTheOldOneWhole) {
+  Spit(dir / "report.txt", "last night's report");
+  fs::create_hard_link(dir / "report.txt", dir / "copy.txt");
+  ProcessResult result = Run({"2", "report.txt"});
+  EXPECT_EQ(0, result.status);
+  EXPECT_NE(std::string::npos, Slurp(dir / "report.txt").find("  Total Messages = 4\r\n"));
+  EXPECT_EQ("last night's report", Slurp(dir / "copy.txt"));
+}
+
+// The report is in code page 437: a board name typed as UTF-8 (on Windows,
+// as Unicode) is converted; ASCII stays as it is.
+TEST_F(EndToEnd, TheBoardNameIsWrittenInCodePage437) {
+  struct Case {
+    std::string typed;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"Caf\xC3\xA9 Talk", "Caf\x82 Talk"},
+      {"\xC3\x9C" "ber \xE2\x82\xAC", "\x9A" "ber ?"},
+      {"Plain ASCII", "Plain ASCII"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    ProcessResult result = Run({"2", "r.txt", c.typed});
+    EXPECT_EQ(0, result.status);
+    EXPECT_NE(std::string::npos, Slurp(dir / "r.txt").find("  Message Base '" + c.shown + "'\r\n\r\n"));
+  }
 }
 
 // Damaged bases: whatever the bytes, the run ends normally and the report

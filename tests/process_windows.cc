@@ -50,9 +50,9 @@ std::string TargetPath(const std::string& path) {
   auto toDosName = reinterpret_cast<ToDosName>(reinterpret_cast<void (*)()>(found));
   WCHAR* wide = toDosName(path.c_str());
   if (wide == nullptr) return path;
-  int size = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
   std::string name(size > 0 ? size - 1 : 0, '\0');
-  if (size > 0) WideCharToMultiByte(CP_ACP, 0, wide, -1, name.data(), size, nullptr, nullptr);
+  if (size > 0) WideCharToMultiByte(CP_UTF8, 0, wide, -1, name.data(), size, nullptr, nullptr);
   HeapFree(GetProcessHeap(), 0, wide);
   return name.empty() ? path : name;
 }
@@ -65,6 +65,24 @@ std::string TemporaryFile(const char* prefix) {
   return name;
 }
 
+std::wstring Wide(const std::string& utf8) {
+  int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(size > 0 ? size : 0), L'\0');
+  if (size > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+  return wide;
+}
+
+// The environment block of this process with `extra` (NAME=value) added.
+std::wstring EnvironmentWith(const std::vector<std::string>& extra) {
+  std::wstring block;
+  if (wchar_t* current = GetEnvironmentStringsW()) {
+    for (const wchar_t* entry = current; *entry; entry += wcslen(entry) + 1) block.append(entry, wcslen(entry) + 1);
+    FreeEnvironmentStringsW(current);
+  }
+  for (const std::string& setting : extra) block += Wide(setting) + L'\0';
+  return block + L'\0';
+}
+
 HANDLE Inheritable(const std::string& name, DWORD access, DWORD disposition) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   return CreateFileA(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
@@ -74,7 +92,7 @@ HANDLE Inheritable(const std::string& name, DWORD access, DWORD disposition) {
 }  // namespace
 
 ProcessResult RunProcess(const std::string& directory, const std::string& runner, const std::string& program,
-                         const std::vector<std::string>& args) {
+                         const std::vector<std::string>& args, const ProcessOptions& options) {
   std::string commandLine;
   if (!runner.empty()) commandLine = Quoted(TargetPath(runner)) + " ";
   commandLine += Quoted(TargetPath(program));
@@ -86,21 +104,26 @@ ProcessResult RunProcess(const std::string& directory, const std::string& runner
   HANDLE out = Inheritable(outName, GENERIC_WRITE, CREATE_ALWAYS);
   HANDLE err = Inheritable(errName, GENERIC_WRITE, CREATE_ALWAYS);
 
-  STARTUPINFOA startup = {};
+  STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in;
-  startup.hStdOutput = out;
+  startup.hStdInput = options.closeInput ? INVALID_HANDLE_VALUE : in;
+  startup.hStdOutput = options.closeOutput ? INVALID_HANDLE_VALUE : out;
   startup.hStdError = err;
   PROCESS_INFORMATION child = {};
   ProcessResult result{-1, "", ""};
-  bool started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                directory.c_str(), &startup, &child);
+  std::wstring wideCommandLine = Wide(commandLine);
+  std::wstring environment = EnvironmentWith(options.environment);
+  bool started = CreateProcessW(nullptr, wideCommandLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                                environment.data(), Wide(directory).c_str(), &startup, &child);
   CloseHandle(in);
   CloseHandle(out);
   CloseHandle(err);
   if (started) {
-    WaitForSingleObject(child.hProcess, INFINITE);
+    if (WaitForSingleObject(child.hProcess, static_cast<DWORD>(options.timeoutSeconds) * 1000) != WAIT_OBJECT_0) {
+      TerminateProcess(child.hProcess, 0xC0000001u);
+      WaitForSingleObject(child.hProcess, INFINITE);
+    }
     DWORD status = 0;
     // An exception that ended the program leaves its code (0xC0000005 and
     // the like) as the status: not a normal exit.
