@@ -3,18 +3,28 @@
 #include <io.h>
 #include <share.h>
 #include <windows.h>
+#include <shellapi.h>
 #undef WriteConsole  // windows.h maps it to WriteConsoleA, which is not ours
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <string>
 
 #include "platform/native_platform.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
 
 namespace {
+
+FileIdentity IdentityOfHandle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) return {};
+  return {true, info.dwVolumeSerialNumber, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
 
 // A stream opened "r+b" may not go from writing to reading, or back, without
 // a flush or a seek in between; the file remembers its last transfer and
@@ -25,35 +35,115 @@ class WindowsSharedFile : public SharedFile {
   ~WindowsSharedFile() override { std::fclose(file_); }
 
   bool Seek(uint64_t offset) override {
-    if (offset > static_cast<uint64_t>(INT64_MAX)) return false;
+    if (offset > static_cast<uint64_t>(INT64_MAX)) return Fail(EINVAL);
     last_ = Transfer::kNone;
-    return _fseeki64(file_, static_cast<int64_t>(offset), SEEK_SET) == 0;
+    if (_fseeki64(file_, static_cast<int64_t>(offset), SEEK_SET) != 0) return Fail(errno);
+    return Succeed();
   }
 
   size_t Read(void* buffer, size_t size) override {
+    Succeed();
     if (last_ == Transfer::kWrite && !TurnAround()) return 0;
     last_ = Transfer::kRead;
+    errno = 0;
     size_t done = std::fread(buffer, 1, size, file_);
-    if (done < size) std::clearerr(file_);  // the end or an error: the next call tries afresh
+    if (done < size) Settle();
     return done;
   }
 
   size_t Write(const void* buffer, size_t size) override {
+    Succeed();
     if (last_ == Transfer::kRead && !TurnAround()) return 0;
     last_ = Transfer::kWrite;
+    errno = 0;
     size_t done = std::fwrite(buffer, 1, size, file_);
-    if (done < size) std::clearerr(file_);
+    if (done < size) {
+      if (!std::ferror(file_) || errno == 0) errno = EBADF;  // a file opened for reading only
+      Settle();
+    }
     return done;
   }
+
+  bool GetSize(uint64_t* size) override {
+    LARGE_INTEGER length;
+    if (!GetFileSizeEx(Handle(), &length)) return Fail(EIO);
+    *size = static_cast<uint64_t>(length.QuadPart);
+    return Succeed();
+  }
+
+  FileIdentity Identity() override { return IdentityOfHandle(Handle()); }
+
+  const std::string& LastError() const override { return lastError_; }
 
  private:
   enum class Transfer { kNone, kRead, kWrite };
 
-  bool TurnAround() { return _fseeki64(file_, 0, SEEK_CUR) == 0; }
+  HANDLE Handle() { return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file_))); }
+
+  bool TurnAround() {
+    if (_fseeki64(file_, 0, SEEK_CUR) == 0) return true;
+    return Fail(errno);
+  }
+
+  // After a short transfer: the end of the file or an error. The error is
+  // kept; the stream is cleared so that the next call tries afresh.
+  void Settle() {
+    if (std::ferror(file_)) Fail(errno != 0 ? errno : EIO);
+    std::clearerr(file_);
+  }
+
+  bool Fail(int error) {
+    lastError_ = std::strerror(error);
+    return false;
+  }
+  bool Succeed() {
+    lastError_.clear();
+    return true;
+  }
 
   std::FILE* file_;
   Transfer last_ = Transfer::kNone;
+  std::string lastError_;
 };
+
+// Deny-none: the BBS may go on reading and writing the file. Windows finds
+// names without regard to case by itself. Only a file on a disk opens:
+// a device ("NUL", "COM1") fails as a missing file does, and so does a
+// directory, which the C runtime does not open.
+std::unique_ptr<SharedFile> OpenBaseFile(const char* name, const char* mode) {
+  std::FILE* file = _fsopen(name, mode, _SH_DENYNO);
+  if (file == nullptr) return nullptr;
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    std::fclose(file);
+    return nullptr;
+  }
+  // No buffer of our own: every read sees what the BBS has written up to
+  // that moment, and every write reaches the file at once.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  return std::make_unique<WindowsSharedFile>(file);
+}
+
+// Makes the standard handle `which` and the C runtime's descriptor `fd`
+// lead to the null device when the program was started without them.
+void ClaimStream(DWORD which, int fd, bool input) {
+  HANDLE handle = GetStdHandle(which);
+  bool closed = handle == nullptr || handle == INVALID_HANDLE_VALUE || _get_osfhandle(fd) == -2 ||
+                _get_osfhandle(fd) == -1;
+  if (!closed) return;
+  HANDLE null = CreateFileA("NUL", input ? GENERIC_READ : GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+  if (null == INVALID_HANDLE_VALUE) ExitProcess(2);  // without it a base file could become the console
+  SetStdHandle(which, null);
+  int nullFd = _open_osfhandle(reinterpret_cast<intptr_t>(null), input ? _O_RDONLY : _O_WRONLY);
+  if (nullFd < 0) ExitProcess(2);
+  if (nullFd != fd) {
+    _dup2(nullFd, fd);
+    _close(nullFd);
+  }
+}
 
 class WindowsPlatform : public NativePlatform {
  public:
@@ -63,15 +153,48 @@ class WindowsPlatform : public NativePlatform {
     _setmode(_fileno(stdout), _O_BINARY);
   }
 
-  std::unique_ptr<SharedFile> OpenShared(const char* name) override {
-    // Deny-none: the BBS may go on reading and writing the file. Windows
-    // finds names without regard to case by itself.
-    std::FILE* file = _fsopen(name, "r+b", _SH_DENYNO);
-    if (file == nullptr) return nullptr;
-    // No buffer of our own: every read sees what the BBS has written up to
-    // that moment, and every write reaches the file at once.
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    return std::make_unique<WindowsSharedFile>(file);
+  std::unique_ptr<SharedFile> OpenShared(const char* name) override { return OpenBaseFile(name, "r+b"); }
+
+  std::unique_ptr<SharedFile> OpenSharedForReading(const char* name) override {
+    return OpenBaseFile(name, "rb");
+  }
+
+  FileIdentity IdentifyPath(const char* path) override {
+    // Backup semantics open directories too; no access is asked for.
+    HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return {};
+    FileIdentity identity = IdentityOfHandle(handle);
+    CloseHandle(handle);
+    return identity;
+  }
+
+  void ClaimStandardStreams() override {
+    ClaimStream(STD_INPUT_HANDLE, 0, true);
+    ClaimStream(STD_OUTPUT_HANDLE, 1, false);
+    ClaimStream(STD_ERROR_HANDLE, 2, false);
+    _setmode(_fileno(stdout), _O_BINARY);
+  }
+
+  bool UnicodeArgument(int index, std::u32string* text) override {
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (arguments == nullptr) return false;
+    bool found = index >= 0 && index < count && count == __argc;
+    if (found) {
+      text->clear();
+      for (const wchar_t* at = arguments[index]; *at; ++at) {
+        char32_t unit = static_cast<char16_t>(*at);
+        char32_t next = static_cast<char16_t>(at[1]);
+        if (unit >= 0xD800 && unit < 0xDC00 && next >= 0xDC00 && next < 0xE000) {
+          unit = 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00);
+          ++at;
+        }
+        text->push_back(unit);
+      }
+    }
+    LocalFree(arguments);
+    return found;
   }
 
   bool PathExists(const char* path) override {

@@ -3,6 +3,7 @@
 #include "tests/end_to_end.h"
 
 #include <random>
+#include <set>
 
 namespace {
 
@@ -204,16 +205,19 @@ TEST_F(EndToEnd, AReportThatIsAFileOfTheBaseIsRefused) {
     fs::rename(dir / name, dir / lower);
   }
   Remember();
+  auto names = [&] {
+    std::set<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir)) found.insert(entry.path().filename().string());
+    return found;
+  };
+  const std::set<std::string> before = names();
   for (const char* name : {"msghdr.bbs", "MSGHDR.BBS", "MsgTxt.Bbs"}) {
     SCOPED_TRACE(name);
     ProcessResult result = Run({"2", name});
     EXPECT_EQ(2, result.status);
     EXPECT_EQ(kBanner + "Error - The report file " + name + refused, result.output);
   }
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    std::string name = entry.path().filename().string();
-    EXPECT_TRUE(name != "MSGHDR.BBS" && name != "MsgTxt.Bbs") << name << " was created";
-  }
+  EXPECT_EQ(before, names()) << "no file was created beside the base";
 }
 
 // Started with standard output closed, or standard input and output, the
