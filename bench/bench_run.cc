@@ -23,9 +23,9 @@
 #include "platform/platform.h"
 #include "run/header_scan.h"
 #include "run/run_sequence.h"
+#include "stats/board_tally.h"
 #include "stats/report.h"
 #include "stats/tally.h"
-#include "stats/tally_index.h"
 #include "stats/tally_reference.h"
 #include "text/text_helpers.h"
 
@@ -190,9 +190,12 @@ void TallyWith(bool model, const Texts& texts) {
       for (int l = 0; l < 3; ++l) ReferenceTally(modelLists[l], (*columns[l])[i].c_str(), sizes[l], kInsert[l]);
   } else {
     ClearTallies();
-    StartTallies(texts.subjects[0].c_str(), texts.authors[0].c_str(), texts.recipients[0].c_str());
-    for (size_t i = 1; i < texts.subjects.size(); ++i)
-      TallyHeader(texts.subjects[i].c_str(), texts.authors[i].c_str(), texts.recipients[i].c_str());
+    BoardTally board;
+    for (size_t i = 0; i < texts.subjects.size(); ++i)
+      board.Add(texts.subjects[i].c_str(), texts.authors[i].c_str(), texts.recipients[i].c_str());
+    board.Rank();
+    board.CountUpTo(texts.subjects.size());
+    board.Finish();
   }
 }
 
@@ -273,43 +276,11 @@ void ModelSizes(benchmark::internal::Benchmark* b) {
   b->ArgNames({"headers", "distinct"})->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 
-// The index search alone, on the subject list of an all-distinct base once
-// it is full: every subject searched again, in the base's random order and
-// in list order (where each search finds the blocks of the one before in the
-// caches). Time per search, without insertion, allocation or linking.
-void SearchAlone(benchmark::State& state) {
-  const Texts& texts = UseBase(static_cast<int>(state.range(0)), true);
-  Bench();
-  TallyWith(false, texts);
-  std::vector<FoldedText> folded(texts.subjects.size());
-  for (size_t i = 0; i < folded.size(); ++i) FoldText(texts.subjects[i].c_str(), kSubjectTextSize, &folded[i]);
-  if (state.range(1))
-    std::sort(folded.begin(), folded.end(), [](const FoldedText& a, const FoldedText& b) {
-      int order = std::memcmp(a.bytes, b.bytes, std::min(a.length, b.length));
-      return order != 0 ? order < 0 : a.length < b.length;
-    });
-  for (auto _ : state) {
-    for (const FoldedText& text : folded) {
-      IndexSearch search;
-      IndexSpot spot;
-      StartSearch(*SubjectTally.index, text, true, &search);
-      while (!SearchStep(&search, &spot)) {
-      }
-      benchmark::DoNotOptimize(search.bound);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(folded.size()));
-}
-BENCHMARK(SearchAlone)
-    ->ArgsProduct({{8192, 65535}, {0, 1}})
-    ->ArgNames({"headers", "in_list_order"})
-    ->Unit(benchmark::kMillisecond);
-
 BENCHMARK(DependentMiss)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReadOnlyPass)->Apply(Sizes);
 BENCHMARK(WholeRun)->Apply(Sizes);
 BENCHMARK(ModelWholeRun)->Apply(ModelSizes);
-BENCHMARK_TEMPLATE(TallyPhase, false)->Name("TallyPhase/indexed")->Apply(Sizes);
+BENCHMARK_TEMPLATE(TallyPhase, false)->Name("TallyPhase/ranked")->Apply(Sizes);
 BENCHMARK_TEMPLATE(TallyPhase, true)->Name("TallyPhase/walk")->Apply(ModelSizes);
 BENCHMARK_TEMPLATE(RankingPhase, false)->Name("RankingPhase/sorted")->Apply(Sizes);
 BENCHMARK_TEMPLATE(RankingPhase, true)->Name("RankingPhase/walk")->Apply(ModelSizes);

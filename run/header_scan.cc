@@ -6,7 +6,9 @@
 
 #include "msgbase/message_base.h"
 #include "platform/platform.h"
+#include "stats/board_tally.h"
 #include "stats/tally.h"
+#include "stats/work_memory.h"
 #include "text/text_helpers.h"
 
 namespace {
@@ -34,6 +36,11 @@ void CopyText(const uint8_t* field, size_t fieldSize, char* text) {
 
 }  // namespace
 
+// Reads the headers first and takes the board's texts; then ranks them;
+// then counts them batch by batch, showing each batch's progress frame where
+// the count reaches it, so that the console shows what a count during the
+// reading would have: the same frames before an out-of-memory stop, and a
+// read error after the frame of the batch it ended.
 uint64_t ScanHeaders(uint8_t board) {
   SharedFile* file = MessageBase.files[kHeaderFile].stream.get();
   // The headers the file holds now; those a writer appends during the scan
@@ -41,40 +48,45 @@ uint64_t ScanHeaders(uint8_t board) {
   uint64_t fileSize = 0;
   if (!file->GetSize(&fileSize)) StopOnReadError(file->LastError());
   const uint64_t headerCount = fileSize / kMessageHeaderSize;
+  BoardTally tally;  // the lists it counts keep their nodes and order when it goes
+  WorkArray<uint64_t> batchEnds;  // the board's headers up to the end of each batch that brought a record
   uint64_t position = 0;
   uint64_t recordsRead = 0;
-  int frame = 0;
-  bool started = false;
+  std::string readError;
+  bool failed = false;
   char subject[kSubjectFieldSize];
   char author[kNameFieldSize];
   char recipient[kNameFieldSize];
-  while (position < headerCount) {
-    if (!file->Seek(position * kMessageHeaderSize)) StopOnReadError(file->LastError());
+  while (position < headerCount && !failed) {
+    if (!file->Seek(position * kMessageHeaderSize)) {
+      readError = file->LastError();
+      failed = true;
+      break;
+    }
     size_t wanted = static_cast<size_t>(std::min<uint64_t>(kHeaderBatchRecords, headerCount - position));
     size_t n = file->Read(HeaderBatch, wanted * kMessageHeaderSize) / kMessageHeaderSize;
     // A read that failed part way still counts the whole headers it brought.
-    bool failed = !file->LastError().empty();
-    if (n == 0 && !failed) break;  // cut short during the scan: it ends where the file ends
-    if (n > 0) {
-      ConsoleWrite(kProgressFrames[frame]);
-      frame = (frame + 1) % 4;
-    }
+    failed = !file->LastError().empty();
+    if (failed) readError = file->LastError();
+    if (n == 0) break;  // cut short during the scan: it ends where the file ends
     for (size_t k = 0; k < n; ++k) {
-      ++recordsRead;
       const uint8_t* header = HeaderBatch + k * kMessageHeaderSize;
       if (header[kHeaderBoardOffset] != board) continue;
       CopyText(header + kHeaderSubjectOffset, kSubjectFieldSize, subject);
       CopyText(header + kHeaderFromNameOffset, kNameFieldSize, author);
       CopyText(header + kHeaderToNameOffset, kNameFieldSize, recipient);
-      if (!started) {
-        StartTallies(subject, author, recipient);
-        started = true;
-      } else {
-        TallyHeader(subject, author, recipient);
-      }
+      if (!tally.Add(subject, author, recipient)) OutOfMemoryStop(kStartMarkers[0]);
     }
-    if (failed) StopOnReadError(file->LastError());
+    if (!batchEnds.Push(tally.headers())) OutOfMemoryStop(kStartMarkers[0]);
+    recordsRead += n;
     position += n;
   }
+  if (!tally.Rank()) OutOfMemoryStop(kStartMarkers[0]);
+  for (size_t b = 0; b < batchEnds.size(); ++b) {
+    ConsoleWrite(kProgressFrames[b % 4]);
+    tally.CountUpTo(batchEnds[b]);
+  }
+  if (failed) StopOnReadError(readError);
+  tally.Finish();
   return recordsRead;
 }

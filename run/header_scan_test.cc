@@ -112,6 +112,33 @@ TEST_F(HeaderScanTest, CountsEveryHeaderOnceAndStopsWithinItsBatch) {
   fake.failAllocationsFrom = 0;
 }
 
+// Working memory for taking and sorting the board's texts that runs out,
+// at whichever piece, stops the run at the lists' first site before any
+// frame is shown.
+TEST_F(HeaderScanTest, WorkingMemoryThatRunsOutStopsAtTheFirstSite) {
+  std::string headers;
+  for (int i = 0; i < 600; ++i) headers += Headers(1, 2, "subject " + std::to_string(i * 7 % 601));
+  for (int64_t k = 1;; ++k) {
+    SCOPED_TRACE(k);
+    ClearTallies();
+    fake.console.clear();
+    fake.workspaceAllocations = 0;
+    fake.failWorkspaceFrom = k;
+    int status = -1;
+    try {
+      Scan(headers, 2);
+    } catch (const ProgramExit& stop) {
+      status = stop.status;
+    }
+    CloseMessageBase();
+    if (status == -1) break;  // memory lasted
+    EXPECT_EQ(2, status);
+    EXPECT_EQ("Error - Out of Memory at <13>", fake.console);
+    ASSERT_LT(k, 100);
+  }
+  fake.failWorkspaceFrom = 0;
+}
+
 TEST_F(HeaderScanTest, IgnoresATrailingPartialRecord) {
   for (int extra : {1, 100, 186}) {
     SCOPED_TRACE(extra);

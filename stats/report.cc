@@ -7,7 +7,6 @@
 #include <new>
 
 #include "platform/platform.h"
-#include "stats/tally_index.h"
 
 const char kReportVersion[] = "1.00 ";
 
@@ -183,20 +182,19 @@ Node* RankByWalking(const BasicTallyList<Node>& list, const char* const markers[
   return top;
 }
 
-// Takes the nodes from the list's index and sorts them by count before any
-// copy is made, so the copies are made, and later read, in ranking order.
-// The k-th copy is still the k-th allocation, so memory runs out where the
-// k-th node in list order would have been copied. Null, with nothing
-// allocated, when there is no memory for the sorting.
+// Takes the nodes in list order from the list's order and sorts them by
+// count before any copy is made, so the copies are made, and later read, in
+// ranking order. The k-th copy is still the k-th allocation, so memory runs
+// out where the k-th node in list order would have been copied. Null, with
+// nothing allocated, when there is no memory for the sorting.
 template <typename Node>
-Node* RankFromIndex(const BasicTallyList<Node>& list, const char* const markers[4]) {
-  size_t n = list.index->size;
-  std::unique_ptr<void*[]> indexed(new (std::nothrow) void*[n]);
+Node* RankFromOrder(const BasicTallyList<Node>& list, const char* const markers[4]) {
+  const size_t n = list.order->size;
+  void* const* inOrder = list.order->nodes;
+  auto nodes = [inOrder](size_t i) { return static_cast<Node*>(inOrder[i]); };
   std::unique_ptr<Node*[]> ranked(new (std::nothrow) Node*[n]);
   std::unique_ptr<uint64_t[]> counts(new (std::nothrow) uint64_t[n]);
-  if (!indexed || !ranked || !counts) return nullptr;
-  IndexNodes(*list.index, indexed.get());
-  auto nodes = [&indexed](size_t i) { return static_cast<Node*>(indexed[i]); };
+  if (!ranked || !counts) return nullptr;
   constexpr size_t kAhead = 16;  // nodes fetched ahead of the one being read
   uint64_t highest = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -243,8 +241,8 @@ Node* RankFromIndex(const BasicTallyList<Node>& list, const char* const markers[
 template <typename Node>
 Node* RankList(const BasicTallyList<Node>& list, const char* const markers[4]) {
   if (list.head == nullptr) return nullptr;
-  if (list.index != nullptr)
-    if (Node* top = RankFromIndex(list, markers)) return top;
+  if (list.order != nullptr)
+    if (Node* top = RankFromOrder(list, markers)) return top;
   return RankByWalking(list, markers);
 }
 

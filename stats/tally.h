@@ -6,8 +6,9 @@
 // length of the shorter text, so "Re: Hello" and "re: hello world" count as
 // one. Where a text equals more than one node ("ab" equals "abc" and "abd"),
 // the node nearest the cursor counts it: the node the previous insertion
-// created or counted. A text equal to the cursor's costs one comparison; any
-// other text is placed through an ordered index in O(log n) comparisons.
+// created or counted. TallySubject, TallyAuthor and TallyRecipient walk the
+// ring from the cursor, one text at a time; BoardTally (stats/board_tally.h)
+// comes to the same lists for a whole board at the cost of sorting its texts.
 #ifndef STATS_TALLY_H_
 #define STATS_TALLY_H_
 
@@ -32,7 +33,13 @@ struct BasicTallyNode {
 using TallyNode = BasicTallyNode<kSubjectTextSize>;
 using NameTallyNode = BasicTallyNode<kNameTextSize>;
 
-struct TallyIndex;
+// The nodes of a list in list order, as a whole board's count leaves them:
+// the ranking then takes them from here instead of walking the ring. One
+// piece of workspace, given back by ClearTallies.
+struct TallyOrder {
+  size_t size;
+  void** nodes;
+};
 
 // A circular, doubly linked ring, rising from head under TallyCompare.
 // Empty (all null) until StartTallies.
@@ -40,7 +47,7 @@ template <typename Node>
 struct BasicTallyList {
   Node* head;
   Node* cursor;       // the node the most recent operation created or counted
-  TallyIndex* index;  // the same nodes in search order, for the lists of a run
+  TallyOrder* order;  // null unless the list was counted whole
 };
 
 using TallyList = BasicTallyList<TallyNode>;
@@ -57,7 +64,7 @@ extern NameTallyList RecipientTally;
 int TallyCompare(const char* newText, const char* nodeText);
 
 // Makes the three lists empty. Their nodes stay allocated until the program
-// ends; their indexes are released.
+// ends; their orders are released.
 void ClearTallies();
 
 // Starts the three lists with the first header of the board: one node of
@@ -66,16 +73,35 @@ void ClearTallies();
 // REQUIRES: the lists are empty; texts within the lists' capacities.
 void StartTallies(const char* subject, const char* author, const char* recipient);
 
-// Count one more subject, author or recipient. Out of memory ends the program
-// with the site's marker and status 2.
+// Count one more subject, author or recipient: a walk from the cursor,
+// backwards while the text sorts lower, forwards while it sorts higher,
+// never past head or the last node; the first node that compares equal
+// counts it, else a new node goes where the walk stopped. Out of memory ends
+// the program with the site's marker and status 2.
 // REQUIRES: the list is started; the text within the list's capacity.
 void TallySubject(const char* text);
 void TallyAuthor(const char* text);
 void TallyRecipient(const char* text);
 
-// TallySubject, TallyAuthor and TallyRecipient of one header, in that order,
-// with the three lists' searches run side by side.
-void TallyHeader(const char* subject, const char* author, const char* recipient);
+// Where an insertion can run out of memory, per list.
+struct InsertMarkers {
+  const char* ringOfOne;
+  const char* newHead;
+  const char* afterMovingBack;
+  const char* newLast;
+};
+
+inline constexpr InsertMarkers kSubjectMarkers = {"<01>", "<02>", "<03>", "<04>"};
+inline constexpr InsertMarkers kAuthorMarkers = {"<05>", "<06>", "<07>", "<08>"};
+inline constexpr InsertMarkers kRecipientMarkers = {"<09>", "<10>", "<11>", "<12>"};
+inline constexpr const char* kStartMarkers[3] = {"<13>", "<14>", "<15>"};
+
+// The walk of TallySubject on any list of `Node`s.
+template <typename Node>
+void WalkTally(BasicTallyList<Node>& list, const char* text, size_t textSize, const InsertMarkers& markers);
+
+// A to Z as a to z; every other byte as it is.
+inline unsigned char FoldByte(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
 
 // Prints "Error - Out of Memory at <marker>" and ends the program with
 // status 2. Shared by the lists and the report.

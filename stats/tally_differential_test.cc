@@ -1,4 +1,4 @@
-// The indexed tally lists and the sorted ranking against the step-by-step
+// A whole board's count and the sorted ranking against the step-by-step
 // walk: same nodes, same counts, same order, same cursor after every text,
 // same ranking, and the same stop when memory runs out.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/fake_platform.h"
+#include "stats/board_tally.h"
 #include "stats/report.h"
 #include "stats/tally.h"
 #include "stats/tally_reference.h"
@@ -49,12 +50,16 @@ void ExpectSameAsTheWalk(const std::vector<std::string>& texts, size_t listEvery
   FakePlatform fake;
   ClearTallies();
   TallyList model{nullptr, nullptr, nullptr};
-  StartTallies(texts[0].c_str(), "a", "r");
+  BoardTally board;
+  for (const std::string& text : texts) ASSERT_TRUE(board.Add(text.c_str(), "a", "r"));
+  ASSERT_TRUE(board.Rank());
+  board.CountUpTo(1);
   ReferenceStart(model, texts[0].c_str(), kSubjectTextSize, "<13>");
   for (size_t i = 1; i < texts.size(); ++i) {
-    TallySubject(texts[i].c_str());
+    board.CountUpTo(i + 1);
     ReferenceTally(model, texts[i].c_str(), kSubjectTextSize, kInsertMarkers);
     bool whole = i % listEvery == 0 || i + 1 == texts.size();
+    if (whole) board.Finish();
     bool same = whole ? Take(model) == Take(SubjectTally)
                       : std::string(model.cursor->text) == SubjectTally.cursor->text &&
                             model.cursor->count == SubjectTally.cursor->count;
@@ -63,9 +68,10 @@ void ExpectSameAsTheWalk(const std::vector<std::string>& texts, size_t listEvery
       return;
     }
   }
+  board.Finish();
   Snapshot ranking = Ring(ReferenceRankByCount(model, kRankMarkers));
   EXPECT_EQ(ranking, Ring(RankByCount(SubjectTally, kRankMarkers)));
-  EXPECT_EQ(ranking, Ring(RankByCount(model, kRankMarkers)));  // a list without an index: merged in place
+  EXPECT_EQ(ranking, Ring(RankByCount(model, kRankMarkers)));  // a list without an order: merged in place
 }
 
 std::string RandomText(std::mt19937& random, const std::string& alphabet, size_t maxLength) {
@@ -86,7 +92,7 @@ TEST(TallyAgainstTheWalk, SeededRandomSequences) {
   }
 }
 
-// Enough distinct texts for the index to grow several levels.
+// Enough distinct texts for the set of ranks to need its summary levels.
 TEST(TallyAgainstTheWalk, LongSequences) {
   const std::string alphabets[] = {"abcdefghij", "aAbB_", "abcdefghijklmnopqrstuvwxyz0123456789"};
   for (uint32_t seed = 1; seed <= 6; ++seed) {
@@ -99,9 +105,8 @@ TEST(TallyAgainstTheWalk, LongSequences) {
 }
 
 // Long texts that share long beginnings and differ late, in case and in
-// length, with some texts ending inside the others: the index's blocks then
-// hold long common beginnings that new texts cut short, and keys that agree
-// far beyond those beginnings.
+// length, with some texts ending inside the others: sort keys that agree far
+// beyond their first eight bytes, and long chains of texts that begin others.
 TEST(TallyAgainstTheWalk, LongTextsWithSharedBeginnings) {
   const std::string stems[] = {"Re: Re: meeting on the weekend about the new ", "RE: MEETING ON THE WEEKEND ABOUT",
                                "re: meeting on the", "Re: Re: meeting on the weekend about the new modem ", ""};
@@ -118,8 +123,7 @@ TEST(TallyAgainstTheWalk, LongTextsWithSharedBeginnings) {
 }
 
 // Rising and falling texts whose common beginnings shrink a few bytes at a
-// time: the index's inner blocks then gain keys at their ends that cut their
-// beginnings short by less than a window.
+// time.
 TEST(TallyAgainstTheWalk, SortedTextsWithShrinkingBeginnings) {
   std::mt19937 random(99);
   std::vector<std::string> texts;
@@ -200,8 +204,11 @@ std::pair<std::string, int> RunOutOfMemory(bool model, const std::vector<std::st
         ReferenceTally(lists[0], texts[i].c_str(), kSubjectTextSize, kInsertMarkers);
       ReferenceRankByCount(lists[0], kRankMarkers);
     } else {
-      StartTallies(texts[0].c_str(), "a", "r");
-      for (size_t i = 1; i < texts.size(); ++i) TallySubject(texts[i].c_str());
+      BoardTally board;
+      for (const std::string& text : texts) board.Add(text.c_str(), "a", "r");
+      board.Rank();
+      board.CountUpTo(texts.size());
+      board.Finish();
       RankByCount(SubjectTally, kRankMarkers);
     }
   } catch (const ProgramExit& stop) {
@@ -210,7 +217,7 @@ std::pair<std::string, int> RunOutOfMemory(bool model, const std::vector<std::st
   return {fake.console, status};
 }
 
-// Whole headers through TallyHeader against three walks, one text after the
+// Whole headers counted as a board against three walks, one text after the
 // other; with memory running out at the k-th allocation, the same marker.
 std::pair<std::string, int> RunHeaders(bool model, const std::vector<std::string> (&columns)[3], int64_t k,
                                        std::vector<Snapshot>* lists) {
@@ -230,9 +237,12 @@ std::pair<std::string, int> RunHeaders(bool model, const std::vector<std::string
       for (size_t i = 1; i < columns[0].size(); ++i)
         for (int l = 0; l < 3; ++l) ReferenceTally(walks[l], columns[l][i].c_str(), sizes[l], markers[l]);
     } else {
-      StartTallies(columns[0][0].c_str(), columns[1][0].c_str(), columns[2][0].c_str());
-      for (size_t i = 1; i < columns[0].size(); ++i)
-        TallyHeader(columns[0][i].c_str(), columns[1][i].c_str(), columns[2][i].c_str());
+      BoardTally board;
+      for (size_t i = 0; i < columns[0].size(); ++i)
+        board.Add(columns[0][i].c_str(), columns[1][i].c_str(), columns[2][i].c_str());
+      board.Rank();
+      board.CountUpTo(columns[0].size());
+      board.Finish();
     }
     if (lists && model)
       for (const TallyList& list : walks) lists->push_back(Take(list));

@@ -1,57 +1,13 @@
 #include "stats/tally_reference.h"
 
-namespace {
-
-TallyNode* CreateAfter(TallyNode* after, const char* text, size_t textSize, const char* marker) {
-  TallyNode* node = NewTallyNode<TallyNode>(text, textSize, marker);
-  LinkAfter(after, node);
-  return node;
-}
-
-}  // namespace
-
 void ReferenceStart(TallyList& list, const char* text, size_t textSize, const char* marker) {
   TallyNode* node = NewTallyNode<TallyNode>(text, textSize, marker);
   node->previous = node->next = node;
   list.head = list.cursor = node;
 }
 
-// Backwards while the text sorts lower, forwards while it sorts higher, never
-// past head or the last node; the first node that compares equal counts it.
 void ReferenceTally(TallyList& list, const char* text, size_t textSize, const char* const markers[4]) {
-  bool movedBack = false;
-  for (;;) {
-    TallyNode* cursor = list.cursor;
-    int order = TallyCompare(text, cursor->text);
-    if (order == 0) {
-      ++cursor->count;
-      return;
-    }
-    if (cursor->next == cursor) {
-      list.cursor = CreateAfter(cursor, text, textSize, markers[0]);
-      if (order < 0) list.head = list.cursor;
-      return;
-    }
-    if (order < 0) {
-      movedBack = true;
-      if (cursor == list.head) {
-        list.cursor = CreateAfter(list.head->previous, text, textSize, markers[1]);
-        list.head = list.cursor;
-        return;
-      }
-      list.cursor = cursor->previous;
-      continue;
-    }
-    if (movedBack) {
-      list.cursor = CreateAfter(cursor, text, textSize, markers[2]);
-      return;
-    }
-    if (list.head->previous == cursor) {
-      list.cursor = CreateAfter(cursor, text, textSize, markers[3]);
-      return;
-    }
-    list.cursor = cursor->next;
-  }
+  WalkTally(list, text, textSize, InsertMarkers{markers[0], markers[1], markers[2], markers[3]});
 }
 
 TallyNode* ReferenceRankByCount(const TallyList& list, const char* const markers[4]) {

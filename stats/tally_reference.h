@@ -1,6 +1,6 @@
 // The step-by-step walk of the tally lists and of the ranking, node by node
-// from the cursor and from the top. Kept as the reference that the indexed
-// lists and the sorted ranking are checked and measured against; the
+// from the cursor and from the top. Kept as the reference that a whole
+// board's count and the sorted ranking are checked and measured against; the
 // program itself does not use it.
 #ifndef STATS_TALLY_REFERENCE_H_
 #define STATS_TALLY_REFERENCE_H_

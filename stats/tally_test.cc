@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/fake_platform.h"
-#include "stats/tally_index.h"
 
 namespace {
 
@@ -70,28 +69,6 @@ class TallyTest : public ::testing::Test {
 
   FakePlatform fake;
 };
-
-// The index compares texts folded eight bytes at a time: every byte value,
-// at every place in a word, folds as A to Z alone do.
-TEST(FoldText, FoldsOnlyAToZAtEveryPlace) {
-  for (int b = 1; b < 256; ++b) {
-    unsigned char want = b >= 'A' && b <= 'Z' ? static_cast<unsigned char>(b + 0x20) : static_cast<unsigned char>(b);
-    for (size_t at = 0; at < 17; ++at) {
-      std::string text(17, 'Q');
-      text[at] = static_cast<char>(b);
-      FoldedText folded;
-      FoldText(text.c_str(), kSubjectTextSize, &folded);
-      ASSERT_EQ(folded.length, 17);
-      for (size_t i = 0; i < 17; ++i) ASSERT_EQ(folded.bytes[i], i == at ? want : 'q') << b << " at " << at;
-      ASSERT_EQ(folded.bytes[17], 0);
-    }
-  }
-  FoldedText folded;
-  FoldText(std::string(80, 'X').c_str(), kNameTextSize, &folded);  // cut to the capacity
-  EXPECT_EQ(folded.length, 35);
-  EXPECT_EQ(folded.bytes[34], 'x');
-  EXPECT_EQ(folded.bytes[35], 0);
-}
 
 TEST_F(TallyTest, CountsEqualTextsOnTheFirstNodeSeen) {
   struct Case {
@@ -214,50 +191,20 @@ TEST_F(TallyTest, OutOfMemoryInEveryListsNewHeadNewLastAndMoveBackSites) {
 
 TEST_F(TallyTest, OutOfMemoryWhileStarting) {
   const char* const markers[] = {"<13>", "<14>", "<15>"};
-  for (bool forIndex : {false, true}) {  // for the node, for the list's index
-    for (int k = 0; k < 3; ++k) {
-      SCOPED_TRACE(markers[k]);
-      FakePlatform local;
-      ClearTallies();
-      (forIndex ? local.failWorkspaceFrom : local.failAllocationsFrom) = k + 1;
-      int status = -1;
-      try {
-        StartTallies("s", "a", "r");
-      } catch (const ProgramExit& stop) {
-        status = stop.status;
-      }
-      EXPECT_EQ(2, status);
-      EXPECT_EQ(std::string("Error - Out of Memory at ") + markers[k], local.console);
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(markers[k]);
+    FakePlatform local;
+    ClearTallies();
+    local.failAllocationsFrom = k + 1;
+    int status = -1;
+    try {
+      StartTallies("s", "a", "r");
+    } catch (const ProgramExit& stop) {
+      status = stop.status;
     }
+    EXPECT_EQ(2, status);
+    EXPECT_EQ(std::string("Error - Out of Memory at ") + markers[k], local.console);
   }
-  SetPlatform(&fake);
-}
-
-// An index that cannot grow stops the run as a node that cannot be made
-// would, with the insertion's marker; the index is given back whole.
-TEST_F(TallyTest, OutOfMemoryWhenAnIndexCannotGrow) {
-  FakePlatform local;
-  ClearTallies();
-  int64_t before = FakePlatform::liveWorkspace();
-  StartTallies("t00000", "a", "r");
-  local.failWorkspaceFrom = local.workspaceAllocations + 1;
-  int status = -1;
-  int tallied = 0;
-  try {
-    for (; tallied < 100000; ++tallied) {
-      char text[16];
-      std::snprintf(text, sizeof text, "t%05d", tallied + 1);  // rising: each a new last node
-      TallySubject(text);
-    }
-  } catch (const ProgramExit& stop) {
-    status = stop.status;
-  }
-  EXPECT_EQ(2, status);
-  EXPECT_GT(tallied, 100);  // the first slab held some hundreds of nodes
-  EXPECT_EQ("Error - Out of Memory at <04>", local.console);
-  EXPECT_EQ(static_cast<size_t>(tallied) + 1, Walk(SubjectTally).size());
-  ClearTallies();
-  EXPECT_EQ(before, FakePlatform::liveWorkspace());
   SetPlatform(&fake);
 }
 

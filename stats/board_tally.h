@@ -1,0 +1,117 @@
+// A whole board's count at the cost of sorting its texts. Everything the
+// walk of the tally lists decides depends only on how texts compare, and
+// once all of a board's texts are known that is a fixed order. So the count
+// takes three steps:
+//   1. Add: each header's three texts are folded (A to Z as a to z) and
+//      given ids, one per distinct folded text of each list.
+//   2. Rank: each list's distinct folded texts are sorted by their bytes,
+//      each text before its extensions. All texts that begin with the text
+//      of rank r then follow it without a gap, up to a rank end[r].
+//   3. Count: the headers are replayed in order, and the walk from the
+//      cursor is worked out on ranks. The nodes of a list never begin one
+//      another, so list order is rank order: a text of rank r equals either
+//      the node of rank p just below r that it begins with (end[p] >= r),
+//      or the nodes within [r, end[r]]; which of them the walk meets first,
+//      or where it inserts, follows from a set of occupied ranks.
+// The lists come out as TallySubject, TallyAuthor and TallyRecipient would
+// leave them one text at a time: same nodes, texts, counts, order and
+// cursor, and their nodes are made in the same order, so memory runs out at
+// the same node with the same marker.
+#ifndef STATS_BOARD_TALLY_H_
+#define STATS_BOARD_TALLY_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "stats/rank_set.h"
+#include "stats/tally.h"
+#include "stats/work_memory.h"
+
+// One list's texts by id, their ranks, and the replay's state.
+template <typename Node>
+class RankedList {
+ public:
+  RankedList(BasicTallyList<Node>* list, size_t textSize, const InsertMarkers& markers, const char* startMarker)
+      : list_(list), textSize_(textSize), markers_(markers), startMarker_(startMarker) {}
+
+  // The id of `text`'s folded form (cut to the list's capacity), new when
+  // it was not seen before; kNoMemory when no working memory is left.
+  static constexpr uint32_t kNoMemory = UINT32_MAX;
+  uint32_t Intern(const char* text);
+  size_t distinct() const { return records_.size(); }
+
+  // Sorts the distinct texts and readies the replay. False when no working
+  // memory is left.
+  bool Rank();
+  // Counts one more text of id `id` (the list's first text starts it).
+  void Count(uint32_t id);
+  // Links the ring in rank order and gives the list its order.
+  void Finish();
+
+  // What Rank worked out, for tests: the rank of each id and, by rank,
+  // the last rank that begins with that rank's text.
+  const WorkArray<uint32_t>& rankOf() const { return rankOf_; }
+  const WorkArray<uint32_t>& end() const { return end_; }
+
+ private:
+  // A distinct text: its length, its folded bytes, then the first spelling
+  // seen, zero-terminated.
+  static size_t Length(const unsigned char* record) { return record[0]; }
+  static const unsigned char* Folded(const unsigned char* record) { return record + 1; }
+  static const char* Spelling(const unsigned char* record) {
+    return reinterpret_cast<const char*>(record + 1 + record[0]);
+  }
+  bool GrowTable();
+  void Insert(size_t rank, uint32_t id, const char* marker);
+  void Hit(size_t rank);
+
+  BasicTallyList<Node>* list_;
+  size_t textSize_;
+  InsertMarkers markers_;
+  const char* startMarker_;
+
+  WorkArray<const unsigned char*> records_;  // by id
+  WorkArray<uint64_t> slots_;                // hash (high half) and id + 1 (low half); 0 is free
+  ByteArena arena_;
+
+  WorkArray<uint32_t> rankOf_;  // by id
+  WorkArray<uint32_t> end_;     // by rank
+  WorkArray<Node*> nodeAt_;     // by rank, where occupied
+  RankSet occupied_;
+  size_t nodes_ = 0;
+  size_t cursor_ = 0;  // the cursor's rank
+};
+
+// The three lists of a run, SubjectTally, AuthorTally and RecipientTally,
+// counted for a whole board.
+class BoardTally {
+ public:
+  BoardTally();
+
+  // Takes the board's next header. False when no working memory is left.
+  bool Add(const char* subject, const char* author, const char* recipient);
+  size_t headers() const { return ids_.size() / 3; }
+
+  // Sorts the texts taken. False when no working memory is left.
+  bool Rank();
+  // Counts the headers taken up to `end` (not counted yet) on the three
+  // lists, one after the other, subject, author, recipient; the first header
+  // starts them as StartTallies would. Out of memory ends the program with
+  // the site's marker and status 2.
+  // REQUIRES: the lists empty before the first header; Rank done.
+  void CountUpTo(size_t end);
+  // Links the three rings and gives each list its order; the lists are then
+  // whole. May be called again after more headers were counted.
+  void Finish();
+
+  RankedList<TallyNode>& subjects() { return subjects_; }
+
+ private:
+  RankedList<TallyNode> subjects_;
+  RankedList<NameTallyNode> authors_;
+  RankedList<NameTallyNode> recipients_;
+  WorkArray<uint32_t> ids_;  // three a header: subject, author, recipient
+  size_t counted_ = 0;
+};
+
+#endif  // STATS_BOARD_TALLY_H_

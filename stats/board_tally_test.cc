@@ -1,0 +1,149 @@
+#include "stats/board_tally.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/fake_platform.h"
+
+namespace {
+
+// Successor and predecessor against a plain std::set, on sets that fill
+// words, cross word and summary edges, or hold nothing or everything.
+TEST(RankSet, FindsTheNextRankAboveAndBelow) {
+  struct Case {
+    const char* name;
+    size_t size;
+    std::vector<size_t> ranks;
+  };
+  std::vector<size_t> all(300), everyOther, summaryEdges = {0, 4095, 4096, 262143, 262144, 300000};
+  for (size_t i = 0; i < all.size(); ++i) all[i] = i;
+  for (size_t i = 1; i < 5000; i += 2) everyOther.push_back(i);
+  const Case cases[] = {
+      {"empty", 100, {}},
+      {"nothing to hold", 0, {}},
+      {"one rank", 1, {0}},
+      {"one in the middle", 1000, {517}},
+      {"word edges", 200, {0, 63, 64, 127, 128, 199}},
+      {"every rank", 300, all},
+      {"every other rank", 5000, everyOther},
+      {"summary edges", 300001, summaryEdges},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform fake;
+    RankSet set;
+    ASSERT_TRUE(set.Init(c.size));
+    std::set<size_t> model(c.ranks.begin(), c.ranks.end());
+    for (size_t r : c.ranks) set.Insert(r);
+    std::vector<size_t> probes = {0, 1, 62, 63, 64, 65, 4095, 4096, 4097, 262143, 262144, c.size, c.size + 5};
+    if (c.size > 0) probes.push_back(c.size - 1);
+    for (size_t r : c.ranks) {
+      probes.push_back(r);
+      probes.push_back(r + 1);
+      if (r > 0) probes.push_back(r - 1);
+    }
+    for (size_t x : probes) {
+      auto above = model.lower_bound(x);
+      size_t successor = above == model.end() ? RankSet::kNone : *above;
+      auto below = model.upper_bound(x);
+      size_t predecessor = below == model.begin() ? RankSet::kNone : *std::prev(below);
+      ASSERT_EQ(successor, set.Successor(x)) << "from " << x;
+      ASSERT_EQ(predecessor, set.Predecessor(x)) << "up to " << x;
+      ASSERT_EQ(model.count(x) == 1, set.Contains(x)) << x;
+    }
+  }
+}
+
+// The ranks of a list's distinct texts and, for each, the last rank that
+// begins with it, for texts given in any case and order.
+TEST(RankedList, RanksTextsAndFindsWhereTheirExtensionsEnd) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> texts;  // in the order added
+    std::vector<std::string> sorted;  // the distinct folded texts by rank
+    std::vector<uint32_t> end;        // by rank
+  };
+  const Case cases[] = {
+      {"a chain up", {"a", "ab", "abc"}, {"a", "ab", "abc"}, {2, 2, 2}},
+      {"a chain down, in capitals", {"ABC", "AB", "A"}, {"a", "ab", "abc"}, {2, 2, 2}},
+      {"two chains", {"b", "ab", "a", "bc", "c"}, {"a", "ab", "b", "bc", "c"}, {1, 1, 3, 3, 4}},
+      {"a text between its beginning and an extension",
+       {"re: x", "re:", "re: a", "re: xy", "rf"},
+       {"re:", "re: a", "re: x", "re: xy", "rf"},
+       {3, 1, 3, 3, 4}},
+      {"the empty text begins nothing", {"", "a", "b"}, {"", "a", "b"}, {0, 1, 2}},
+      {"bytes above 0x7F and between Z and a", {"\x80", "_", "z", "["}, {"[", "_", "z", "\x80"}, {0, 1, 2, 3}},
+      {"beginnings longer than eight bytes",
+       {"abcdefghij", "abcdefgh", "abcdefghi", "abcdefghik", "abcdefgg"},
+       {"abcdefgg", "abcdefgh", "abcdefghi", "abcdefghij", "abcdefghik"},
+       {0, 4, 4, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform fake;
+    TallyList list{nullptr, nullptr, nullptr};
+    RankedList<TallyNode> ranked(&list, kSubjectTextSize, kSubjectMarkers, "<13>");
+    std::vector<uint32_t> ids;
+    for (const std::string& text : c.texts) ids.push_back(ranked.Intern(text.c_str()));
+    ASSERT_EQ(c.sorted.size(), ranked.distinct());
+    ASSERT_TRUE(ranked.Rank());
+    for (size_t i = 0; i < c.texts.size(); ++i) {
+      std::string folded = c.texts[i];
+      for (char& ch : folded)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+      EXPECT_EQ(folded, c.sorted[ranked.rankOf()[ids[i]]]) << c.texts[i];
+    }
+    std::vector<uint32_t> end(ranked.end().data(), ranked.end().data() + c.sorted.size());
+    EXPECT_EQ(c.end, end);
+  }
+}
+
+TEST(RankedList, FoldedTextsShareAnIdAndKeepTheirFirstSpelling) {
+  FakePlatform fake;
+  TallyList list{nullptr, nullptr, nullptr};
+  RankedList<TallyNode> ranked(&list, kSubjectTextSize, kSubjectMarkers, "<13>");
+  uint32_t first = ranked.Intern("SysOp");
+  EXPECT_EQ(first, ranked.Intern("SYSOP"));
+  EXPECT_EQ(first, ranked.Intern("sysop"));
+  EXPECT_NE(first, ranked.Intern("sysops"));
+  // Cut to the list's capacity: 72 characters for a subject.
+  EXPECT_EQ(ranked.Intern(std::string(72, 'x').c_str()), ranked.Intern(std::string(90, 'X').c_str()));
+  ASSERT_TRUE(ranked.Rank());
+  ranked.Count(first);
+  ranked.Count(first);
+  ranked.Finish();
+  EXPECT_STREQ("SysOp", list.head->text);
+  EXPECT_EQ(2u, list.head->count);
+  GetPlatform().ReleaseWorkspace(list.order);
+}
+
+// Working memory that runs out at any piece makes Add or Rank say so, and
+// what was taken is given back whole.
+TEST(BoardTally, WorkingMemoryThatRunsOutIsReported) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 3000; ++i) texts.push_back("text " + std::to_string(i * 7919 % 3001));
+  for (int64_t k = 1;; ++k) {
+    SCOPED_TRACE(k);
+    FakePlatform fake;
+    fake.failWorkspaceFrom = k;
+    int64_t before = FakePlatform::liveWorkspace();
+    bool whole = true;
+    {
+      BoardTally board;
+      for (const std::string& text : texts)
+        if (!board.Add(text.c_str(), text.c_str(), "all")) {
+          whole = false;
+          break;
+        }
+      if (whole) whole = board.Rank();
+    }
+    EXPECT_EQ(before, FakePlatform::liveWorkspace());
+    if (whole) break;
+    ASSERT_LT(k, 200) << "memory never lasted";
+  }
+}
+
+}  // namespace

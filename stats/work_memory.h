@@ -1,0 +1,114 @@
+// Working memory of a whole board's count, taken from the platform's
+// workspace so that tests can make it run out: a growable array of plain
+// values, and storage for texts that never moves what it holds.
+#ifndef STATS_WORK_MEMORY_H_
+#define STATS_WORK_MEMORY_H_
+
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+#include "platform/platform.h"
+
+template <typename T>
+class WorkArray {
+  static_assert(std::is_trivially_copyable_v<T>, "WorkArray holds plain values");
+
+ public:
+  WorkArray() = default;
+  WorkArray(const WorkArray&) = delete;
+  WorkArray& operator=(const WorkArray&) = delete;
+  ~WorkArray() { Release(); }
+
+  // Room for at least `wanted` values; those held stay. False when no
+  // memory is left (nothing changes then).
+  bool Reserve(size_t wanted) {
+    if (wanted <= capacity_) return true;
+    size_t capacity = capacity_ < 16 ? 16 : capacity_;
+    while (capacity < wanted) capacity *= 2;
+    if (capacity > static_cast<size_t>(-1) / sizeof(T)) return false;
+    T* data = static_cast<T*>(GetPlatform().AllocateWorkspace(capacity * sizeof(T)));
+    if (data == nullptr) return false;
+    if (size_ > 0) std::memcpy(data, data_, size_ * sizeof(T));
+    if (data_ != nullptr) GetPlatform().ReleaseWorkspace(data_);
+    data_ = data;
+    capacity_ = capacity;
+    return true;
+  }
+
+  // `size` values; those beyond the old size are not set. False when no
+  // memory is left.
+  bool Resize(size_t size) {
+    if (!Reserve(size)) return false;
+    size_ = size;
+    return true;
+  }
+
+  bool Push(const T& value) {
+    if (size_ == capacity_ && !Reserve(size_ + 1)) return false;
+    data_[size_++] = value;
+    return true;
+  }
+
+  void Release() {
+    if (data_ != nullptr) GetPlatform().ReleaseWorkspace(data_);
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+  }
+
+  void Swap(WorkArray& other) {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+  }
+
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  size_t size() const { return size_; }
+  T& operator[](size_t i) { return data_[i]; }
+  const T& operator[](size_t i) const { return data_[i]; }
+
+ private:
+  T* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+// Bytes handed out from large pieces, one after another; what was handed
+// out stays where it is until Release.
+class ByteArena {
+ public:
+  ByteArena() = default;
+  ByteArena(const ByteArena&) = delete;
+  ByteArena& operator=(const ByteArena&) = delete;
+  ~ByteArena() { Release(); }
+
+  // `size` bytes (at most kPieceSize), or null when no memory is left.
+  unsigned char* Take(size_t size) {
+    if (size > kPieceSize) return nullptr;
+    if (pieces_.size() == 0 || used_ + size > kPieceSize) {
+      if (!pieces_.Reserve(pieces_.size() + 1)) return nullptr;
+      void* piece = GetPlatform().AllocateWorkspace(kPieceSize);
+      if (piece == nullptr) return nullptr;
+      pieces_.Push(static_cast<unsigned char*>(piece));
+      used_ = 0;
+    }
+    unsigned char* bytes = pieces_[pieces_.size() - 1] + used_;
+    used_ += size;
+    return bytes;
+  }
+
+  void Release() {
+    for (size_t i = 0; i < pieces_.size(); ++i) GetPlatform().ReleaseWorkspace(pieces_[i]);
+    pieces_.Release();
+    used_ = 0;
+  }
+
+ private:
+  static constexpr size_t kPieceSize = size_t{1} << 20;
+  WorkArray<unsigned char*> pieces_;
+  size_t used_ = 0;
+};
+
+#endif  // STATS_WORK_MEMORY_H_
