@@ -44,13 +44,21 @@ void* NativePlatform::Allocate(size_t size) {
   size_t align = size >= 128 || size % 64 == 0 ? 64 : 16;
   size = (size + 15) & ~size_t{15};
   size_t at = (used_ + align - 1) & ~(align - 1);
-  if (chunks_.empty() || at + size > kChunkSize) {
-    void* chunk = AllocateChunk();
-    if (chunk == nullptr) return nullptr;
-    chunks_.push_back(static_cast<char*>(chunk));
+  if (chunks_.empty() || at + size > chunks_.back().size) {
+    // A kept piece of workspace of a megabyte or more serves as a chunk.
+    Piece chunk{nullptr, kChunkSize};
+    for (size_t i = 0; i < keptPieces_.size(); ++i) {
+      if (keptPieces_[i].size < (size_t{1} << 20)) continue;
+      chunk = keptPieces_[i];
+      keptPieces_.erase(keptPieces_.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+    if (chunk.start == nullptr) chunk.start = static_cast<char*>(AllocateChunk());
+    if (chunk.start == nullptr) return nullptr;
+    chunks_.push_back(chunk);
     at = 0;
   }
-  void* block = chunks_.back() + at;
+  void* block = chunks_.back().start + at;
   used_ = at + size;
   return block;
 }
@@ -61,9 +69,41 @@ void NativePlatform::Release(void* block) {
 
 bool NativePlatform::HoldsSmallBlock(const void* block) const {
   const char* p = static_cast<const char*>(block);
-  for (const char* chunk : chunks_)
-    if (p >= chunk && p < chunk + kChunkSize) return true;
+  for (const Piece& chunk : chunks_)
+    if (p >= chunk.start && p < chunk.start + chunk.size) return true;
   return false;
+}
+
+void* NativePlatform::AllocateWorkspace(size_t size) {
+  if (size >= kKeepFrom) {
+    // The smallest kept piece that holds it.
+    size_t best = keptPieces_.size();
+    for (size_t i = 0; i < keptPieces_.size(); ++i)
+      if (keptPieces_[i].size >= size && (best == keptPieces_.size() || keptPieces_[i].size < keptPieces_[best].size))
+        best = i;
+    if (best < keptPieces_.size()) {
+      Piece piece = keptPieces_[best];
+      keptPieces_.erase(keptPieces_.begin() + static_cast<std::ptrdiff_t>(best));
+      livePieces_.push_back(piece);
+      return piece.start;
+    }
+  }
+  void* start = AllocatePiece(size);
+  if (start != nullptr) livePieces_.push_back({static_cast<char*>(start), size});
+  return start;
+}
+
+void NativePlatform::ReleaseWorkspace(void* piece) {
+  for (size_t i = 0; i < livePieces_.size(); ++i) {
+    if (livePieces_[i].start != piece) continue;
+    Piece released = livePieces_[i];
+    livePieces_.erase(livePieces_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (released.size >= kKeepFrom)
+      keptPieces_.push_back(released);
+    else
+      ReleasePiece(piece);
+    return;
+  }
 }
 
 int NativePlatform::GetVideoMode() { return 3; }

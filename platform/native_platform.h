@@ -30,6 +30,12 @@ class NativePlatform : public Platform {
   void* Allocate(size_t size) override;
   void Release(void* block) override;
 
+  // Large pieces of workspace that are given back are kept, with their pages
+  // already in memory, for the next large piece or chunk of small blocks:
+  // memory the system hands out fresh costs clearing on first touch.
+  void* AllocateWorkspace(size_t size) final;
+  void ReleaseWorkspace(void* piece) final;
+
   int GetVideoMode() override;
   uint8_t* VideoMemory(uint16_t segment) override;
   void SetCursorPosition(int row, int column) override;
@@ -45,12 +51,24 @@ class NativePlatform : public Platform {
   // A chunk of kChunkSize bytes for small blocks, aligned to at least 64
   // bytes and never given back; null when there is no memory.
   virtual void* AllocateChunk() = 0;
+  // A piece of workspace from the system, and giving it back.
+  virtual void* AllocatePiece(size_t size) = 0;
+  virtual void ReleasePiece(void* piece) = 0;
 
  private:
+  struct Piece {
+    char* start;
+    size_t size;
+  };
+  // Pieces from this size on are kept when given back.
+  static constexpr size_t kKeepFrom = size_t{256} << 10;
+
   uint8_t* CurrentCells();
   bool HoldsSmallBlock(const void* block) const;
 
-  std::vector<char*> chunks_;
+  std::vector<Piece> chunks_;
+  std::vector<Piece> livePieces_;
+  std::vector<Piece> keptPieces_;
   size_t used_ = 0;
   uint8_t colour_[kScreenBytes];
   uint8_t mono_[kScreenBytes];

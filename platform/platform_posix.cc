@@ -174,7 +174,7 @@ class PosixPlatform : public NativePlatform {
     return stat(path, &info) == 0;
   }
 
-  void* AllocateWorkspace(size_t size) override {
+  void* AllocatePiece(size_t size) override {
     if (size < kHugePage) return std::aligned_alloc(64, (size + 63) & ~size_t{63});
     size_t rounded = (size + kHugePage - 1) & ~(kHugePage - 1);
     void* piece = std::aligned_alloc(kHugePage, rounded);
@@ -182,7 +182,7 @@ class PosixPlatform : public NativePlatform {
     return piece;
   }
 
-  void ReleaseWorkspace(void* piece) override { std::free(piece); }
+  void ReleasePiece(void* piece) override { std::free(piece); }
 
   void GetToday(int* year, int* month, int* day) override {
     std::time_t now = std::time(nullptr);

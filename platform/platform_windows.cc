@@ -201,8 +201,8 @@ class WindowsPlatform : public NativePlatform {
     return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
   }
 
-  void* AllocateWorkspace(size_t size) override { return _aligned_malloc(size, 64); }
-  void ReleaseWorkspace(void* piece) override { _aligned_free(piece); }
+  void* AllocatePiece(size_t size) override { return _aligned_malloc(size, 64); }
+  void ReleasePiece(void* piece) override { _aligned_free(piece); }
 
   void GetToday(int* year, int* month, int* day) override {
     SYSTEMTIME local;

@@ -9,7 +9,6 @@
 #include "stats/board_tally.h"
 #include "stats/tally.h"
 #include "stats/work_memory.h"
-#include "text/text_helpers.h"
 
 namespace {
 
@@ -18,13 +17,13 @@ uint8_t HeaderBatch[kHeaderBatchRecords * kMessageHeaderSize];
 const char* const kProgressFrames[4] = {"Working... | \r", "Working... / \r", "Working... - \r",
                                         "Working... \\ \r"};
 
-// Copies a length-prefixed field out of the batch and converts it. A length
+// Copies a length-prefixed field out of the batch as a C string. A length
 // byte above the field's capacity, which only a damaged base holds, is read
-// as the capacity, so the conversion stays within the field.
+// as the capacity, so the copy stays within the field.
 void CopyText(const uint8_t* field, size_t fieldSize, char* text) {
-  std::memcpy(text, field, fieldSize);
-  if (static_cast<unsigned char>(text[0]) > fieldSize - 1) text[0] = static_cast<char>(fieldSize - 1);
-  LenStrToCStr(text);
+  size_t length = field[0] > fieldSize - 1 ? fieldSize - 1 : field[0];
+  std::memcpy(text, field + 1, length);
+  text[length] = '\0';
 }
 
 // Ends the run: the header file could not be read. The base's failure status.
@@ -49,6 +48,7 @@ uint64_t ScanHeaders(uint8_t board) {
   if (!file->GetSize(&fileSize)) StopOnReadError(file->LastError());
   const uint64_t headerCount = fileSize / kMessageHeaderSize;
   BoardTally tally;  // the lists it counts keep their nodes and order when it goes
+  tally.Expect(static_cast<size_t>(std::min<uint64_t>(headerCount, uint64_t{1} << 20)));
   WorkArray<uint64_t> batchEnds;  // the board's headers up to the end of each batch that brought a record
   uint64_t position = 0;
   uint64_t recordsRead = 0;

@@ -19,24 +19,96 @@ uint64_t HashFolded(const unsigned char* folded, size_t length) {
   return hash ^ (hash >> 29);
 }
 
-// The first eight folded bytes as one number, the first byte highest, zero
-// beyond the end: numbers in the order of the texts' beginnings.
-uint64_t LeadingBytes(const unsigned char* folded, size_t length) {
-  uint64_t key = 0;
-  for (size_t i = 0; i < 8; ++i) key = key << 8 | (i < length ? folded[i] : 0);
-  return key;
+// A to Z as a to z in eight bytes at once: bit 5 set where a byte below
+// 0x80 lies in 0x41 to 0x5A.
+uint64_t FoldEight(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  const uint64_t low = word & (0x7F * kOnes);
+  const uint64_t atLeastA = low + (0x80 - 'A') * kOnes;
+  const uint64_t aboveZ = low + (0x80 - 'Z' - 1) * kOnes;
+  const uint64_t upper = atLeastA & ~aboveZ & ~word & (0x80 * kOnes);
+  return word | upper >> 2;
 }
-
-struct SortKey {
-  uint64_t leading;
-  uint32_t id;
-};
 
 }  // namespace
 
 template <typename Node>
-bool RankedList<Node>::GrowTable() {
-  size_t size = slots_.size() == 0 ? 256 : slots_.size() * 2;
+uint64_t RankedList<Node>::EightBytes(const unsigned char* record, size_t from) {
+  const size_t length = Length(record);
+  if (from >= length) return 0;
+  uint64_t word;
+  std::memcpy(&word, record + 1 + from, 8);  // within the record's zeros
+  return __builtin_bswap64(FoldEight(word));
+}
+
+// Sorts by `bytes`, ties in any order: by the bytes' eleven-bit digits from
+// the lowest, each digit a counting pass, skipping digits that all share.
+template <typename Key>
+void RadixSort(Key* keys, Key* scratch, size_t n) {
+  constexpr int kBits = 11;
+  constexpr int kPasses = 6;
+  constexpr size_t kBuckets = size_t{1} << kBits;
+  uint32_t counts[kPasses][kBuckets] = {};
+  for (size_t i = 0; i < n; ++i)
+    for (int p = 0; p < kPasses; ++p) ++counts[p][(keys[i].bytes >> (p * kBits)) & (kBuckets - 1)];
+  Key* from = keys;
+  Key* to = scratch;
+  for (int p = 0; p < kPasses; ++p) {
+    uint32_t* count = counts[p];
+    if (count[(keys[0].bytes >> (p * kBits)) & (kBuckets - 1)] == n) continue;  // one digit for all
+    uint32_t at = 0;
+    for (size_t d = 0; d < kBuckets; ++d) {
+      uint32_t c = count[d];
+      count[d] = at;
+      at += c;
+    }
+    for (size_t i = 0; i < n; ++i) to[count[(from[i].bytes >> (p * kBits)) & (kBuckets - 1)]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != keys) std::memcpy(keys, from, n * sizeof(Key));
+}
+
+// Sorts `n` texts that agree on their first 8 * depth bytes by the eight
+// bytes after those (in `keys[].bytes`), then each run of equal bytes by the
+// next eight, and so on: each text is fetched at most once a level, and no
+// two whole texts are compared. Sets common[i], the bytes that text i shares
+// with text i - 1, for 0 < i < n. A text that ends within the bytes of a
+// level has zeros beyond its end there and sorts before its extensions; two
+// texts cannot agree on every level, being distinct.
+template <typename Node>
+void RankedList<Node>::SortTexts(SortKey* keys, SortKey* scratch, size_t n, size_t depth, unsigned char* common) {
+  if (n >= 256)
+    RadixSort(keys, scratch, n);
+  else
+    std::sort(keys, keys + n, [](const SortKey& a, const SortKey& b) { return a.bytes < b.bytes; });
+  size_t runStart = 0;
+  for (size_t i = 1; i <= n; ++i) {
+    if (i < n && keys[i].bytes == keys[i - 1].bytes) continue;
+    if (i < n) {
+      uint64_t differ = keys[i].bytes ^ keys[i - 1].bytes;
+      common[i] = static_cast<unsigned char>(8 * depth + static_cast<size_t>(__builtin_clzll(differ)) / 8);
+    }
+    if (i - runStart > 1) {
+      // Agree on these eight bytes too: on to the next eight, kept aside for
+      // the first level and read from the text for the others.
+      const size_t from = 8 * (depth + 1);
+      constexpr size_t kAhead = 8;
+      for (size_t k = runStart; k < i; ++k) {
+        if (depth == 0) {
+          keys[k].bytes = second_[keys[k].id];
+          continue;
+        }
+        if (k + kAhead < i) __builtin_prefetch(records_[keys[k + kAhead].id] + 1 + from);
+        keys[k].bytes = EightBytes(records_[keys[k].id], from);
+      }
+      SortTexts(keys + runStart, scratch + runStart, i - runStart, depth + 1, common + runStart);
+    }
+    runStart = i;
+  }
+}
+
+template <typename Node>
+bool RankedList<Node>::GrowTable(size_t size) {
   if (size > (size_t{1} << 32)) return false;
   WorkArray<uint64_t> grown;
   if (!grown.Resize(size)) return false;
@@ -54,17 +126,47 @@ bool RankedList<Node>::GrowTable() {
 }
 
 template <typename Node>
-uint32_t RankedList<Node>::Intern(const char* text) {
-  unsigned char folded[kLongestText + 8];
-  size_t capacity = textSize_ - 1;
-  size_t length = 0;
-  for (; length < capacity && text[length] != '\0'; ++length)
-    folded[length] = FoldByte(static_cast<unsigned char>(text[length]));
-  std::memset(folded + length, 0, 8);
-  uint64_t hash = HashFolded(folded, length);
-  if ((records_.size() + 1) * 2 > slots_.size() && !GrowTable()) return kNoMemory;
-  const uint64_t tag = hash >> 32;
+void RankedList<Node>::Expect(size_t texts) {
+  // The table is zeroed where it is made, so its size is bounded here.
+  size_t size = 256;
+  while (size < 2 * texts && size < (size_t{1} << 17)) size *= 2;
+  if (size > slots_.size()) GrowTable(size);
+  records_.Reserve(texts);
+}
+
+template <typename Node>
+void RankedList<Node>::Prepare(const char* text, PendingText* pending) const {
+  const size_t length = strnlen(text, textSize_ - 1);
+  std::memcpy(pending->spelling, text, length);
+  std::memcpy(pending->folded, text, length);
+  std::memset(pending->folded + length, 0, 16);
+  for (size_t at = 0; at < length; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, pending->folded + at, 8);
+    word = FoldEight(word);
+    std::memcpy(pending->folded + at, &word, 8);
+  }
+  pending->length = static_cast<uint32_t>(length);
+  pending->hash = HashFolded(pending->folded, length);
+}
+
+template <typename Node>
+bool RankedList<Node>::MakeRoom(size_t more) {
+  while ((records_.size() + more) * 2 > slots_.size())
+    if (!GrowTable(slots_.size() == 0 ? 256 : slots_.size() * 2)) return false;
+  return true;
+}
+
+template <typename Node>
+void RankedList<Node>::Fetch(const PendingText& pending) const {
+  __builtin_prefetch(&slots_[static_cast<size_t>(pending.hash >> 32) & (slots_.size() - 1)]);
+}
+
+template <typename Node>
+uint32_t RankedList<Node>::Intern(const PendingText& pending) {
+  const uint64_t tag = pending.hash >> 32;
   const size_t mask = slots_.size() - 1;
+  const size_t length = pending.length;
   size_t at = static_cast<size_t>(tag) & mask;
   for (;; at = (at + 1) & mask) {
     uint64_t slot = slots_[at];
@@ -72,15 +174,18 @@ uint32_t RankedList<Node>::Intern(const char* text) {
     if (slot >> 32 != tag) continue;
     uint32_t id = static_cast<uint32_t>(slot) - 1;
     const unsigned char* record = records_[id];
-    if (Length(record) == length && std::memcmp(Folded(record), folded, length) == 0) return id;
+    if (Length(record) != length) continue;
+    const char* spelling = Spelling(record);
+    size_t i = 0;
+    while (i < length && FoldByte(static_cast<unsigned char>(spelling[i])) == pending.folded[i]) ++i;
+    if (i == length) return id;
   }
   if (records_.size() >= kNoMemory - 1) return kNoMemory;
-  unsigned char* record = arena_.Take(2 * length + 2);
+  unsigned char* record = arena_.Take(length + 9);
   if (record == nullptr || !records_.Reserve(records_.size() + 1)) return kNoMemory;
   record[0] = static_cast<unsigned char>(length);
-  std::memcpy(record + 1, folded, length);
-  std::memcpy(record + 1 + length, text, length);
-  record[1 + 2 * length] = '\0';
+  std::memcpy(record + 1, pending.spelling, length);
+  std::memset(record + 1 + length, 0, 8);
   uint32_t id = static_cast<uint32_t>(records_.size());
   records_.Push(record);
   slots_[at] = tag << 32 | (id + 1);
@@ -88,41 +193,44 @@ uint32_t RankedList<Node>::Intern(const char* text) {
 }
 
 template <typename Node>
+uint32_t RankedList<Node>::Intern(const char* text) {
+  PendingText pending;
+  Prepare(text, &pending);
+  if (!MakeRoom(1)) return kNoMemory;
+  return Intern(pending);
+}
+
+template <typename Node>
 bool RankedList<Node>::Rank() {
   const size_t m = records_.size();
   slots_.Release();  // every text has its id
   if (m == 0) return true;
-  WorkArray<SortKey> keys;
-  if (!keys.Resize(m) || !rankOf_.Resize(m) || !end_.Resize(m) || !nodeAt_.Resize(m) || !occupied_.Init(m))
+  WorkArray<SortKey> sortKeys, scratch;
+  WorkArray<unsigned char> common;
+  if (!sortKeys.Resize(m) || !scratch.Resize(m) || !second_.Resize(m) || !common.Resize(m) || !rankOf_.Resize(m) ||
+      !end_.Resize(m) || !nodeAt_.Resize(m) || !occupied_.Init(m))
     return false;
-  for (uint32_t id = 0; id < m; ++id) keys[id] = {LeadingBytes(Folded(records_[id]), Length(records_[id])), id};
-  // By bytes, unsigned; a text before its extensions. Texts are distinct,
-  // so no two keys are equal.
-  std::sort(keys.data(), keys.data() + m, [this](const SortKey& a, const SortKey& b) {
-    if (a.leading != b.leading) return a.leading < b.leading;
-    const unsigned char* x = records_[a.id];
-    const unsigned char* y = records_[b.id];
-    size_t lx = Length(x), ly = Length(y);
-    if (lx > 8 && ly > 8) {
-      int order = std::memcmp(Folded(x) + 8, Folded(y) + 8, std::min(lx, ly) - 8);
-      if (order != 0) return order < 0;
-    }
-    return lx < ly;
-  });
+  SortKey* keys = sortKeys.data();
+  for (uint32_t id = 0; id < m; ++id) {
+    const unsigned char* record = records_[id];
+    keys[id] = {EightBytes(record, 0), id, static_cast<uint32_t>(Length(record))};
+    second_[id] = EightBytes(record, 8);
+  }
+  SortTexts(keys, scratch.data(), m, 0, common.data());
+  scratch.Release();
+  second_.Release();
   for (uint32_t r = 0; r < m; ++r) rankOf_[keys[r].id] = r;
 
-  // The texts that begin with a text follow it; a stack holds the chain of
-  // texts that begin the current one. The empty text begins no other: it
-  // equals only itself.
-  auto begins = [this](const unsigned char* prefix, const unsigned char* text) {
-    return Length(prefix) <= Length(text) && std::memcmp(Folded(prefix), Folded(text), Length(prefix)) == 0;
-  };
+  // The texts that begin with a text follow it. A stack holds the chain of
+  // texts that begin the previous one; those of them no longer than what
+  // the previous and the current text share begin the current one too. The
+  // empty text begins no other: it equals only itself.
   uint32_t chain[kLongestText + 1];
   size_t depth = 0;
   for (uint32_t r = 0; r < m; ++r) {
-    const unsigned char* text = records_[keys[r].id];
-    while (depth > 0 && !begins(records_[keys[chain[depth - 1]].id], text)) end_[chain[--depth]] = r - 1;
-    if (Length(text) == 0)
+    if (r > 0)
+      while (depth > 0 && keys[chain[depth - 1]].length > common[r]) end_[chain[--depth]] = r - 1;
+    if (keys[r].length == 0)
       end_[r] = r;
     else
       chain[depth++] = r;
@@ -251,16 +359,42 @@ BoardTally::BoardTally()
       authors_(&AuthorTally, kNameTextSize, kAuthorMarkers, kStartMarkers[1]),
       recipients_(&RecipientTally, kNameTextSize, kRecipientMarkers, kStartMarkers[2]) {}
 
+void BoardTally::Expect(size_t headers) {
+  ids_.Reserve(3 * headers);
+  subjects_.Expect(headers);
+  authors_.Expect(headers);
+  recipients_.Expect(headers);
+}
+
 bool BoardTally::Add(const char* subject, const char* author, const char* recipient) {
-  if (!ids_.Reserve(ids_.size() + 3)) return false;
-  uint32_t ids[3] = {subjects_.Intern(subject), authors_.Intern(author), recipients_.Intern(recipient)};
-  for (uint32_t id : ids)
-    if (id == RankedList<TallyNode>::kNoMemory) return false;
-  for (uint32_t id : ids) ids_.Push(id);
+  subjects_.Prepare(subject, &pendingSubjects_[pending_]);
+  authors_.Prepare(author, &pendingNames_[0][pending_]);
+  recipients_.Prepare(recipient, &pendingNames_[1][pending_]);
+  return ++pending_ < kPendingHeaders || Drain();
+}
+
+bool BoardTally::Drain() {
+  if (pending_ == 0) return true;
+  if (!subjects_.MakeRoom(pending_) || !authors_.MakeRoom(pending_) || !recipients_.MakeRoom(pending_) ||
+      !ids_.Reserve(ids_.size() + 3 * pending_))
+    return false;
+  for (size_t h = 0; h < pending_; ++h) {
+    subjects_.Fetch(pendingSubjects_[h]);
+    authors_.Fetch(pendingNames_[0][h]);
+    recipients_.Fetch(pendingNames_[1][h]);
+  }
+  for (size_t h = 0; h < pending_; ++h) {
+    uint32_t ids[3] = {subjects_.Intern(pendingSubjects_[h]), authors_.Intern(pendingNames_[0][h]),
+                       recipients_.Intern(pendingNames_[1][h])};
+    for (uint32_t id : ids)
+      if (id == RankedList<TallyNode>::kNoMemory) return false;
+    for (uint32_t id : ids) ids_.Push(id);
+  }
+  pending_ = 0;
   return true;
 }
 
-bool BoardTally::Rank() { return subjects_.Rank() && authors_.Rank() && recipients_.Rank(); }
+bool BoardTally::Rank() { return Drain() && subjects_.Rank() && authors_.Rank() && recipients_.Rank(); }
 
 void BoardTally::CountUpTo(size_t end) {
   for (; counted_ < end; ++counted_) {

@@ -34,9 +34,25 @@ class RankedList {
   RankedList(BasicTallyList<Node>* list, size_t textSize, const InsertMarkers& markers, const char* startMarker)
       : list_(list), textSize_(textSize), markers_(markers), startMarker_(startMarker) {}
 
-  // The id of `text`'s folded form (cut to the list's capacity), new when
-  // it was not seen before; kNoMemory when no working memory is left.
+  // A text on its way in: cut to the list's capacity, folded and hashed.
+  struct PendingText {
+    uint64_t hash;
+    uint32_t length;
+    unsigned char folded[kSubjectTextSize + 16];  // at least 16 zeros after the text
+    char spelling[kSubjectTextSize];              // as given
+  };
+  void Prepare(const char* text, PendingText* pending) const;
+  // Room in the table for `more` new texts. False when no memory is left.
+  bool MakeRoom(size_t more);
+  // Room for `texts` distinct texts without growing; a hint, which may fail.
+  void Expect(size_t texts);
+  // Fetches the place of the table where `pending` will be looked for.
+  void Fetch(const PendingText& pending) const;
+  // The id of the text's folded form, new when it was not seen before;
+  // kNoMemory when no working memory is left.
   static constexpr uint32_t kNoMemory = UINT32_MAX;
+  uint32_t Intern(const PendingText& pending);
+  // Prepare, MakeRoom and Intern of one text.
   uint32_t Intern(const char* text);
   size_t distinct() const { return records_.size(); }
 
@@ -54,14 +70,22 @@ class RankedList {
   const WorkArray<uint32_t>& end() const { return end_; }
 
  private:
-  // A distinct text: its length, its folded bytes, then the first spelling
-  // seen, zero-terminated.
+  // A distinct text: its length, then its first spelling, zero-terminated,
+  // then zeros up to eight bytes past its end, so that eight bytes can be
+  // read from any place within it.
   static size_t Length(const unsigned char* record) { return record[0]; }
-  static const unsigned char* Folded(const unsigned char* record) { return record + 1; }
-  static const char* Spelling(const unsigned char* record) {
-    return reinterpret_cast<const char*>(record + 1 + record[0]);
-  }
-  bool GrowTable();
+  static const char* Spelling(const unsigned char* record) { return reinterpret_cast<const char*>(record + 1); }
+  bool GrowTable(size_t size);
+  // The eight folded bytes of a record's text from `from` on, the first
+  // byte highest, zeros beyond the end.
+  static uint64_t EightBytes(const unsigned char* record, size_t from);
+  // What the sort needs of each distinct text.
+  struct SortKey {
+    uint64_t bytes;  // eight folded bytes of the text, at the sort's depth
+    uint32_t id;
+    uint32_t length;
+  };
+  void SortTexts(SortKey* keys, SortKey* scratch, size_t n, size_t depth, unsigned char* common);
   void Insert(size_t rank, uint32_t id, const char* marker);
   void Hit(size_t rank);
 
@@ -71,6 +95,7 @@ class RankedList {
   const char* startMarker_;
 
   WorkArray<const unsigned char*> records_;  // by id
+  WorkArray<uint64_t> second_;               // by id: the folded bytes 8 to 15, while sorting
   WorkArray<uint64_t> slots_;                // hash (high half) and id + 1 (low half); 0 is free
   ByteArena arena_;
 
@@ -88,9 +113,13 @@ class BoardTally {
  public:
   BoardTally();
 
+  // Readies the working memory for about `headers` headers at once, rather
+  // than growing it as they come (a hint: the memory is taken when it is
+  // first used).
+  void Expect(size_t headers);
   // Takes the board's next header. False when no working memory is left.
   bool Add(const char* subject, const char* author, const char* recipient);
-  size_t headers() const { return ids_.size() / 3; }
+  size_t headers() const { return ids_.size() / 3 + pending_; }
 
   // Sorts the texts taken. False when no working memory is left.
   bool Rank();
@@ -107,10 +136,17 @@ class BoardTally {
   RankedList<TallyNode>& subjects() { return subjects_; }
 
  private:
+  // Takes the pending headers' ids, their table places fetched side by side.
+  bool Drain();
+
   RankedList<TallyNode> subjects_;
   RankedList<NameTallyNode> authors_;
   RankedList<NameTallyNode> recipients_;
   WorkArray<uint32_t> ids_;  // three a header: subject, author, recipient
+  static constexpr size_t kPendingHeaders = 16;
+  RankedList<TallyNode>::PendingText pendingSubjects_[kPendingHeaders];
+  RankedList<NameTallyNode>::PendingText pendingNames_[2][kPendingHeaders];
+  size_t pending_ = 0;
   size_t counted_ = 0;
 };
 

@@ -106,7 +106,7 @@ class ByteArena {
   }
 
  private:
-  static constexpr size_t kPieceSize = size_t{1} << 20;
+  static constexpr size_t kPieceSize = size_t{2} << 20;  // a huge page where the system has them
   WorkArray<unsigned char*> pieces_;
   size_t used_ = 0;
 };
