@@ -1,0 +1,86 @@
+// The report in the formats a script or a web page takes: CSV, JSON and a
+// self-contained HTML page, for one board's three sections or for the
+// overview of every board. All three are UTF-8 with LF line ends; texts from
+// the base (code page 437) are converted with the program's own table.
+//
+// The writers append to a string; the run writes that string to the report
+// file as it is, with no line-end translation.
+#ifndef STATS_REPORT_FORMATS_H_
+#define STATS_REPORT_FORMATS_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// One row of a section: a text as the base holds it (code page 437 bytes,
+// zero-terminated, owned by the caller) and its count.
+struct FormatRow {
+  const char* text;
+  uint64_t count;
+};
+
+// One section in ranking order, highest count first.
+struct FormatSection {
+  std::vector<FormatRow> rows;  // the rows shown (under --top, the first N)
+  uint64_t total = 0;           // messages for subjects; authors or recipients otherwise: every one, shown or not
+  uint64_t leftOut = 0;         // rows that --top left out; 0 without it
+};
+
+// What a board's report holds, beyond its rows.
+struct FormatReport {
+  unsigned board = 0;
+  std::optional<std::string> name;   // the board name as typed, UTF-8; none when not given
+  std::optional<std::string> since;  // "YYYY-MM-DD", inclusive; none without --since
+  std::optional<std::string> until;  // "YYYY-MM-DD", inclusive; none without --until
+  std::vector<std::string> options;  // the options in force, as typed ("--top 10", "--skip-deleted")
+  bool top = false;                  // --top was given: totals carry "left_out"
+  FormatSection subjects;
+  FormatSection authors;
+  FormatSection recipients;
+};
+
+// One line of the overview of every board.
+struct FormatBoard {
+  unsigned board = 0;  // 1 to 255
+  uint64_t headers = 0;
+  uint64_t deleted = 0;  // of those, marked deleted
+  std::optional<std::string> first;  // earliest readable posting date, "YYYY-MM-DD"; none when no date could be read
+  std::optional<std::string> last;   // latest readable posting date
+};
+
+struct FormatOverview {
+  std::optional<std::string> since;
+  std::optional<std::string> until;
+  std::vector<std::string> options;
+  std::vector<FormatBoard> boards;  // in board order, only boards with headers
+};
+
+// CSV (RFC 4180): a header line "section,text,count", then one line per row
+// of subjects, authors and recipients in that order, the section being
+// "subjects", "authors" or "recipients". Fields are quoted where RFC 4180
+// needs it (a comma, a quote, CR or LF in them; quotes doubled). Lines end
+// in LF.
+void AppendCsv(const FormatReport& report, std::string* out);
+// The overview: "board,headers,deleted,first,last", empty fields where a
+// date is unknown.
+void AppendCsv(const FormatOverview& overview, std::string* out);
+
+// One JSON object: "board", "name" (null without one), "since" and "until"
+// (null without them), "options" (array of strings), "totals" ("messages",
+// "authors", "recipients", and under --top "left_out" with "subjects",
+// "authors", "recipients"), then "subjects", "authors", "recipients": arrays
+// of {"text": ..., "count": ...} in ranking order. Ends with LF.
+void AppendJson(const FormatReport& report, std::string* out);
+// The overview: "since", "until", "options", "boards": an array of
+// {"board", "headers", "deleted", "first", "last"} (dates null when unknown).
+void AppendJson(const FormatOverview& overview, std::string* out);
+
+// One self-contained page (no script, no external file): the three sections
+// as tables with a bar per row scaled to the section's largest count, the
+// totals, the period and the options in force. Reads on a phone, prints well.
+void AppendHtml(const FormatReport& report, std::string* out);
+// The overview as one table with a bar per board scaled to the most headers.
+void AppendHtml(const FormatOverview& overview, std::string* out);
+
+#endif  // STATS_REPORT_FORMATS_H_
