@@ -1,14 +1,21 @@
 // Benchmarks of the statistics run on large bases, all headers on one board:
-// once with a few hundred distinct texts, once with every text distinct and
-// in random order. Measures the whole run, the tally and the ranking phases
-// (the indexed lists and the sorted ranking beside the step-by-step walk),
-// and a pass that only reads MSGHDR.BBS in batches and converts the texts;
-// beside them, the cost of a memory access that misses every cache.
+// with a few hundred distinct texts (base 0), with every text distinct and in
+// random order (base 1), and like a real board (base 2: 20,000 messages,
+// subjects in reply chains, a few hundred callers). Measures the whole run,
+// the three steps of a board's count (taking the texts while reading,
+// ranking them, counting the headers on ranks), the ranking by count, the
+// report writing, and a pass that only reads MSGHDR.BBS in batches and
+// converts the texts; the step-by-step walk and ranking beside them; and the
+// cost of a memory access that misses every cache. At the end it prints each
+// measure as a multiple of the read-only pass on the same base, measured in
+// the same run.
 //
 //   build/bench/bench_run [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -27,7 +34,6 @@
 #include "stats/report.h"
 #include "stats/tally.h"
 #include "stats/tally_reference.h"
-#include "text/text_helpers.h"
 
 namespace {
 
@@ -99,7 +105,31 @@ std::string Name(uint32_t k) {
   return std::string(kFirst[k % 16]) + " " + kLast[(k / 16) % 16] + " " + std::to_string(k / 256);
 }
 
-Texts MakeTexts(int count, bool distinct) {
+// A board as callers fill it: threads whose first message has a subject of
+// a few words and whose replies carry "Re: " before it, popular threads and
+// callers far more often than others.
+Texts MakeRealBoard(int count) {
+  std::mt19937 random(static_cast<uint32_t>(count) * 3 + 2);
+  std::vector<std::string> topics;
+  for (uint32_t t = 0; t < 3000; ++t) topics.push_back(Subject(t * 4 + 1));  // no "Re: " of their own
+  std::vector<std::string> callers;
+  for (uint32_t c = 0; c < 800; ++c) callers.push_back(Name(c * 37));
+  auto skewed = [&](size_t n) { return static_cast<size_t>(n * std::pow(std::generate_canonical<double, 32>(random), 2.5)); };
+  Texts texts;
+  std::vector<bool> started(topics.size());
+  for (int i = 0; i < count; ++i) {
+    size_t topic = skewed(topics.size());
+    texts.subjects.push_back(started[topic] ? "Re: " + topics[topic] : topics[topic]);
+    started[topic] = true;
+    texts.authors.push_back(callers[skewed(callers.size())]);
+    texts.recipients.push_back(random() % 3 == 0 ? "All" : callers[skewed(callers.size())]);
+  }
+  return texts;
+}
+
+Texts MakeTexts(int count, int base) {
+  if (base == 2) return MakeRealBoard(count);
+  const bool distinct = base == 1;
   std::mt19937 random(static_cast<uint32_t>(count) * 2 + distinct);
   Texts texts;
   std::vector<uint32_t> order(static_cast<size_t>(count));
@@ -114,15 +144,16 @@ Texts MakeTexts(int count, bool distinct) {
   return texts;
 }
 
-// A base directory per (count, distinct), written once; becomes the current directory.
-const Texts& UseBase(int count, bool distinct) {
-  static std::map<std::pair<int, bool>, Texts> made;
+// A base directory per (count, base), written once; becomes the current directory.
+const Texts& UseBase(int64_t count64, int64_t base64) {
+  const int count = static_cast<int>(count64), base = static_cast<int>(base64);
+  static std::map<std::pair<int, int>, Texts> made;
   static fs::path home = fs::current_path();
-  fs::path dir = fs::temp_directory_path() /
-                 ("quorix-bench2-" + std::to_string(count) + (distinct ? "-distinct" : "-few"));
-  auto key = std::make_pair(count, distinct);
+  const char* const kinds[3] = {"-few", "-distinct", "-real"};
+  fs::path dir = fs::temp_directory_path() / ("quorix-bench3-" + std::to_string(count) + kinds[base]);
+  auto key = std::make_pair(count, base);
   if (!made.count(key)) {
-    Texts texts = MakeTexts(count, distinct);
+    Texts texts = MakeTexts(count, base);
     std::vector<MessageSpec> messages(static_cast<size_t>(count));
     for (size_t i = 0; i < messages.size(); ++i)
       messages[i] = {5, texts.recipients[i], texts.authors[i], texts.subjects[i], "", 0};
@@ -135,12 +166,25 @@ const Texts& UseBase(int count, bool distinct) {
   return made[key];
 }
 
+// The texts of a header as C strings, as the scan takes them.
+void CopyField(const uint8_t* field, size_t fieldSize, char* text) {
+  size_t length = field[0] > fieldSize - 1 ? fieldSize - 1 : field[0];
+  std::memcpy(text, field + 1, length);
+  text[length] = '\0';
+}
+
+void TakeTexts(const uint8_t* header, char* subject, char* author, char* recipient) {
+  CopyField(header + kHeaderSubjectOffset, kSubjectFieldSize, subject);
+  CopyField(header + kHeaderFromNameOffset, kNameFieldSize, author);
+  CopyField(header + kHeaderToNameOffset, kNameFieldSize, recipient);
+}
+
 void ReadOnlyPass(benchmark::State& state) {
-  UseBase(static_cast<int>(state.range(0)), state.range(1));
+  UseBase(state.range(0), state.range(1));
   Bench();
   static uint8_t batch[kHeaderBatchRecords * kMessageHeaderSize];
   for (auto _ : state) {
-    std::unique_ptr<SharedFile> file = GetPlatform().OpenShared("MSGHDR.BBS");
+    std::unique_ptr<SharedFile> file = GetPlatform().OpenSharedForReading("MSGHDR.BBS");
     uint64_t position = 0, matching = 0;
     char subject[kSubjectFieldSize], author[kNameFieldSize], recipient[kNameFieldSize];
     for (;;) {
@@ -150,12 +194,7 @@ void ReadOnlyPass(benchmark::State& state) {
       for (size_t k = 0; k < n; ++k) {
         const uint8_t* header = batch + k * kMessageHeaderSize;
         if (header[kHeaderBoardOffset] != 5) continue;
-        std::memcpy(subject, header + kHeaderSubjectOffset, sizeof subject);
-        std::memcpy(author, header + kHeaderFromNameOffset, sizeof author);
-        std::memcpy(recipient, header + kHeaderToNameOffset, sizeof recipient);
-        LenStrToCStr(subject);
-        LenStrToCStr(author);
-        LenStrToCStr(recipient);
+        TakeTexts(header, subject, author, recipient);
         benchmark::DoNotOptimize(subject[0] + author[0] + recipient[0]);
         ++matching;
       }
@@ -166,7 +205,7 @@ void ReadOnlyPass(benchmark::State& state) {
 }
 
 void WholeRun(benchmark::State& state) {
-  UseBase(static_cast<int>(state.range(0)), state.range(1));
+  UseBase(state.range(0), state.range(1));
   Bench();
   const char* args[] = {"quorix", "5", "/dev/null", "Bench"};
   for (auto _ : state) {
@@ -211,28 +250,118 @@ void RankWith(bool model) {
 
 template <bool kModel>
 void TallyPhase(benchmark::State& state) {
-  const Texts& texts = UseBase(static_cast<int>(state.range(0)), state.range(1));
+  const Texts& texts = UseBase(state.range(0), state.range(1));
   Bench();
   for (auto _ : state) {
     TallyWith(kModel, texts);
   }
 }
 
+// Step 1 of a board's count: the read pass, taking every text.
+void StepRead(benchmark::State& state) {
+  UseBase(state.range(0), state.range(1));
+  Bench();
+  static uint8_t batch[kHeaderBatchRecords * kMessageHeaderSize];
+  for (auto _ : state) {
+    std::unique_ptr<SharedFile> file = GetPlatform().OpenSharedForReading("MSGHDR.BBS");
+    BoardTally board;
+    board.Expect(static_cast<size_t>(state.range(0)));
+    uint64_t position = 0;
+    char subject[kSubjectFieldSize], author[kNameFieldSize], recipient[kNameFieldSize];
+    for (;;) {
+      file->Seek(position * kMessageHeaderSize);
+      size_t n = file->Read(batch, sizeof batch) / kMessageHeaderSize;
+      if (n == 0) break;
+      for (size_t k = 0; k < n; ++k) {
+        const uint8_t* header = batch + k * kMessageHeaderSize;
+        if (header[kHeaderBoardOffset] != 5) continue;
+        TakeTexts(header, subject, author, recipient);
+        board.Add(subject, author, recipient);
+      }
+      position += n;
+    }
+    benchmark::DoNotOptimize(board.headers());
+  }
+}
+
+// The texts of the base taken, outside the time measured.
+void TakeAll(BoardTally& board, const Texts& texts) {
+  board.Expect(texts.subjects.size());
+  for (size_t i = 0; i < texts.subjects.size(); ++i)
+    board.Add(texts.subjects[i].c_str(), texts.authors[i].c_str(), texts.recipients[i].c_str());
+}
+
+// Step 2: ranking the distinct texts of the three lists.
+void StepRank(benchmark::State& state) {
+  const Texts& texts = UseBase(state.range(0), state.range(1));
+  Bench();
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      BoardTally board;
+      TakeAll(board, texts);
+      state.ResumeTiming();
+      benchmark::DoNotOptimize(board.Rank());
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+}
+
+// Step 3: counting every header on ranks, and linking the three rings.
+void StepCount(benchmark::State& state) {
+  const Texts& texts = UseBase(state.range(0), state.range(1));
+  Bench();
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      ClearTallies();
+      BoardTally board;
+      TakeAll(board, texts);
+      board.Rank();
+      state.ResumeTiming();
+      board.CountUpTo(texts.subjects.size());
+      board.Finish();
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+}
+
 template <bool kModel>
 void RankingPhase(benchmark::State& state) {
-  const Texts& texts = UseBase(static_cast<int>(state.range(0)), state.range(1));
+  const Texts& texts = UseBase(state.range(0), state.range(1));
   Bench();
   TallyWith(kModel, texts);
   for (auto _ : state) RankWith(kModel);
 }
 
+// The three sections and the closing block written to /dev/null, the
+// ranking by count included, from lists counted beforehand.
+void ReportWriting(benchmark::State& state) {
+  const Texts& texts = UseBase(state.range(0), state.range(1));
+  Bench();
+  TallyWith(false, texts);
+  for (auto _ : state) {
+    TextStream stream(GetPlatform().CreateOutput("/dev/null", ProtectedFiles{}).file);
+    ReportStream = &stream;
+    ReportBoardName = "Bench";
+    WriteSubjectSection(5);
+    WriteAuthorSection(5);
+    WriteRecipientSection(5);
+    WriteReportTrailer();
+    benchmark::DoNotOptimize(stream.Close());
+    ReportStream = nullptr;
+  }
+}
+
 // The model's whole run: the read pass, its walk and its ranking, then the
 // report written from the new ranking (the writing itself is the same code).
 void ModelWholeRun(benchmark::State& state) {
-  const Texts& texts = UseBase(static_cast<int>(state.range(0)), state.range(1));
+  const Texts& texts = UseBase(state.range(0), state.range(1));
   Bench();
   for (auto _ : state) {
-    std::unique_ptr<SharedFile> file = GetPlatform().OpenShared("MSGHDR.BBS");
+    std::unique_ptr<SharedFile> file = GetPlatform().OpenSharedForReading("MSGHDR.BBS");
     std::string all(static_cast<size_t>(state.range(0)) * kMessageHeaderSize, '\0');
     benchmark::DoNotOptimize(file->Read(all.data(), all.size()));
     TallyWith(true, texts);
@@ -263,9 +392,10 @@ void DependentMiss(benchmark::State& state) {
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
-  for (int distinct : {0, 1})
-    for (int count : {8192, 32767, 65535}) b->Args({count, distinct});
-  b->ArgNames({"headers", "distinct"})->Unit(benchmark::kMillisecond);
+  for (int base : {0, 1})
+    for (int count : {8192, 32767, 65535}) b->Args({count, base});
+  b->Args({20000, 2});
+  b->ArgNames({"headers", "base"})->Unit(benchmark::kMillisecond);
 }
 
 // The step-by-step walk grows with the square of the distinct texts: at
@@ -273,18 +403,58 @@ void Sizes(benchmark::internal::Benchmark* b) {
 void ModelSizes(benchmark::internal::Benchmark* b) {
   for (int count : {8192, 32767, 65535}) b->Args({count, 0});
   for (int count : {8192, 32767}) b->Args({count, 1});
-  b->ArgNames({"headers", "distinct"})->Unit(benchmark::kMillisecond)->Iterations(1);
+  b->Args({20000, 2});
+  b->ArgNames({"headers", "base"})->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 
 BENCHMARK(DependentMiss)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReadOnlyPass)->Apply(Sizes);
 BENCHMARK(WholeRun)->Apply(Sizes);
+BENCHMARK(StepRead)->Apply(Sizes);
+BENCHMARK(StepRank)->Apply(Sizes);
+BENCHMARK(StepCount)->Apply(Sizes);
+BENCHMARK_TEMPLATE(RankingPhase, false)->Name("RankingPhase/sorted")->Apply(Sizes);
+BENCHMARK(ReportWriting)->Apply(Sizes);
 BENCHMARK(ModelWholeRun)->Apply(ModelSizes);
 BENCHMARK_TEMPLATE(TallyPhase, false)->Name("TallyPhase/ranked")->Apply(Sizes);
 BENCHMARK_TEMPLATE(TallyPhase, true)->Name("TallyPhase/walk")->Apply(ModelSizes);
-BENCHMARK_TEMPLATE(RankingPhase, false)->Name("RankingPhase/sorted")->Apply(Sizes);
 BENCHMARK_TEMPLATE(RankingPhase, true)->Name("RankingPhase/walk")->Apply(ModelSizes);
+
+// The console's table, then every measure as a multiple of the read-only
+// pass on the same base, both taken in this run.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+        times_.emplace_back(run.benchmark_name(), run.GetAdjustedRealTime());
+  }
+
+  void PrintRatios() const {
+    std::printf("\nAs multiples of ReadOnlyPass on the same base:\n");
+    for (const auto& [name, time] : times_) {
+      size_t args = name.find("/headers:");
+      if (args == std::string::npos || name.rfind("ReadOnlyPass/", 0) == 0) continue;
+      std::string base = name.substr(args);
+      base = base.substr(0, base.find("/iterations:"));
+      for (const auto& [other, readTime] : times_)
+        if (other == "ReadOnlyPass" + base && readTime > 0) std::printf("  %-58s %8.2f\n", name.c_str(), time / readTime);
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, double>> times_;
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -207,7 +207,7 @@ bool RankedList<Node>::Rank() {
   if (m == 0) return true;
   WorkArray<SortKey> sortKeys, scratch;
   WorkArray<unsigned char> common;
-  if (!sortKeys.Resize(m) || !scratch.Resize(m) || !second_.Resize(m) || !common.Resize(m) || !rankOf_.Resize(m) ||
+  if (!sortKeys.Resize(m) || !scratch.Resize(m) || !second_.Resize(m) || !common.Resize(m) || !rankOf_.Resize(m) || !recordAt_.Resize(m) ||
       !end_.Resize(m) || !nodeAt_.Resize(m) || !occupied_.Init(m))
     return false;
   SortKey* keys = sortKeys.data();
@@ -219,7 +219,10 @@ bool RankedList<Node>::Rank() {
   SortTexts(keys, scratch.data(), m, 0, common.data());
   scratch.Release();
   second_.Release();
-  for (uint32_t r = 0; r < m; ++r) rankOf_[keys[r].id] = r;
+  for (uint32_t r = 0; r < m; ++r) {
+    rankOf_[keys[r].id] = r;
+    recordAt_[r] = records_[keys[r].id];
+  }
 
   // The texts that begin with a text follow it. A stack holds the chain of
   // texts that begin the previous one; those of them no longer than what
@@ -240,8 +243,8 @@ bool RankedList<Node>::Rank() {
 }
 
 template <typename Node>
-void RankedList<Node>::Insert(size_t rank, uint32_t id, const char* marker) {
-  Node* node = NewTallyNode<Node>(Spelling(records_[id]), textSize_, marker);
+void RankedList<Node>::Insert(size_t rank, const char* marker) {
+  Node* node = NewTallyNode<Node>(Spelling(recordAt_[rank]), textSize_, marker);
   nodeAt_[rank] = node;
   occupied_.Insert(rank);
   cursor_ = rank;
@@ -265,10 +268,10 @@ void RankedList<Node>::Hit(size_t rank) {
 // from r on, which counts it when the text begins it; else the text goes
 // before that node, or last.
 template <typename Node>
-void RankedList<Node>::Count(uint32_t id) {
-  const size_t r = rankOf_[id];
+void RankedList<Node>::Count(uint32_t rank) {
+  const size_t r = rank;
   if (nodes_ == 0) {
-    Insert(r, id, startMarker_);
+    Insert(r, startMarker_);
     list_->head = list_->cursor;
     return;
   }
@@ -279,19 +282,19 @@ void RankedList<Node>::Count(uint32_t id) {
   }
   const bool below = r < c;
   if (nodes_ == 1) {
-    Insert(r, id, markers_.ringOfOne);
+    Insert(r, markers_.ringOfOne);
     if (below) list_->head = list_->cursor;
     return;
   }
   if (below) {
     size_t p = occupied_.Predecessor(end_[r]);
     if (p == RankSet::kNone) {
-      Insert(r, id, markers_.newHead);
+      Insert(r, markers_.newHead);
       list_->head = list_->cursor;
     } else if (p >= r || end_[p] >= r) {
       Hit(p);
     } else {
-      Insert(r, id, markers_.afterMovingBack);
+      Insert(r, markers_.afterMovingBack);
     }
     return;
   }
@@ -302,11 +305,11 @@ void RankedList<Node>::Count(uint32_t id) {
   }
   size_t q = occupied_.Successor(r);
   if (q == RankSet::kNone)
-    Insert(r, id, markers_.newLast);
+    Insert(r, markers_.newLast);
   else if (q <= end_[r])
     Hit(q);
   else
-    Insert(r, id, markers_.afterMovingBack);
+    Insert(r, markers_.afterMovingBack);
 }
 
 template <typename Node>
@@ -394,14 +397,26 @@ bool BoardTally::Drain() {
   return true;
 }
 
-bool BoardTally::Rank() { return Drain() && subjects_.Rank() && authors_.Rank() && recipients_.Rank(); }
+bool BoardTally::Rank() {
+  if (!Drain() || !subjects_.Rank() || !authors_.Rank() || !recipients_.Rank()) return false;
+  // The headers' ids become ranks in one pass, where the lookups need not
+  // wait for one another.
+  const uint32_t* ranks[3] = {subjects_.rankOf().data(), authors_.rankOf().data(), recipients_.rankOf().data()};
+  uint32_t* ids = ids_.data();
+  for (size_t i = 0; i < ids_.size(); i += 3) {
+    ids[i] = ranks[0][ids[i]];
+    ids[i + 1] = ranks[1][ids[i + 1]];
+    ids[i + 2] = ranks[2][ids[i + 2]];
+  }
+  return true;
+}
 
 void BoardTally::CountUpTo(size_t end) {
   for (; counted_ < end; ++counted_) {
-    const uint32_t* ids = ids_.data() + 3 * counted_;
-    subjects_.Count(ids[0]);
-    authors_.Count(ids[1]);
-    recipients_.Count(ids[2]);
+    const uint32_t* ranks = ids_.data() + 3 * counted_;
+    subjects_.Count(ranks[0]);
+    authors_.Count(ranks[1]);
+    recipients_.Count(ranks[2]);
   }
 }
 

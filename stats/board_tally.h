@@ -59,8 +59,9 @@ class RankedList {
   // Sorts the distinct texts and readies the replay. False when no working
   // memory is left.
   bool Rank();
-  // Counts one more text of id `id` (the list's first text starts it).
-  void Count(uint32_t id);
+  // Counts one more text, of rank `rank` (rankOf()[its id]); the list's
+  // first text starts it.
+  void Count(uint32_t rank);
   // Links the ring in rank order and gives the list its order.
   void Finish();
 
@@ -86,7 +87,7 @@ class RankedList {
     uint32_t length;
   };
   void SortTexts(SortKey* keys, SortKey* scratch, size_t n, size_t depth, unsigned char* common);
-  void Insert(size_t rank, uint32_t id, const char* marker);
+  void Insert(size_t rank, const char* marker);
   void Hit(size_t rank);
 
   BasicTallyList<Node>* list_;
@@ -100,6 +101,7 @@ class RankedList {
   ByteArena arena_;
 
   WorkArray<uint32_t> rankOf_;  // by id
+  WorkArray<const unsigned char*> recordAt_;  // by rank
   WorkArray<uint32_t> end_;     // by rank
   WorkArray<Node*> nodeAt_;     // by rank, where occupied
   RankSet occupied_;
@@ -142,7 +144,7 @@ class BoardTally {
   RankedList<TallyNode> subjects_;
   RankedList<NameTallyNode> authors_;
   RankedList<NameTallyNode> recipients_;
-  WorkArray<uint32_t> ids_;  // three a header: subject, author, recipient
+  WorkArray<uint32_t> ids_;  // three a header: subject, author, recipient; their ranks once ranked
   static constexpr size_t kPendingHeaders = 16;
   RankedList<TallyNode>::PendingText pendingSubjects_[kPendingHeaders];
   RankedList<NameTallyNode>::PendingText pendingNames_[2][kPendingHeaders];

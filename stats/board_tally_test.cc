@@ -112,8 +112,8 @@ TEST(RankedList, FoldedTextsShareAnIdAndKeepTheirFirstSpelling) {
   // Cut to the list's capacity: 72 characters for a subject.
   EXPECT_EQ(ranked.Intern(std::string(72, 'x').c_str()), ranked.Intern(std::string(90, 'X').c_str()));
   ASSERT_TRUE(ranked.Rank());
-  ranked.Count(first);
-  ranked.Count(first);
+  ranked.Count(ranked.rankOf()[first]);
+  ranked.Count(ranked.rankOf()[first]);
   ranked.Finish();
   EXPECT_STREQ("SysOp", list.head->text);
   EXPECT_EQ(2u, list.head->count);
