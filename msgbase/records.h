@@ -13,13 +13,16 @@
 //  24   1  attribute      bit 0 set: the message is deleted
 //  25   1  (network attribute)
 //  26   1  board          1 to 200
-//  27  15  (time and date of posting)
+//  27   6  time           length-prefixed "HH:MM"
+//  33   9  date           length-prefixed "MM-DD-YY" ("00-00-00" when unknown)
 //  42  36  toName         length-prefixed, capacity 35
 //  78  36  fromName       length-prefixed, capacity 35
 // 114  73  subject        length-prefixed, capacity 72
 constexpr size_t kMessageHeaderSize = 187;
 constexpr size_t kHeaderAttributeOffset = 24;
 constexpr size_t kHeaderBoardOffset = 26;
+constexpr size_t kHeaderTimeOffset = 27;  // length-prefixed "HH:MM"
+constexpr size_t kHeaderDateOffset = 33;  // length-prefixed "MM-DD-YY"
 constexpr size_t kHeaderToNameOffset = 42;
 constexpr size_t kHeaderFromNameOffset = 78;
 constexpr size_t kHeaderSubjectOffset = 114;

@@ -5,12 +5,17 @@
 #include <cstring>
 #include <string>
 
-TextStream::TextStream(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
+TextStream::TextStream(std::unique_ptr<OutputFile> file, bool dosLineEnds)
+    : file_(std::move(file)), dosLineEnds_(dosLineEnds) {}
 
 TextStream::~TextStream() = default;  // dropping the file abandons an uncommitted report
 
 void TextStream::Write(const char* text, size_t size) {
   if (!file_) return;
+  if (!dosLineEnds_) {
+    file_->Write(text, size);
+    return;
+  }
   if (pending_.size() < 2 * size) pending_.resize(2 * size);  // each byte becomes at most two
   char* out = pending_.data();
   const char* end = text + size;

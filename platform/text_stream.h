@@ -1,6 +1,7 @@
 // A text-mode output stream over an OutputFile, as a DOS C library writes a
 // file opened with "w": every "\n" reaches the file as CR LF, every other
-// byte (the form feed included) as it is. The bytes are the same on every
+// byte (the form feed included) as it is. A stream for reading on today's
+// systems keeps "\n" as it is. The bytes are the same on every
 // system. The file completes the report only on Close: a stream dropped
 // without it leaves the old report as it was (see OutputFile).
 #ifndef PLATFORM_TEXT_STREAM_H_
@@ -14,7 +15,7 @@
 
 class TextStream {
  public:
-  explicit TextStream(std::unique_ptr<OutputFile> file);
+  explicit TextStream(std::unique_ptr<OutputFile> file, bool dosLineEnds = true);
   ~TextStream();
   TextStream(const TextStream&) = delete;
   TextStream& operator=(const TextStream&) = delete;
@@ -29,6 +30,7 @@ class TextStream {
 
  private:
   std::unique_ptr<OutputFile> file_;
+  bool dosLineEnds_;
   std::vector<char> pending_;  // scratch for the translated bytes of one write
 };
 

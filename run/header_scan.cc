@@ -9,6 +9,7 @@
 #include "stats/board_tally.h"
 #include "stats/tally.h"
 #include "stats/work_memory.h"
+#include "run/options.h"
 
 namespace {
 
@@ -33,6 +34,68 @@ void CopyText(const uint8_t* field, size_t fieldSize, char* text) {
   StopProgram(1);
 }
 
+// The batches of MSGHDR.BBS from the first record to the last whole one it
+// holds when the reading starts. Each Next brings the next batch; a read
+// that fails part way brings the whole records it read, and the failure is
+// kept for the caller to report once that batch is dealt with.
+class BatchReader {
+ public:
+  BatchReader() : file_(MessageBase.files[kHeaderFile].stream.get()) {
+    // The headers the file holds now; those a writer appends during the scan
+    // are left for the next run.
+    uint64_t fileSize = 0;
+    if (!file_->GetSize(&fileSize)) StopOnReadError(file_->LastError());
+    headerCount_ = fileSize / kMessageHeaderSize;
+  }
+
+  uint64_t headerCount() const { return headerCount_; }
+
+  // The records of the next batch, 0 at the end or after a failure.
+  size_t Next() {
+    if (failed_ || position_ >= headerCount_) return 0;
+    if (!file_->Seek(position_ * kMessageHeaderSize)) {
+      error_ = file_->LastError();
+      failed_ = true;
+      return 0;
+    }
+    size_t wanted = static_cast<size_t>(std::min<uint64_t>(kHeaderBatchRecords, headerCount_ - position_));
+    size_t n = file_->Read(HeaderBatch, wanted * kMessageHeaderSize) / kMessageHeaderSize;
+    if (!file_->LastError().empty()) {
+      error_ = file_->LastError();
+      failed_ = true;
+    } else if (n == 0) {
+      position_ = headerCount_;  // cut short during the scan: it ends where the file ends
+    }
+    position_ += n;
+    return n;
+  }
+
+  // Ends the run when a read failed.
+  void StopIfFailed() const {
+    if (failed_) StopOnReadError(error_);
+  }
+
+ private:
+  SharedFile* file_;
+  uint64_t headerCount_ = 0;
+  uint64_t position_ = 0;
+  bool failed_ = false;
+  std::string error_;
+};
+
+// Whether a header of the board counts under the options.
+bool Counts(const uint8_t* header, const RunOptions* options, uint64_t* undated) {
+  if (options == nullptr) return true;
+  if (options->skipDeleted && (header[kHeaderAttributeOffset] & kDeletedAttribute) != 0) return false;
+  if (!options->HasPeriod()) return true;
+  std::optional<PostingDate> date = ReadPostingDate(header + kHeaderDateOffset);
+  if (!date) {
+    ++*undated;
+    return false;
+  }
+  return options->InPeriod(*date);
+}
+
 }  // namespace
 
 // Reads the headers first and takes the board's texts; then ranks them;
@@ -40,53 +103,69 @@ void CopyText(const uint8_t* field, size_t fieldSize, char* text) {
 // the count reaches it, so that the console shows what a count during the
 // reading would have: the same frames before an out-of-memory stop, and a
 // read error after the frame of the batch it ended.
-uint64_t ScanHeaders(uint8_t board) {
-  SharedFile* file = MessageBase.files[kHeaderFile].stream.get();
-  // The headers the file holds now; those a writer appends during the scan
-  // are left for the next run.
-  uint64_t fileSize = 0;
-  if (!file->GetSize(&fileSize)) StopOnReadError(file->LastError());
-  const uint64_t headerCount = fileSize / kMessageHeaderSize;
+uint64_t ScanHeaders(uint8_t board, const RunOptions* options, uint64_t* undated) {
+  uint64_t ignored = 0;
+  if (undated == nullptr) undated = &ignored;
+  BatchReader reader;
   BoardTally tally;  // the lists it counts keep their nodes and order when it goes
-  tally.Expect(static_cast<size_t>(std::min<uint64_t>(headerCount, uint64_t{1} << 20)));
+  tally.Expect(static_cast<size_t>(std::min<uint64_t>(reader.headerCount(), uint64_t{1} << 20)));
   WorkArray<uint64_t> batchEnds;  // the board's headers up to the end of each batch that brought a record
-  uint64_t position = 0;
   uint64_t recordsRead = 0;
-  std::string readError;
-  bool failed = false;
   char subject[kSubjectFieldSize];
   char author[kNameFieldSize];
   char recipient[kNameFieldSize];
-  while (position < headerCount && !failed) {
-    if (!file->Seek(position * kMessageHeaderSize)) {
-      readError = file->LastError();
-      failed = true;
-      break;
-    }
-    size_t wanted = static_cast<size_t>(std::min<uint64_t>(kHeaderBatchRecords, headerCount - position));
-    size_t n = file->Read(HeaderBatch, wanted * kMessageHeaderSize) / kMessageHeaderSize;
-    // A read that failed part way still counts the whole headers it brought.
-    failed = !file->LastError().empty();
-    if (failed) readError = file->LastError();
-    if (n == 0) break;  // cut short during the scan: it ends where the file ends
+  const bool stripRe = options != nullptr && options->stripRe;
+  for (size_t n; (n = reader.Next()) > 0;) {
     for (size_t k = 0; k < n; ++k) {
       const uint8_t* header = HeaderBatch + k * kMessageHeaderSize;
-      if (header[kHeaderBoardOffset] != board) continue;
+      if (header[kHeaderBoardOffset] != board || !Counts(header, options, undated)) continue;
       CopyText(header + kHeaderSubjectOffset, kSubjectFieldSize, subject);
       CopyText(header + kHeaderFromNameOffset, kNameFieldSize, author);
       CopyText(header + kHeaderToNameOffset, kNameFieldSize, recipient);
+      if (stripRe) StripReplyPrefixes(subject);
       if (!tally.Add(subject, author, recipient)) OutOfMemoryStop(kStartMarkers[0]);
     }
     if (!batchEnds.Push(tally.headers())) OutOfMemoryStop(kStartMarkers[0]);
     recordsRead += n;
-    position += n;
   }
   if (!tally.Rank()) OutOfMemoryStop(kStartMarkers[0]);
   for (size_t b = 0; b < batchEnds.size(); ++b) {
     ConsoleWrite(kProgressFrames[b % 4]);
     tally.CountUpTo(batchEnds[b]);
   }
-  if (failed) StopOnReadError(readError);
+  reader.StopIfFailed();
   tally.Finish();
+  return recordsRead;
+}
+
+uint64_t ScanBoards(const RunOptions& options, BoardSummary (&boards)[256], uint64_t* undated) {
+  for (BoardSummary& summary : boards) summary = BoardSummary{};
+  BatchReader reader;
+  uint64_t recordsRead = 0;
+  int frame = 0;
+  for (size_t n; (n = reader.Next()) > 0;) {
+    ConsoleWrite(kProgressFrames[frame]);
+    frame = (frame + 1) % 4;
+    for (size_t k = 0; k < n; ++k) {
+      const uint8_t* header = HeaderBatch + k * kMessageHeaderSize;
+      std::optional<PostingDate> date = ReadPostingDate(header + kHeaderDateOffset);
+      if (options.HasPeriod()) {
+        if (!date) {
+          ++*undated;
+          continue;
+        }
+        if (!options.InPeriod(*date)) continue;
+      }
+      BoardSummary& summary = boards[header[kHeaderBoardOffset]];
+      ++summary.headers;
+      if ((header[kHeaderAttributeOffset] & kDeletedAttribute) != 0) ++summary.deleted;
+      if (date) {
+        if (!summary.first || date->key() < summary.first->key()) summary.first = date;
+        if (!summary.last || date->key() > summary.last->key()) summary.last = date;
+      }
+    }
+    recordsRead += n;
+  }
+  reader.StopIfFailed();
   return recordsRead;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "msgbase/records.h"
+#include "run/options.h"
 
 constexpr size_t kHeaderBatchRecords = 250;
 
@@ -19,7 +20,27 @@ constexpr size_t kHeaderBatchRecords = 250;
 // where the file ends. A read that fails ends the program with "Error -
 // Could not read MSGHDR.BBS: <reason>" and status 1, after the whole
 // records it did bring were counted.
+//
+// With `options`, only the board's headers that the options let count are
+// taken (--skip-deleted, --since, --until), with their reply prefixes
+// removed under --strip-re; `*undated` (when given) gains one for each
+// header of the board left out under a period for want of a readable date.
 // REQUIRES: MessageBase open; the tally lists empty.
-uint64_t ScanHeaders(uint8_t board);
+uint64_t ScanHeaders(uint8_t board, const RunOptions* options = nullptr, uint64_t* undated = nullptr);
+
+// What the base holds of one board.
+struct BoardSummary {
+  uint64_t headers = 0;
+  uint64_t deleted = 0;  // of those, marked deleted
+  std::optional<PostingDate> first;  // the earliest readable posting date
+  std::optional<PostingDate> last;
+};
+
+// Reads every header, one progress frame per batch, and sums them up by
+// board byte into `boards`. Under a period only headers posted within it
+// count; `*undated` gains one for each header without a readable date,
+// which is then left out. Returns the header records read; a read error
+// ends the run as in ScanHeaders.
+uint64_t ScanBoards(const RunOptions& options, BoardSummary (&boards)[256], uint64_t* undated);
 
 #endif  // RUN_HEADER_SCAN_H_

@@ -2,11 +2,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "msgbase/message_base.h"
 #include "platform/platform.h"
 #include "platform/text_stream.h"
 #include "run/header_scan.h"
+#include "run/options.h"
 #include "stats/report.h"
 #include "stats/tally.h"
 #include "text/code_page_437.h"
@@ -47,27 +49,48 @@ uint8_t ParseBoardNumber(const char* text) {
   return negative ? static_cast<uint8_t>(-value) : value;
 }
 
-int RunStatistics(int argc, const char* const* argv) {
-  // Before any file is opened: a closed standard stream would otherwise be
-  // taken by a file of the base, and the console written into it.
-  GetPlatform().ClaimStandardStreams();
-  ReportStream = nullptr;
-  if (argc < 3) {
-    for (const char* line : kUsageText) ConsoleWrite(line);
-    StopProgram(3);
-  }
-  const char* boardName = argc == 4 ? argv[3] : nullptr;
-  uint8_t board = ParseBoardNumber(argv[1]);
-  unsigned boardShown = board;
-  ClearTallies();
-  if (board == 0) {
-    ConsoleWrite("Invalid Board Number!\n");
-    StopProgram(2);
-  }
-  ConsoleWrite("\n\n");
-  OpenMessageBase("Quorix", "1.00 ", "Hudson Message Base Statistics");
+namespace {
 
-  const char* reportName = argv[2];
+const char* const kHelpText[] = {
+    "Usage: quorix [options] <board#> <outfile> [<BoardName>]\n",
+    "       quorix [options] --boards <outfile>\n",
+    "\n",
+    "Counts the subjects, authors and recipients of one board of the message base\n",
+    "in the current directory and writes them, most frequent first, to <outfile>.\n",
+    "The base is only read; the BBS may go on using it.\n",
+    "\n",
+    "  <board#>         the board, 1 to 255\n",
+    "  <outfile>        the report file; replaced only when the new one is complete\n",
+    "  <BoardName>      the board's name for the report's headings\n",
+    "\n",
+    "Options (before the board number; -- ends them):\n",
+    "  --top N          show only the N highest rows of each section\n",
+    "  --since DATE     count only headers posted on DATE (YYYY-MM-DD) or later\n",
+    "  --until DATE     count only headers posted on DATE or earlier\n",
+    "  --skip-deleted   leave out headers marked deleted\n",
+    "  --strip-re       count \"Re: Hello\" as \"Hello\" (reply prefixes removed)\n",
+    "  --format FORMAT  text (the classic report), csv, json or html\n",
+    "  --utf8           the text report in UTF-8 with LF line ends\n",
+    "  --boards         an overview of every board instead of one board\n",
+    "  --help           this text\n",
+    "  --version        the version\n",
+    "\n",
+    "Exit status: 0 done, 1 the base could not be opened or read, 2 the board or\n",
+    "the report was refused or could not be written, or memory ran out, 3 bad\n",
+    "arguments.\n",
+};
+
+// The headings' line for the period, or empty without one.
+std::string PeriodLine(const RunOptions& options) {
+  if (options.since && options.until)
+    return "Posted " + options.since->ToString() + " to " + options.until->ToString();
+  if (options.since) return "Posted from " + options.since->ToString();
+  if (options.until) return "Posted until " + options.until->ToString();
+  return "";
+}
+
+// The report file, or the run's end with its reason.
+std::unique_ptr<OutputFile> CreateReport(const char* reportName) {
   CreatedOutput created = GetPlatform().CreateOutput(reportName, BaseFilesToProtect());
   if (created.outcome == CreatedOutput::kProtected) {
     ConsolePrint("Error - The report file %s is a file of the message base\n", reportName);
@@ -77,31 +100,190 @@ int RunStatistics(int argc, const char* const* argv) {
     ConsolePrint("Error - Could not create the report file %s: %s\n", reportName, created.reason.c_str());
     StopProgram(2);
   }
-  auto report = std::make_unique<TextStream>(std::move(created.file));
-  ReportStream = report.get();
-  static std::string boardNameShown;
-  if (boardName != nullptr) boardNameShown = BoardNameInCodePage437(3, boardName);
-  ReportBoardName = boardName != nullptr ? boardNameShown.c_str() : nullptr;
+  return std::move(created.file);
+}
 
-  ConsolePrint("Searching for Statistics on board %u\n\n", boardShown);
-  int64_t scanStart = GetPlatform().ReadClockSeconds();
-  uint64_t recordsRead = ScanHeaders(board);
-  int64_t scanEnd = GetPlatform().ReadClockSeconds();
-  ConsolePrint("%llu Messages Read in %lld seconds.\n", static_cast<unsigned long long>(recordsRead),
-               static_cast<long long>(scanEnd - scanStart));
-
-  WriteSubjectSection(boardShown);
-  WriteAuthorSection(boardShown);
-  WriteRecipientSection(boardShown);
-  WriteReportTrailer();
-  // The report is complete only when every byte reached the file.
-  bool written = report->Close();
-  ReportStream = nullptr;
+// Completes the report, or ends the run when it could not be written.
+void FinishReport(bool written, const char* reportName) {
   if (!written) {
     ConsolePrint("Error - Could not write the report file %s\n", reportName);
     CloseMessageBase();
     StopProgram(2);
   }
+}
+
+void SayUndated(const RunOptions& options, uint64_t undated) {
+  if (options.HasPeriod() && undated > 0)
+    ConsolePrint("%llu headers without a readable date left out of the period.\n",
+                 static_cast<unsigned long long>(undated));
+}
+
+// Writes a report of one of the UTF-8 formats as it is.
+bool WriteWhole(std::unique_ptr<OutputFile> file, const std::string& bytes) {
+  file->Write(bytes.data(), bytes.size());
+  return file->Commit();
+}
+
+// quorix --boards <outfile>: every board of the base, one line each.
+int RunBoards(const ParsedCommandLine& command) {
+  const RunOptions& options = command.options;
+  if (command.positional.empty()) {
+    for (const char* line : kUsageText) ConsoleWrite(line);
+    StopProgram(3);
+  }
+  const char* reportName = command.positional[0];
+  ConsoleWrite("\n\n");
+  OpenMessageBase("Quorix", "1.00 ", "Hudson Message Base Statistics");
+  std::unique_ptr<OutputFile> file = CreateReport(reportName);
+  ConsoleWrite("Searching for Statistics on every board\n\n");
+  int64_t scanStart = GetPlatform().ReadClockSeconds();
+  static BoardSummary boards[256];
+  uint64_t undated = 0;
+  uint64_t recordsRead = ScanBoards(options, boards, &undated);
+  int64_t scanEnd = GetPlatform().ReadClockSeconds();
+  ConsolePrint("%llu Messages Read in %lld seconds.\n", static_cast<unsigned long long>(recordsRead),
+               static_cast<long long>(scanEnd - scanStart));
+  SayUndated(options, undated);
+
+  FormatOverview overview;
+  if (options.since) overview.since = options.since->ToString();
+  if (options.until) overview.until = options.until->ToString();
+  overview.options = options.typed;
+  for (unsigned b = 1; b < 256; ++b) {
+    if (boards[b].headers == 0) continue;
+    FormatBoard board;
+    board.board = b;
+    board.headers = boards[b].headers;
+    board.deleted = boards[b].deleted;
+    if (boards[b].first) board.first = boards[b].first->ToString();
+    if (boards[b].last) board.last = boards[b].last->ToString();
+    overview.boards.push_back(board);
+  }
+  bool written;
+  if (options.format == ReportFormat::kText) {
+    ReportOptions.utf8 = options.utf8;
+    ReportOptions.period = PeriodLine(options);
+    TextStream report(std::move(file), !options.utf8);
+    ReportStream = &report;
+    WriteBoardsReport(overview);
+    written = report.Close();
+    ReportStream = nullptr;
+  } else {
+    std::string bytes;
+    if (options.format == ReportFormat::kCsv) AppendCsv(overview, &bytes);
+    if (options.format == ReportFormat::kJson) AppendJson(overview, &bytes);
+    if (options.format == ReportFormat::kHtml) AppendHtml(overview, &bytes);
+    written = WriteWhole(std::move(file), bytes);
+  }
+  FinishReport(written, reportName);
+  int64_t runEnd = GetPlatform().ReadClockSeconds();
+  ConsolePrint("\nDone.\n\n * Total Run Time = %lld seconds! *\n\n", static_cast<long long>(runEnd - scanStart));
+  CloseMessageBase();
+  return 0;
+}
+
+// The board name as typed, in UTF-8, for the UTF-8 outputs.
+std::string BoardNameUtf8(int index, const char* argument) {
+  std::u32string typed;
+  if (GetPlatform().UnicodeArgument(index, &typed)) return EncodeUtf8(typed);
+  std::u32string decoded;
+  if (DecodeUtf8(argument, &decoded)) return argument;
+  return CodePage437ToUtf8(argument);  // not UTF-8: taken as code page 437, as the text report does
+}
+
+}  // namespace
+
+int RunStatistics(int argc, const char* const* argv) {
+  // Before any file is opened: a closed standard stream would otherwise be
+  // taken by a file of the base, and the console written into it.
+  GetPlatform().ClaimStandardStreams();
+  ReportStream = nullptr;
+  ReportOptions = ReportSettings{};
+  const ParsedCommandLine command = ParseCommandLine(argc, argv);
+  switch (command.outcome) {
+    case ParsedCommandLine::kHelp:
+      for (const char* line : kHelpText) ConsoleWrite(line);
+      return 0;
+    case ParsedCommandLine::kVersion:
+      ConsoleWrite("Quorix; Version 1.00 ; Hudson Message Base Statistics;\n");
+      return 0;
+    case ParsedCommandLine::kRefused:
+      ConsolePrint("quorix: %s\n", command.error.c_str());
+      StopProgram(3);
+    case ParsedCommandLine::kRun:
+      break;
+  }
+  const RunOptions& options = command.options;
+  if (options.boards) return RunBoards(command);
+  const std::vector<const char*>& args = command.positional;
+  if (args.size() < 2) {
+    for (const char* line : kUsageText) ConsoleWrite(line);
+    StopProgram(3);
+  }
+  const int nameIndex = command.firstPositional + 2;
+  const char* boardName = args.size() == 3 ? args[2] : nullptr;
+  uint8_t board = ParseBoardNumber(args[0]);
+  unsigned boardShown = board;
+  ClearTallies();
+  if (board == 0) {
+    ConsoleWrite("Invalid Board Number!\n");
+    StopProgram(2);
+  }
+  ConsoleWrite("\n\n");
+  OpenMessageBase("Quorix", "1.00 ", "Hudson Message Base Statistics");
+
+  const char* reportName = args[1];
+  std::unique_ptr<OutputFile> file = CreateReport(reportName);
+  static std::string boardNameShown;
+  static std::string boardNameUtf8;
+  if (boardName != nullptr) {
+    boardNameShown = BoardNameInCodePage437(nameIndex, boardName);
+    boardNameUtf8 = BoardNameUtf8(nameIndex, boardName);
+  }
+  ReportBoardName = boardName != nullptr ? boardNameShown.c_str() : nullptr;
+  ReportOptions.top = options.top.value_or(0);
+  ReportOptions.utf8 = options.utf8;
+  ReportOptions.boardNameUtf8 = boardName != nullptr ? boardNameUtf8.c_str() : nullptr;
+  ReportOptions.period = PeriodLine(options);
+
+  ConsolePrint("Searching for Statistics on board %u\n\n", boardShown);
+  int64_t scanStart = GetPlatform().ReadClockSeconds();
+  uint64_t undated = 0;
+  uint64_t recordsRead = ScanHeaders(board, options.typed.empty() ? nullptr : &options, &undated);
+  int64_t scanEnd = GetPlatform().ReadClockSeconds();
+  ConsolePrint("%llu Messages Read in %lld seconds.\n", static_cast<unsigned long long>(recordsRead),
+               static_cast<long long>(scanEnd - scanStart));
+  SayUndated(options, undated);
+
+  bool written;
+  if (options.format == ReportFormat::kText) {
+    auto report = std::make_unique<TextStream>(std::move(file), !options.utf8);
+    ReportStream = report.get();
+    WriteSubjectSection(boardShown);
+    WriteAuthorSection(boardShown);
+    WriteRecipientSection(boardShown);
+    WriteReportTrailer();
+    // The report is complete only when every byte reached the file.
+    written = report->Close();
+    ReportStream = nullptr;
+  } else {
+    FormatReport data;
+    data.board = boardShown;
+    if (boardName != nullptr) data.name = boardNameUtf8;
+    if (options.since) data.since = options.since->ToString();
+    if (options.until) data.until = options.until->ToString();
+    data.options = options.typed;
+    data.top = options.top.has_value();
+    data.subjects = CollectSubjects();
+    data.authors = CollectAuthors();
+    data.recipients = CollectRecipients();
+    std::string bytes;
+    if (options.format == ReportFormat::kCsv) AppendCsv(data, &bytes);
+    if (options.format == ReportFormat::kJson) AppendJson(data, &bytes);
+    if (options.format == ReportFormat::kHtml) AppendHtml(data, &bytes);
+    written = WriteWhole(std::move(file), bytes);
+  }
+  FinishReport(written, reportName);
   int64_t runEnd = GetPlatform().ReadClockSeconds();
   ConsolePrint("\nDone.\n\n * Total Run Time = %lld seconds! *\n\n", static_cast<long long>(runEnd - scanStart));
   CloseMessageBase();

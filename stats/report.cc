@@ -7,11 +7,13 @@
 #include <new>
 
 #include "platform/platform.h"
+#include "text/code_page_437.h"
 
 const char kReportVersion[] = "1.00 ";
 
 TextStream* ReportStream = nullptr;
 const char* ReportBoardName = nullptr;
+ReportSettings ReportOptions;
 
 
 namespace {
@@ -62,36 +64,63 @@ char* FormatRow(const Node* node, char* row) {
   return end;
 }
 
+// Rows as formatted, in code page 437; converted for a UTF-8 report.
+void WriteRows(const char* rows, const char* end) {
+  if (ReportOptions.utf8) {
+    std::string converted = CodePage437ToUtf8(std::string_view(rows, static_cast<size_t>(end - rows)));
+    ReportStream->Write(converted.data(), converted.size());
+  } else {
+    ReportStream->Write(rows, static_cast<size_t>(end - rows));
+  }
+}
+
+// The board line of a heading, with the period under it when there is one.
+void WriteBoardLine(unsigned board) {
+  const char* name = ReportOptions.utf8 && ReportOptions.boardNameUtf8 != nullptr ? ReportOptions.boardNameUtf8
+                                                                                  : ReportBoardName;
+  if (name != nullptr)
+    ReportStream->Print("  Message Base '%s'\n", name);
+  else
+    ReportStream->Print("  Message Base #%u\n", board);
+  if (!ReportOptions.period.empty()) ReportStream->Print("  %s\n", ReportOptions.period.c_str());
+  ReportStream->Write("\n");
+}
+
 template <typename Node>
 void WriteSection(const SectionLayout& section, const BasicTallyList<Node>& list, unsigned board) {
   if (section.opensWithBlankLines) ReportStream->Write("\n\n");
   ReportStream->Write(kRuleLine);
   WriteProgramLine();
   ReportStream->Write(kRuleLine);
-  if (ReportBoardName != nullptr)
-    ReportStream->Print("  Message Base '%s'\n\n", ReportBoardName);
-  else
-    ReportStream->Print("  Message Base #%u\n\n", board);
+  WriteBoardLine(board);
   ReportStream->Write(section.title);
   ReportStream->Write(section.columns);
   ReportStream->Write(kRuleLine);
   uint64_t total = 0;
+  uint64_t leftOut = 0;
   if (const Node* top = RankByCount(list, section.markers)) {
     // The rows go to the stream a few kilobytes at a time.
     char rows[8192];
     char* end = rows;
     const Node* node = top;
+    uint64_t shown = 0;
     do {
-      if (end + kLongestRow > rows + sizeof rows) {
-        ReportStream->Write(rows, static_cast<size_t>(end - rows));
-        end = rows;
+      if (ReportOptions.top != 0 && shown == ReportOptions.top) {
+        ++leftOut;
+      } else {
+        if (end + kLongestRow > rows + sizeof rows) {
+          WriteRows(rows, end);
+          end = rows;
+        }
+        end = FormatRow(node, end);
+        ++shown;
       }
-      end = FormatRow(node, end);
       total += section.totalIsSum ? node->count : 1;
       node = node->next;
     } while (node != top);
-    ReportStream->Write(rows, static_cast<size_t>(end - rows));
+    WriteRows(rows, end);
   }
+  if (leftOut > 0) ReportStream->Print("  %llu more rows left out by --top\n", static_cast<unsigned long long>(leftOut));
   ReportStream->Write(kRuleLine);
   ReportStream->Print(section.totals, static_cast<unsigned long long>(total));
   ReportStream->Write(kRuleLine);
@@ -297,4 +326,62 @@ void WriteReportTrailer() {
   ReportStream->Write(kCreditLine1);
   ReportStream->Write(kCreditLine2);
   ReportStream->Write(kRuleLine);
+}
+
+namespace {
+
+template <typename Node>
+FormatSection Collect(const BasicTallyList<Node>& list, const char* const markers[4], bool totalIsSum) {
+  FormatSection section;
+  const Node* top = RankByCount(list, markers);
+  if (top == nullptr) return section;
+  const Node* node = top;
+  do {
+    if (ReportOptions.top == 0 || section.rows.size() < ReportOptions.top)
+      section.rows.push_back({node->text, node->count});
+    else
+      ++section.leftOut;
+    section.total += totalIsSum ? node->count : 1;
+    node = node->next;
+  } while (node != top);
+  return section;
+}
+
+}  // namespace
+
+FormatSection CollectSubjects() {
+  static const char* const markers[4] = {"<16>", "<17>", "<18>", "<19>"};
+  return Collect(SubjectTally, markers, true);
+}
+
+FormatSection CollectAuthors() {
+  static const char* const markers[4] = {"<20>", "<21>", "<22>", "<23>"};
+  return Collect(AuthorTally, markers, false);
+}
+
+FormatSection CollectRecipients() {
+  static const char* const markers[4] = {"<24>", "<25>", "<26>", "<27>"};
+  return Collect(RecipientTally, markers, false);
+}
+
+void WriteBoardsReport(const FormatOverview& overview) {
+  ReportStream->Write(kRuleLine);
+  WriteProgramLine();
+  ReportStream->Write(kRuleLine);
+  ReportStream->Write("  Every Message Base\n");
+  if (!ReportOptions.period.empty()) ReportStream->Print("  %s\n", ReportOptions.period.c_str());
+  ReportStream->Write("\n");
+  ReportStream->Write("  Board       Headers       Deleted   First        Last\n");
+  ReportStream->Write(kRuleLine);
+  uint64_t headers = 0;
+  for (const FormatBoard& board : overview.boards) {
+    ReportStream->Print("  %5u  %12llu  %12llu   %-10s   %-10s\n", board.board,
+                        static_cast<unsigned long long>(board.headers), static_cast<unsigned long long>(board.deleted),
+                        board.first ? board.first->c_str() : "-", board.last ? board.last->c_str() : "-");
+    headers += board.headers;
+  }
+  ReportStream->Write(kRuleLine);
+  ReportStream->Print("  Boards = %llu, Headers = %llu\n", static_cast<unsigned long long>(overview.boards.size()),
+                      static_cast<unsigned long long>(headers));
+  WriteReportTrailer();
 }

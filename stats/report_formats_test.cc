@@ -1,0 +1,520 @@
+#include "stats/report_formats.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Code page 437 texts of the fixture and their UTF-8 forms, worked out from
+// the code page: 0x82 is 'é' (U+00E9, C3 A9), 0x9A is 'Ü' (U+00DC, C3 9C),
+// 0x81 is 'ü' (U+00FC, C3 BC), 0xE1 is 'ß' (U+00DF, C3 9F).
+constexpr char kCafeCp437[] = "Caf\x82 \x9A" "ber";
+constexpr char kCafeUtf8[] = "Caf\xC3\xA9 \xC3\x9C" "ber";
+constexpr char kReneeCp437[] = "Ren\x82" "e Gro\xE1";
+constexpr char kReneeUtf8[] = "Ren\xC3\xA9" "e Gro\xC3\x9F";
+
+// Three subjects with the characters CSV must quote, two authors, no
+// recipient.
+FormatReport SmallReport() {
+  FormatReport report;
+  report.board = 7;
+  report.subjects.rows = {{"Hello, world", 5}, {"Say \"hi\"", 3}, {kCafeCp437, 2}, {"two\r\nlines", 1}};
+  report.subjects.total = 11;
+  report.authors.rows = {{kReneeCp437, 4}, {"Sysop", 2}};
+  report.authors.total = 2;
+  return report;
+}
+
+FormatOverview SmallOverview() {
+  FormatOverview overview;
+  overview.since = "2024-01-01";
+  overview.options = {"--since 2024-01-01"};
+  overview.boards = {{1, 40, 2, "2023-05-06", "2024-02-29"}, {5, 10, 0, std::nullopt, std::nullopt},
+                     {12, 25, 25, "2024-01-03", std::nullopt}};
+  return overview;
+}
+
+template <typename Input>
+std::string Csv(const Input& input) {
+  std::string out;
+  AppendCsv(input, &out);
+  return out;
+}
+template <typename Input>
+std::string JsonText(const Input& input) {
+  std::string out;
+  AppendJson(input, &out);
+  return out;
+}
+template <typename Input>
+std::string Html(const Input& input) {
+  std::string out;
+  AppendHtml(input, &out);
+  return out;
+}
+
+// An RFC 4180 reader: records end in LF or CR LF outside quotes, quoted
+// fields may hold anything, "" in them is one quote. A quote inside an
+// unquoted field, or text after a closing quote, is an error, reported by
+// an empty result.
+std::vector<std::vector<std::string>> ReadCsv(const std::string& text) {
+  std::vector<std::vector<std::string>> records;
+  std::vector<std::string> record;
+  std::string field;
+  size_t i = 0;
+  bool fieldStarted = false;
+  auto endRecord = [&] {
+    record.push_back(std::move(field));
+    records.push_back(std::move(record));
+    record.clear();
+    field.clear();
+    fieldStarted = false;
+  };
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == '"' && !fieldStarted) {
+      ++i;
+      for (;;) {
+        if (i >= text.size()) return {};
+        if (text[i] == '"') {
+          if (i + 1 < text.size() && text[i + 1] == '"') {
+            field.push_back('"');
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        field.push_back(text[i++]);
+      }
+      fieldStarted = true;
+      if (i < text.size() && text[i] != ',' && text[i] != '\n' && text.compare(i, 2, "\r\n") != 0) return {};
+      continue;
+    }
+    if (c == '"') return {};
+    if (c == ',') {
+      record.push_back(std::move(field));
+      field.clear();
+      fieldStarted = false;
+      ++i;
+    } else if (c == '\n' || text.compare(i, 2, "\r\n") == 0) {
+      endRecord();
+      i += c == '\n' ? 1 : 2;
+    } else {
+      field.push_back(c);
+      fieldStarted = true;
+      ++i;
+    }
+  }
+  if (fieldStarted || !record.empty()) endRecord();
+  return records;
+}
+
+// The part of `html` from the first `open` to the `close` after it.
+std::string Between(const std::string& html, const std::string& open, const std::string& close) {
+  size_t start = html.find(open);
+  if (start == std::string::npos) return {};
+  size_t end = html.find(close, start);
+  return end == std::string::npos ? std::string() : html.substr(start, end + close.size() - start);
+}
+
+// The widths of the bars in `html`, in order.
+std::vector<std::string> BarWidths(const std::string& html) {
+  std::vector<std::string> widths;
+  const std::string mark = "style=\"width:";
+  for (size_t at = html.find(mark); at != std::string::npos; at = html.find(mark, at)) {
+    at += mark.size();
+    widths.push_back(html.substr(at, html.find('"', at) - at));
+  }
+  return widths;
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// ---------------------------------------------------------------- CSV
+
+TEST(ReportFormatCsv, ReportIsHeaderThenEveryRowInSectionOrder) {
+  FormatReport report = SmallReport();
+  report.recipients.rows = {{"All", 9}};
+  const std::string expected =
+      "section,text,count\n"
+      "subjects,\"Hello, world\",5\n"
+      "subjects,\"Say \"\"hi\"\"\",3\n"
+      "subjects,Caf\xC3\xA9 \xC3\x9C" "ber,2\n"
+      "subjects,\"two\r\nlines\",1\n"
+      "authors,Ren\xC3\xA9" "e Gro\xC3\x9F,4\n"
+      "authors,Sysop,2\n"
+      "recipients,All,9\n";
+  EXPECT_EQ(expected, Csv(report));
+}
+
+TEST(ReportFormatCsv, FieldsAreQuotedOnlyWhereNeeded) {
+  struct Case {
+    const char* text;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"plain", "subjects,plain,1\n"},
+      {"", "subjects,,1\n"},
+      {"a,b", "subjects,\"a,b\",1\n"},
+      {"\"", "subjects,\"\"\"\",1\n"},
+      {"say \"\"", "subjects,\"say \"\"\"\"\",1\n"},
+      {"cr\ronly", "subjects,\"cr\ronly\",1\n"},
+      {"lf\nonly", "subjects,\"lf\nonly\",1\n"},
+      {" lead", "subjects,\" lead\",1\n"},
+      {"trail ", "subjects,\"trail \",1\n"},
+      {"in side", "subjects,in side,1\n"},
+      {"semi;colon 'quote'", "subjects,semi;colon 'quote',1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    FormatReport report;
+    report.subjects.rows = {{c.text, 1}};
+    EXPECT_EQ(std::string("section,text,count\n") + c.line, Csv(report));
+  }
+}
+
+TEST(ReportFormatCsv, ReadsBackAsTheRowsOfTheReport) {
+  FormatReport report = SmallReport();
+  report.subjects.rows.push_back({"\"\",\r\n\",", 18446744073709551615u});
+  std::vector<std::vector<std::string>> expected = {
+      {"section", "text", "count"},
+      {"subjects", "Hello, world", "5"},
+      {"subjects", "Say \"hi\"", "3"},
+      {"subjects", kCafeUtf8, "2"},
+      {"subjects", "two\r\nlines", "1"},
+      {"subjects", "\"\",\r\n\",", "18446744073709551615"},
+      {"authors", kReneeUtf8, "4"},
+      {"authors", "Sysop", "2"},
+  };
+  EXPECT_EQ(expected, ReadCsv(Csv(report)));
+}
+
+TEST(ReportFormatCsv, EmptyReportIsTheHeaderAlone) { EXPECT_EQ("section,text,count\n", Csv(FormatReport{})); }
+
+TEST(ReportFormatCsv, OverviewLeavesUnknownDatesEmpty) {
+  EXPECT_EQ(
+      "board,headers,deleted,first,last\n"
+      "1,40,2,2023-05-06,2024-02-29\n"
+      "5,10,0,,\n"
+      "12,25,25,2024-01-03,\n",
+      Csv(SmallOverview()));
+  EXPECT_EQ("board,headers,deleted,first,last\n", Csv(FormatOverview{}));
+}
+
+// ---------------------------------------------------------------- JSON
+
+std::vector<std::string> Keys(const Json& object) {
+  std::vector<std::string> keys;
+  for (const auto& item : object.items()) keys.push_back(item.key());
+  return keys;
+}
+
+TEST(ReportFormatJson, ReportHoldsTheFiguresInTheDocumentedOrder) {
+  FormatReport report = SmallReport();
+  report.name = "Caf\xC3\xA9 Talk";  // UTF-8 already: kept as it is
+  report.since = "2024-01-01";
+  report.options = {"--since 2024-01-01", "--skip-deleted"};
+  std::string text = JsonText(report);
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ('\n', text.back());
+  Json document = Json::parse(text);
+
+  EXPECT_EQ((std::vector<std::string>{"board", "name", "since", "until", "options", "totals", "subjects", "authors",
+                                      "recipients"}),
+            Keys(document));
+  EXPECT_EQ(7u, document["board"].get<unsigned>());
+  EXPECT_EQ("Caf\xC3\xA9 Talk", document["name"].get<std::string>());
+  EXPECT_EQ("2024-01-01", document["since"].get<std::string>());
+  EXPECT_TRUE(document["until"].is_null());
+  EXPECT_EQ((std::vector<std::string>{"--since 2024-01-01", "--skip-deleted"}),
+            document["options"].get<std::vector<std::string>>());
+  EXPECT_EQ((std::vector<std::string>{"messages", "authors", "recipients"}), Keys(document["totals"]));
+  EXPECT_EQ(11u, document["totals"]["messages"].get<uint64_t>());
+  EXPECT_EQ(2u, document["totals"]["authors"].get<uint64_t>());
+  EXPECT_EQ(0u, document["totals"]["recipients"].get<uint64_t>());
+
+  const std::vector<std::pair<std::string, uint64_t>> subjects = {
+      {"Hello, world", 5}, {"Say \"hi\"", 3}, {kCafeUtf8, 2}, {"two\r\nlines", 1}};
+  ASSERT_TRUE(document["subjects"].is_array());
+  ASSERT_EQ(subjects.size(), document["subjects"].size());
+  for (size_t i = 0; i < subjects.size(); ++i) {
+    const Json& row = document["subjects"][i];
+    EXPECT_EQ((std::vector<std::string>{"text", "count"}), Keys(row));
+    EXPECT_EQ(subjects[i].first, row["text"].get<std::string>());
+    EXPECT_TRUE(row["count"].is_number_unsigned());
+    EXPECT_EQ(subjects[i].second, row["count"].get<uint64_t>());
+  }
+  ASSERT_EQ(2u, document["authors"].size());
+  EXPECT_EQ(kReneeUtf8, document["authors"][0]["text"].get<std::string>());
+  EXPECT_EQ(2u, document["authors"][1]["count"].get<uint64_t>());
+  ASSERT_TRUE(document["recipients"].is_array());  // an empty section is [], not null
+  EXPECT_TRUE(document["recipients"].empty());
+}
+
+TEST(ReportFormatJson, LeftOutCountsOnlyUnderTop) {
+  FormatReport report = SmallReport();
+  report.subjects.leftOut = 6;
+  report.authors.leftOut = 1;
+  Json without = Json::parse(JsonText(report));
+  EXPECT_FALSE(without["totals"].contains("left_out"));
+
+  report.top = true;
+  Json with = Json::parse(JsonText(report));
+  EXPECT_EQ((std::vector<std::string>{"messages", "authors", "recipients", "left_out"}), Keys(with["totals"]));
+  EXPECT_EQ(Json::parse(R"({"subjects": 6, "authors": 1, "recipients": 0})"), with["totals"]["left_out"]);
+}
+
+TEST(ReportFormatJson, EmptyReportHasNullsAndEmptyArrays) {
+  FormatReport report;
+  report.board = 255;
+  EXPECT_EQ(Json::parse(R"({"board": 255, "name": null, "since": null, "until": null, "options": [],
+                            "totals": {"messages": 0, "authors": 0, "recipients": 0},
+                            "subjects": [], "authors": [], "recipients": []})"),
+            Json::parse(JsonText(report)));
+}
+
+TEST(ReportFormatJson, TextsThatNeedEscapesAndLargestCountRoundTrip) {
+  FormatReport report;
+  report.subjects.rows = {{"back\\slash \"q\" \t\x1b[1m\x7f", 18446744073709551615u}};
+  Json document = Json::parse(JsonText(report));
+  EXPECT_EQ("back\\slash \"q\" \t\x1b[1m\x7f", document["subjects"][0]["text"].get<std::string>());
+  EXPECT_EQ(18446744073709551615u, document["subjects"][0]["count"].get<uint64_t>());
+}
+
+TEST(ReportFormatJson, NameThatIsNotUtf8IsTakenAsCodePage437) {
+  FormatReport report;
+  report.name = "Caf\x82";  // a lone continuation byte: not UTF-8
+  Json document;
+  ASSERT_NO_THROW(document = Json::parse(JsonText(report)));
+  EXPECT_EQ("Caf\xC3\xA9", document["name"].get<std::string>());
+}
+
+TEST(ReportFormatJson, OverviewListsEveryBoardWithNullForUnknownDates) {
+  EXPECT_EQ(Json::parse(R"({"since": "2024-01-01", "until": null, "options": ["--since 2024-01-01"], "boards": [
+                {"board": 1, "headers": 40, "deleted": 2, "first": "2023-05-06", "last": "2024-02-29"},
+                {"board": 5, "headers": 10, "deleted": 0, "first": null, "last": null},
+                {"board": 12, "headers": 25, "deleted": 25, "first": "2024-01-03", "last": null}]})"),
+            Json::parse(JsonText(SmallOverview())));
+  std::string empty = JsonText(FormatOverview{});
+  EXPECT_EQ('\n', empty.back());
+  EXPECT_EQ(Json::parse(R"({"since": null, "until": null, "options": [], "boards": []})"), Json::parse(empty));
+}
+
+// ---------------------------------------------------------------- HTML
+
+// The markup of `html`: each tag from '<' to '>', and the style sheet's text.
+// Texts are escaped, so every '<' opens a tag.
+struct Markup {
+  std::vector<std::string> tags;
+  std::string style;
+};
+Markup ReadMarkup(const std::string& html) {
+  Markup markup;
+  for (size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
+    size_t end = html.find('>', at);
+    if (end == std::string::npos) break;
+    markup.tags.push_back(html.substr(at, end + 1 - at));
+    if (markup.tags.back() == "<style>") {
+      size_t close = html.find("</style>", end);
+      markup.style += html.substr(end + 1, close - end - 1);
+      at = close;
+    }
+  }
+  return markup;
+}
+
+// A page must stand alone: no script, nothing loaded from elsewhere.
+void ExpectSelfContained(const std::string& html) {
+  EXPECT_EQ(0u, html.rfind("<!DOCTYPE html>\n", 0));
+  EXPECT_NE(std::string::npos, html.find("<meta charset=\"utf-8\">"));
+  EXPECT_NE(std::string::npos, html.find("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"));
+  EXPECT_EQ("</html>\n", html.substr(html.size() - 8));
+  Markup markup = ReadMarkup(html);
+  for (const std::string& tag : markup.tags) {
+    for (const char* name : {"<script", "<link", "<img", "<iframe", "<object", "<embed", "<base", "<svg"})
+      EXPECT_NE(0u, tag.rfind(name, 0)) << tag;
+    for (const char* attribute : {"src=", "href=", "action=", "url(", "http-equiv"})
+      EXPECT_EQ(std::string::npos, tag.find(attribute)) << tag;
+  }
+  EXPECT_NE(std::string::npos, markup.style.find("@media print"));
+  EXPECT_EQ(std::string::npos, markup.style.find("url("));
+  EXPECT_EQ(std::string::npos, markup.style.find("@import"));
+}
+
+TEST(ReportFormatHtml, PagesAreSelfContained) {
+  FormatReport report = SmallReport();
+  // Texts that are markup stay texts.
+  report.subjects.rows.push_back({"<script src=\"http://x/y.js\"></script>", 1});
+  report.authors.rows.push_back({"<a href='https://x/'>x</a>", 1});
+  ExpectSelfContained(Html(report));
+  ExpectSelfContained(Html(FormatReport{}));
+  ExpectSelfContained(Html(SmallOverview()));
+  ExpectSelfContained(Html(FormatOverview{}));
+}
+
+TEST(ReportFormatHtml, TextsAreEscapedAndConverted) {
+  struct Case {
+    const char* text;  // code page 437
+    const char* cell;  // the text cell as the page holds it
+  };
+  const Case cases[] = {
+      {"<b>\"Tom\" & 'Jerry'</b>", "<td class=\"text\">&lt;b&gt;&quot;Tom&quot; &amp; &#39;Jerry&#39;&lt;/b&gt;</td>"},
+      {"&amp;", "<td class=\"text\">&amp;amp;</td>"},
+      {kCafeCp437, "<td class=\"text\">Caf\xC3\xA9 \xC3\x9C" "ber</td>"},
+      // ESC and DEL are not allowed in HTML: their control pictures U+241B
+      // (E2 90 9B) and U+2421 (E2 90 A1) stand in for them.
+      {"\x1b[1mX\x7f", "<td class=\"text\">\xE2\x90\x9B[1mX\xE2\x90\xA1</td>"},
+      {"tab\tand\r\nline", "<td class=\"text\">tab\tand\r\nline</td>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    FormatReport report;
+    report.subjects.rows = {{c.text, 1}};
+    std::string html = Html(report);
+    EXPECT_NE(std::string::npos, html.find(c.cell)) << html;
+  }
+}
+
+TEST(ReportFormatHtml, BoardNameAppearsEscapedInTitleAndHeading) {
+  FormatReport report;
+  report.board = 3;
+  report.name = "Q&A <Caf\xC3\xA9>";
+  std::string html = Html(report);
+  EXPECT_NE(std::string::npos, html.find("<title>Quorix \xE2\x80\x93 Message Base &#39;Q&amp;A &lt;Caf\xC3\xA9&gt;&#39;</title>"));
+  EXPECT_NE(std::string::npos,
+            html.find("<span class=\"board\">Message Base &#39;Q&amp;A &lt;Caf\xC3\xA9&gt;&#39;</span></h1>"));
+
+  report.name.reset();
+  html = Html(report);
+  EXPECT_NE(std::string::npos, html.find("<title>Quorix \xE2\x80\x93 Message Base #3</title>"));
+  EXPECT_NE(std::string::npos, html.find("<span class=\"board\">Message Base #3</span></h1>"));
+}
+
+TEST(ReportFormatHtml, EachSectionHasItsRowsBarsAndTotal) {
+  FormatReport report = SmallReport();
+  report.recipients.total = 0;
+  std::string html = Html(report);
+
+  // Bars against the section's largest count: 5 of 5, 3 of 5, 2 of 5, 1 of 5.
+  std::string subjects = Between(html, "<section id=\"subjects\">", "</section>");
+  EXPECT_EQ((std::vector<std::string>{"100.0%", "60.0%", "40.0%", "20.0%"}), BarWidths(subjects));
+  EXPECT_EQ(4u, Occurrences(subjects, "<tr><td class=\"rank\">"));
+  EXPECT_NE(std::string::npos,
+            subjects.find("<tr><td class=\"rank\">2</td><td class=\"text\">Say &quot;hi&quot;</td>"
+                          "<td class=\"count\">3</td><td class=\"bar\"><span style=\"width:60.0%\"></span></td></tr>"));
+  EXPECT_NE(std::string::npos, subjects.find("<p class=\"totals\">Total messages: 11</p>"));
+
+  // 4 of 4 and 2 of 4.
+  std::string authors = Between(html, "<section id=\"authors\">", "</section>");
+  EXPECT_EQ((std::vector<std::string>{"100.0%", "50.0%"}), BarWidths(authors));
+  EXPECT_NE(std::string::npos, authors.find("<p class=\"totals\">Total authors: 2</p>"));
+
+  std::string recipients = Between(html, "<section id=\"recipients\">", "</section>");
+  EXPECT_EQ(std::string::npos, recipients.find("<table"));
+  EXPECT_NE(std::string::npos, recipients.find("No recipients."));
+  EXPECT_NE(std::string::npos, recipients.find("<p class=\"totals\">Total recipients: 0</p>"));
+
+  EXPECT_LT(html.find("id=\"subjects\""), html.find("id=\"authors\""));
+  EXPECT_LT(html.find("id=\"authors\""), html.find("id=\"recipients\""));
+  EXPECT_EQ(std::string::npos, html.find("left out"));
+}
+
+TEST(ReportFormatHtml, BarWidthsRoundToATenthOfAPercent) {
+  struct Case {
+    std::vector<uint64_t> counts;
+    std::vector<std::string> widths;
+  };
+  const Case cases[] = {
+      {{3, 2, 1}, {"100.0%", "66.7%", "33.3%"}},
+      {{1000, 1}, {"100.0%", "0.1%"}},
+      {{3000, 1}, {"100.0%", "0.0%"}},
+      {{0, 0}, {"0.0%", "0.0%"}},
+      {{18446744073709551615u, 9223372036854775807u}, {"100.0%", "50.0%"}},
+  };
+  for (const Case& c : cases) {
+    FormatReport report;
+    for (uint64_t count : c.counts) report.subjects.rows.push_back({"t", count});
+    EXPECT_EQ(c.widths, BarWidths(Html(report))) << c.counts[0];
+  }
+}
+
+TEST(ReportFormatHtml, PeriodAndOptionsAreShown) {
+  struct Case {
+    std::optional<std::string> since, until;
+    std::vector<std::string> options;
+    const char* facts;
+  };
+  const Case cases[] = {
+      {"2024-01-01", "2024-03-31", {"--since 2024-01-01", "--until 2024-03-31"},
+       "<dt>Period</dt><dd class=\"period\">2024-01-01 to 2024-03-31</dd>\n"
+       "<dt>Options</dt><dd class=\"options\"><code>--since 2024-01-01</code> <code>--until 2024-03-31</code></dd>"},
+      {"2024-01-01", std::nullopt, {},
+       "<dt>Period</dt><dd class=\"period\">from 2024-01-01</dd>\n<dt>Options</dt><dd class=\"options\">none</dd>"},
+      {std::nullopt, "2024-03-31", {"--top 10"},
+       "<dt>Period</dt><dd class=\"period\">until 2024-03-31</dd>\n"
+       "<dt>Options</dt><dd class=\"options\"><code>--top 10</code></dd>"},
+      {std::nullopt, std::nullopt, {"--name <x>"},
+       "<dl class=\"facts\">\n<dt>Options</dt><dd class=\"options\"><code>--name &lt;x&gt;</code></dd>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.facts);
+    FormatReport report;
+    report.since = c.since;
+    report.until = c.until;
+    report.options = c.options;
+    EXPECT_NE(std::string::npos, Html(report).find(c.facts));
+    FormatOverview overview;
+    overview.since = c.since;
+    overview.until = c.until;
+    overview.options = c.options;
+    EXPECT_NE(std::string::npos, Html(overview).find(c.facts));
+  }
+}
+
+TEST(ReportFormatHtml, TopTellsHowManyRowsWereLeftOut) {
+  FormatReport report = SmallReport();
+  report.top = true;
+  report.subjects.leftOut = 12;
+  report.authors.leftOut = 1;
+  std::string html = Html(report);
+  EXPECT_NE(std::string::npos, html.find("Total messages: 11 &middot; 12 rows left out</p>"));
+  EXPECT_NE(std::string::npos, html.find("Total authors: 2 &middot; 1 row left out</p>"));
+  EXPECT_NE(std::string::npos, html.find("Total recipients: 0 &middot; 0 rows left out</p>"));
+}
+
+TEST(ReportFormatHtml, OverviewHasARowAndABarPerBoard) {
+  std::string html = Html(SmallOverview());
+  EXPECT_NE(std::string::npos, html.find("<title>Quorix \xE2\x80\x93 Message Bases</title>"));
+  // Bars against the most headers, 40: 40, 10 and 25 of 40.
+  EXPECT_EQ((std::vector<std::string>{"100.0%", "25.0%", "62.5%"}), BarWidths(html));
+  EXPECT_NE(std::string::npos,
+            html.find("<tr><td class=\"number board\">#1</td><td class=\"number headers\">40</td>"
+                      "<td class=\"number deleted\">2</td><td class=\"date first\">2023-05-06</td>"
+                      "<td class=\"date last\">2024-02-29</td>"));
+  // Unknown dates are a dash (U+2013), not an empty cell.
+  EXPECT_NE(std::string::npos,
+            html.find("<tr><td class=\"number board\">#5</td><td class=\"number headers\">10</td>"
+                      "<td class=\"number deleted\">0</td><td class=\"date first\"><span class=\"none\">\xE2\x80\x93</span></td>"
+                      "<td class=\"date last\"><span class=\"none\">\xE2\x80\x93</span></td>"));
+  // The sums: 75 headers, 27 deleted.
+  EXPECT_NE(std::string::npos, html.find("<tfoot><tr><td class=\"number board\">All</td>"
+                                         "<td class=\"number headers\">75</td><td class=\"number deleted\">27</td>"));
+
+  std::string empty = Html(FormatOverview{});
+  EXPECT_EQ(std::string::npos, empty.find("<table"));
+  EXPECT_NE(std::string::npos, empty.find("No board has messages."));
+}
+
+}  // namespace
