@@ -9,6 +9,8 @@
 #include "platform/fake_platform.h"
 #include "run/run_sequence.h"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 constexpr size_t kHeaderBytes = 187;  // one MSGHDR.BBS record
@@ -66,6 +68,56 @@ uint64_t HeadersOfBoard(const std::string& headers, uint8_t board) {
 
 bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+uint64_t LiveHeadersOfBoard(const std::string& headers, uint8_t board) {
+  uint64_t count = 0;
+  for (size_t at = 0; at + kHeaderBytes <= headers.size(); at += kHeaderBytes)
+    if (static_cast<uint8_t>(headers[at + kBoardByte]) == board && (headers[at + 24] & 1) == 0) ++count;
+  return count;
+}
+
+// The options the control byte selects, by its value divided by 6, modulo 8.
+std::vector<const char*> Options(uint8_t control) {
+  switch (control / 6 % 8) {
+    case 1: return {"--top", "3"};
+    case 2: return {"--skip-deleted"};
+    case 3: return {"--strip-re", "--utf8"};
+    case 4: return {"--since", "1990-01-01", "--until", "2010-12-31"};
+    case 5: return {"--format", "json"};
+    case 6: return {"--format", "csv", "--top", "1"};
+    case 7: return {"--boards", "--format", "html"};
+    default: return {};
+  }
+}
+
+// What a completed run's report must hold under the options `set`; "" when it does.
+std::string CheckReport(int set, const std::string& report, const std::string& headers, uint8_t board) {
+  const uint64_t all = HeadersOfBoard(headers, board);
+  const std::string rule = " ======================================================================";
+  auto totals = [&](uint64_t messages, const char* lineEnd) -> std::string {
+    const std::string line = "  Total Messages = " + std::to_string(messages) + lineEnd;
+    if (!report.ends_with(rule + lineEnd)) return "the report does not end with the rule line";
+    if (!Holds(report, line)) return "the report lacks \"" + line.substr(0, line.find_last_not_of("\r\n") + 1) + "\"";
+    if (!Holds(report, " Total Authors = ") || !Holds(report, " Total Recipients = "))
+      return "the report lacks a total of authors or recipients";
+    return "";
+  };
+  switch (set) {
+    case 0:
+    case 1: return totals(all, "\r\n");
+    case 2: return totals(LiveHeadersOfBoard(headers, board), "\r\n");
+    case 3: return totals(all, "\n");
+    case 4: return report.ends_with(rule + "\r\n") ? "" : "the report does not end with the rule line";
+    case 5: {
+      nlohmann::json json = nlohmann::json::parse(report, nullptr, false);
+      if (json.is_discarded()) return "the JSON report does not parse";
+      if (json["totals"]["messages"] != all) return "the JSON report's messages differ";
+      return "";
+    }
+    case 6: return report.rfind("section,text,count\n", 0) == 0 ? "" : "the CSV report lacks its header line";
+    default: return Holds(report, "</html>") ? "" : "the HTML page is not whole";
+  }
+}
+
 }  // namespace
 
 std::string CheckStatisticsRun(const uint8_t* data, size_t size) {
@@ -80,8 +132,12 @@ std::string CheckStatisticsRun(const uint8_t* data, size_t size) {
   before[kHeaderFile] = headers;
 
   const std::string boardText = std::to_string(board);
-  std::vector<const char*> args = {"quorix", boardText.c_str(), kReportName};
-  if (named) args.push_back(boardName.c_str());
+  const int set = data[1] / 6 % 8;
+  std::vector<const char*> args = {"quorix"};
+  for (const char* option : Options(data[1])) args.push_back(option);
+  if (set != 7) args.push_back(boardText.c_str());
+  args.push_back(kReportName);
+  if (named && set != 7) args.push_back(boardName.c_str());
 
   std::string broken;
   int status = -1;
@@ -105,19 +161,13 @@ std::string CheckStatisticsRun(const uint8_t* data, size_t size) {
       if (held == fake.files.end() || held->second != before[i])
         broken = std::string(kBaseFileNames[i]) + " changed";
     }
-    if (broken.empty() && board == 0 && status != 2)
+    if (broken.empty() && board == 0 && set != 7 && status != 2)
       broken = "board 0 ended with status " + std::to_string(status);
     if (broken.empty() && status == 0) {
-      const std::string& report = fake.files[kReportName];
-      const std::string messages = "  Total Messages = " + std::to_string(HeadersOfBoard(headers, board)) + "\r\n";
       if (!Holds(fake.console, "Done."))
         broken = "status 0 without \"Done.\"";
-      else if (!report.ends_with(kRuleLine))
-        broken = "the report does not end with the rule line";
-      else if (!Holds(report, messages))
-        broken = "the report lacks \"" + messages.substr(0, messages.size() - 2) + "\"";
-      else if (!Holds(report, " Total Authors = ") || !Holds(report, " Total Recipients = "))
-        broken = "the report lacks a total of authors or recipients";
+      else
+        broken = CheckReport(set, fake.files[kReportName], headers, board);
     }
   }
   return broken;

@@ -12,6 +12,11 @@
 //              3 invalid UTF-8 (a bad continuation, a lone 0xFF, a
 //                surrogate, an overlong form, a cut sequence)
 //              4 the empty name   5 a long name (300 bytes, ASCII and UTF-8)
+//            and the options by its value divided by 6, modulo 8:
+//              0 none (the classic run)   1 --top 3   2 --skip-deleted
+//              3 --strip-re --utf8        4 --since 1990-01-01 --until 2010-12-31
+//              5 --format json            6 --format csv --top 1
+//              7 --boards --format html (no board number, no name)
 //   byte 2.. the bytes of MSGHDR.BBS
 // Inputs shorter than two bytes are not run.
 //
@@ -32,8 +37,11 @@
 //   - board 0 is refused with status 2;
 //   - status 0 printed "Done." and left a report that holds
 //     "  Total Messages = <n>" with n the number of whole headers of the
-//     board, " Total Authors = " and " Total Recipients = ", and ends with
-//     the closing rule line.
+//     board (not deleted ones under --skip-deleted), " Total Authors = " and
+//     " Total Recipients = ", and ends with the closing rule line; under a
+//     period only the closing rule is checked; a JSON report parses and
+//     counts n messages, a CSV report starts with its header line, an HTML
+//     page is whole.
 std::string CheckStatisticsRun(const uint8_t* data, size_t size);
 
 #endif  // FUZZ_STATISTICS_RUN_CHECK_H_
