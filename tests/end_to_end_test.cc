@@ -278,6 +278,40 @@ TEST_F(EndToEnd, TheBoardNameIsWrittenInCodePage437) {
   }
 }
 
+// The options as the built program takes them; the classic cases above
+// show that a run without them is unchanged.
+TEST_F(EndToEnd, OptionsReachTheProgram) {
+  Spit(dir / "r.txt", "an older report");
+  ProcessResult result = Run({"--top", "1", "--strip-re", "2", "r.txt"});
+  EXPECT_EQ(0, result.status);
+  std::string report = Slurp(dir / "r.txt");
+  const std::string rule = " ======================================================================\r\n";
+  // The replies and "welcome back" all count on "Welcome": one row.
+  EXPECT_NE(std::string::npos, report.find(rule + " Welcome" + std::string(61, '.') + "4\r\n" + rule));
+  EXPECT_NE(std::string::npos, report.find(rule + " Sysop" + std::string(63, '.') + "2\r\n" +
+                                           "  2 more rows left out by --top\r\n" + rule + " Total Authors = 3\r\n"));
+  EXPECT_NE(std::string::npos, report.find("  Total Messages = 4\r\n"));
+
+  result = Run({"--format", "csv", "2", "r.txt"});
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(0u, Slurp(dir / "r.txt").find("section,text,count\nsubjects,Re: Welcome,2\nsubjects,Welcome,2\n"));
+
+  result = Run({"--boards", "--until", "1994-12-31", "r.txt"});
+  EXPECT_EQ(0, result.status);
+  EXPECT_NE(std::string::npos, Slurp(dir / "r.txt").find("      1             1             0   1994-01-05   1994-01-05\r\n"
+                                                           "      2             4             0   1994-01-05   1994-01-05\r\n"));
+
+  Spit(dir / "r.txt", "an older report");
+  result = Run({"--since", "1994-13-01", "2", "r.txt"});
+  EXPECT_EQ(3, result.status);
+  EXPECT_EQ("quorix: --since needs a date as YYYY-MM-DD, not '1994-13-01'\n", result.output);
+  EXPECT_EQ("an older report", Slurp(dir / "r.txt"));
+
+  result = Run({"--help"});
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(0u, result.output.find("Usage: quorix [options] <board#> <outfile> [<BoardName>]\n"));
+}
+
 // Damaged bases: whatever the bytes, the run ends normally and the report
 // holds its three sections.
 TEST_F(EndToEnd, DamagedHeadersNeverCrashTheRun) {
