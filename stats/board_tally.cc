@@ -175,10 +175,15 @@ uint32_t RankedList<Node>::Intern(const PendingText& pending) {
     uint32_t id = static_cast<uint32_t>(slot) - 1;
     const unsigned char* record = records_[id];
     if (Length(record) != length) continue;
-    const char* spelling = Spelling(record);
-    size_t i = 0;
-    while (i < length && FoldByte(static_cast<unsigned char>(spelling[i])) == pending.folded[i]) ++i;
-    if (i == length) return id;
+    // Eight bytes at a time: both texts have zeros after their end.
+    size_t at = 0;
+    for (; at < length; at += 8) {
+      uint64_t stored, wanted;
+      std::memcpy(&stored, record + 1 + at, 8);
+      std::memcpy(&wanted, pending.folded + at, 8);
+      if (FoldEight(stored) != wanted) break;
+    }
+    if (at >= length) return id;
   }
   if (records_.size() >= kNoMemory - 1) return kNoMemory;
   unsigned char* record = arena_.Take(length + 9);
