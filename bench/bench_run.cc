@@ -1,7 +1,8 @@
 // Benchmarks of the statistics run on large bases, all headers on one board:
 // with a few hundred distinct texts (base 0), with every text distinct and in
 // random order (base 1), and like a real board (base 2: 20,000 messages,
-// subjects in reply chains, a few hundred callers). Measures the whole run,
+// subjects in reply chains, a few hundred callers). Measures the whole run
+// (with the text report, and with the report as JSON and as HTML),
 // the three steps of a board's count (taking the texts while reading,
 // ranking them, counting the headers on ranks), the ranking by count, the
 // report writing, and a pass that only reads MSGHDR.BBS in batches and
@@ -154,7 +155,7 @@ const Texts& UseBase(int64_t count64, int64_t base64) {
   auto key = std::make_pair(count, base);
   if (!made.count(key)) {
     Texts texts = MakeTexts(count, base);
-    std::vector<MessageSpec> messages(static_cast<size_t>(count));
+    std::vector<MessageDraft> messages(static_cast<size_t>(count));
     for (size_t i = 0; i < messages.size(); ++i)
       messages[i] = {5, texts.recipients[i], texts.authors[i], texts.subjects[i], "", 0};
     fs::create_directories(dir);
@@ -210,6 +211,26 @@ void WholeRun(benchmark::State& state) {
   const char* args[] = {"quorix", "5", "/dev/null", "Bench"};
   for (auto _ : state) {
     benchmark::DoNotOptimize(RunStatistics(4, args));
+  }
+}
+
+// The whole run with the report as JSON or as an HTML page: the same count,
+// then every row converted to UTF-8 and built into one string.
+void WholeRunJson(benchmark::State& state) {
+  UseBase(state.range(0), state.range(1));
+  Bench();
+  const char* args[] = {"quorix", "--format", "json", "5", "/dev/null", "Bench"};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(RunStatistics(6, args));
+  }
+}
+
+void WholeRunHtml(benchmark::State& state) {
+  UseBase(state.range(0), state.range(1));
+  Bench();
+  const char* args[] = {"quorix", "--format", "html", "5", "/dev/null", "Bench"};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(RunStatistics(6, args));
   }
 }
 
@@ -410,6 +431,8 @@ void ModelSizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(DependentMiss)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReadOnlyPass)->Apply(Sizes);
 BENCHMARK(WholeRun)->Apply(Sizes);
+BENCHMARK(WholeRunJson)->Apply(Sizes);
+BENCHMARK(WholeRunHtml)->Apply(Sizes);
 BENCHMARK(StepRead)->Apply(Sizes);
 BENCHMARK(StepRank)->Apply(Sizes);
 BENCHMARK(StepCount)->Apply(Sizes);

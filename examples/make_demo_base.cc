@@ -75,12 +75,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make_demo_base <directory>\n");
     return 2;
   }
-  std::vector<MessageSpec> messages;
+  std::vector<MessageDraft> messages;
   const size_t people = sizeof kPeople / sizeof kPeople[0];
   const size_t topics = sizeof kTopics / sizeof kTopics[0];
   for (int i = 0; i < 320; ++i) {
     const Topic& topic = kTopics[Next(static_cast<uint32_t>(topics))];
-    MessageSpec message;
+    MessageDraft message;
     message.board = topic.board;
     message.fromName = ToCodePage437(kPeople[Next(static_cast<uint32_t>(people))]);
     bool toAll = Next(3) == 0;

@@ -19,13 +19,13 @@ constexpr uint8_t kNoName = 0, kAscii = 1, kUtf8 = 2, kBadUtf8 = 3, kEmptyName =
 std::string Header(int board, const std::string& to, const std::string& from, const std::string& subject,
                    uint8_t attribute = 0) {
   static uint16_t number = 0;
-  MessageSpec spec;
-  spec.board = board;
-  spec.toName = to;
-  spec.fromName = from;
-  spec.subject = subject;
-  spec.attribute = attribute;
-  return MakeHeader(spec, ++number, 0, 0);
+  MessageDraft draft;
+  draft.board = board;
+  draft.toName = to;
+  draft.fromName = from;
+  draft.subject = subject;
+  draft.attribute = attribute;
+  return MakeHeader(draft, ++number, 0, 0);
 }
 
 std::string Input(uint8_t board, uint8_t control, const std::string& headers) {

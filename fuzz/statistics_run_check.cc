@@ -23,7 +23,7 @@ const char kRuleLine[] = " =====================================================
 // it, so any well-formed base will do.
 const BaseFiles& OtherFiles() {
   static const BaseFiles base = [] {
-    std::vector<MessageSpec> messages(3);
+    std::vector<MessageDraft> messages(3);
     messages[0] = {5, "All", "Ann", "Hello", "Hi there", 0};
     messages[1] = {5, "Ann", "Bob", "Re: Hello", "", 0};
     messages[2] = {6, "Bob", "Cy", "Other", "", 1};

@@ -21,7 +21,7 @@ void Put16(std::string& record, size_t offset, uint16_t value) {
 
 }  // namespace
 
-std::string MakeHeader(const MessageSpec& message, uint16_t number, uint16_t firstBlock,
+std::string MakeHeader(const MessageDraft& message, uint16_t number, uint16_t firstBlock,
                        uint16_t blockCount) {
   std::string record(kMessageHeaderSize, '\0');
   Put16(record, 0, number);       // message number
@@ -37,13 +37,13 @@ std::string MakeHeader(const MessageSpec& message, uint16_t number, uint16_t fir
   return record;
 }
 
-BaseFiles BuildBase(const std::vector<MessageSpec>& messages) {
+BaseFiles BuildBase(const std::vector<MessageDraft>& messages) {
   BaseFiles base;
   std::string info(kInfoRecordSize, '\0');
   uint16_t block = 0;
   uint16_t number = 0;
   uint16_t active = 0;
-  for (const MessageSpec& message : messages) {
+  for (const MessageDraft& message : messages) {
     ++number;
     std::string body = message.body;
     uint16_t blocks = 0;

@@ -9,7 +9,7 @@
 
 #include "msgbase/message_base.h"
 
-struct MessageSpec {
+struct MessageDraft {
   int board = 1;
   std::string toName;
   std::string fromName;
@@ -27,12 +27,12 @@ struct BaseFiles {
 
 // One 187-byte MSGHDR.BBS record. Texts longer than their field are cut to
 // its capacity.
-std::string MakeHeader(const MessageSpec& message, uint16_t number, uint16_t firstBlock,
+std::string MakeHeader(const MessageDraft& message, uint16_t number, uint16_t firstBlock,
                        uint16_t blockCount);
 
 // A whole base holding `messages` in order, message numbers from 1, with
 // index, recipient index, text blocks and the info record's counts.
-BaseFiles BuildBase(const std::vector<MessageSpec>& messages);
+BaseFiles BuildBase(const std::vector<MessageDraft>& messages);
 
 // Writes the five files into `directory` (which must exist) under the names
 // of kBaseFileNames. Returns false on any failure.

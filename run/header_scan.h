@@ -37,8 +37,8 @@ struct BoardSummary {
 };
 
 // Reads every header, one progress frame per batch, and sums them up by
-// board byte into `boards`. Under a period only headers posted within it
-// count; `*undated` gains one for each header without a readable date,
+// board byte into `boards`. Under --skip-deleted deleted headers do not
+// count; under a period only headers posted within it count; `*undated` gains one for each header without a readable date,
 // which is then left out. Returns the header records read; a read error
 // ends the run as in ScanHeaders.
 uint64_t ScanBoards(const RunOptions& options, BoardSummary (&boards)[256], uint64_t* undated);

@@ -26,7 +26,7 @@ class HeaderScanTest : public ::testing::Test {
 
   static std::string Headers(int count, int board, const std::string& subject = "s") {
     std::string bytes;
-    MessageSpec message;
+    MessageDraft message;
     message.board = board;
     message.subject = subject;
     message.fromName = "f";
@@ -63,7 +63,7 @@ TEST_F(HeaderScanTest, PrintsOneFramePerBatchAndCountsEveryWholeRecord) {
 // a batch stops the run before the next batch's frame is shown.
 TEST_F(HeaderScanTest, CountsEveryHeaderOnceAndStopsWithinItsBatch) {
   std::string headers;
-  MessageSpec message;
+  MessageDraft message;
   message.board = 4;
   message.fromName = "f";
   message.toName = "t";

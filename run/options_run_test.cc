@@ -25,7 +25,7 @@ class OptionsRunTest : public ::testing::Test {
   // Board 5: five headers with dates at the edges of the century window, one
   // deleted, one without a date, subjects with reply prefixes. Board 6: one.
   void SetUp() override {
-    std::vector<MessageSpec> messages = {
+    std::vector<MessageDraft> messages = {
         {5, "All", "Ann", "Hello", "", 0, "12-31-79"},       // 2079-12-31
         {5, "Ann", "Bob", "Re: Hello", "", 0, "01-01-80"},   // 1980-01-01
         {5, "All", "Ann", "Re^2: Hello", "", 1, "06-15-99"},  // 1999-06-15, deleted
@@ -126,7 +126,7 @@ TEST_F(OptionsRunTest, SkipDeletedAndStripReChangeWhatCounts) {
 
 // The text report for today's systems: UTF-8 texts, the name as typed, LF.
 TEST_F(OptionsRunTest, Utf8WritesTheTextReportInUtf8WithLineFeeds) {
-  std::vector<MessageSpec> messages = {{5, "J\x81rgen", "Ann", "Caf\x82", "", 0}, {5, "All", "Ann", "caf\x82", "", 0}};
+  std::vector<MessageDraft> messages = {{5, "J\x81rgen", "Ann", "Caf\x82", "", 0}, {5, "All", "Ann", "caf\x82", "", 0}};
   Use(BuildBase(messages));
   ASSERT_EQ(0, Run({"--utf8", "5", "r.txt", "Caf\xC3\xA9 \xE2\x82\xAC"}));
   const std::string& report = fake.files["r.txt"];
@@ -186,7 +186,7 @@ std::vector<std::vector<std::string>> TextRows(OptionsRunTest* test, const std::
 }
 
 TEST_F(OptionsRunTest, CsvAndJsonHoldTheFiguresOfTheTextReport) {
-  std::vector<MessageSpec> messages = {
+  std::vector<MessageDraft> messages = {
       {5, "All", "Ann", "Prices, \"cheap\"", "", 0}, {5, "All", "Bob", "prices, \"CHEAP\" modems", "", 0},
       {5, "Ann", "Cy", "Caf\x82", "", 0},            {5, "All", "Ann", "Zebra", "", 0},
   };
@@ -228,6 +228,9 @@ TEST_F(OptionsRunTest, BoardsListsEveryBoardOfTheBase) {
                                            "      6             1             0   1994-03-07   1994-03-07\r\n" +
                                            kRule + "  Boards = 2, Headers = 6\r\n"));
   EXPECT_NE(std::string::npos, fake.console.find("Searching for Statistics on every board\n\n"));
+
+  ASSERT_EQ(0, Run({"--boards", "--skip-deleted", "r.txt"}));
+  EXPECT_NE(std::string::npos, fake.files["r.txt"].find("      5             4             0   1980-01-01   2079-12-31\r\n"));
 
   ASSERT_EQ(0, Run({"--boards", "--since", "1990-01-01", "--format", "json", "r.txt"}));
   nlohmann::json json = nlohmann::json::parse(fake.files["r.txt"]);

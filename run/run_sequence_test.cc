@@ -46,7 +46,7 @@ TEST(ParseBoardNumber, ReadsAsAtolAndKeepsTheLowByte) {
 class RunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::vector<MessageSpec> messages(3);
+    std::vector<MessageDraft> messages(3);
     messages[0] = {5, "All", "Ann", "Hello", "", 0};
     messages[1] = {5, "Ann", "Bob", "hello world", "", 0};
     messages[2] = {6, "Bob", "Cy", "Other", "", 0};

@@ -52,7 +52,7 @@ inline std::string WithoutSeconds(const std::string& console) {
 inline std::string Searching(int board) { return "Searching for Statistics on board " + std::to_string(board) + "\n\n"; }
 
 inline std::string Header(int board, const std::string& to, const std::string& from, const std::string& subject) {
-  MessageSpec message;
+  MessageDraft message;
   message.board = board;
   message.toName = to;
   message.fromName = from;
@@ -68,7 +68,7 @@ class EndToEnd : public ::testing::Test {
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
-    std::vector<MessageSpec> messages = {
+    std::vector<MessageDraft> messages = {
         {2, "All", "Sysop", "Welcome", "Hello all", 0},
         {2, "Sysop", "ann", "Re: Welcome", "Thanks", 0},
         {1, "x", "y", "Other", "", 0},
