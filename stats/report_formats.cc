@@ -80,17 +80,6 @@ Json Options(const std::vector<std::string>& options) {
   return array;
 }
 
-Json JsonRows(const FormatSection& section) {
-  Json rows = Json::array();
-  for (const FormatRow& row : section.rows) {
-    Json entry = Json::object();
-    entry["text"] = BaseText(row.text);
-    entry["count"] = row.count;
-    rows.push_back(std::move(entry));
-  }
-  return rows;
-}
-
 void AppendJsonDocument(const Json& document, std::string* out) {
   // Every string is valid UTF-8 by now; should one not be, it is written
   // with U+FFFD rather than stopping the run.
@@ -332,10 +321,28 @@ void AppendJson(const FormatReport& report, std::string* out) {
     totals["left_out"] = std::move(leftOut);
   }
   document["totals"] = std::move(totals);
-  document["subjects"] = JsonRows(report.subjects);
-  document["authors"] = JsonRows(report.authors);
-  document["recipients"] = JsonRows(report.recipients);
-  AppendJsonDocument(document, out);
+  // The rows, tens of thousands of them, are written one per line as they
+  // come rather than built into the document first: each text still goes
+  // through the library's string writer.
+  std::string head = document.dump(2, ' ', false, Json::error_handler_t::replace);
+  head.resize(head.size() - 2);  // "\n}"
+  out->append(head);
+  const std::pair<const char*, const FormatSection*> sections[] = {
+      {"subjects", &report.subjects}, {"authors", &report.authors}, {"recipients", &report.recipients}};
+  Json text = std::string();
+  for (const auto& [key, section] : sections) {
+    out->append(",\n  \"").append(key).append("\": [");
+    bool first = true;
+    for (const FormatRow& row : section->rows) {
+      text.get_ref<std::string&>() = BaseText(row.text);
+      out->append(first ? "\n    {\"text\": " : ",\n    {\"text\": ");
+      out->append(text.dump(-1, ' ', false, Json::error_handler_t::replace));
+      out->append(", \"count\": ").append(Number(row.count)).append("}");
+      first = false;
+    }
+    out->append(first ? "]" : "\n  ]");
+  }
+  out->append("\n}\n");
 }
 
 void AppendJson(const FormatOverview& overview, std::string* out) {
