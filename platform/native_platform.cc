@@ -45,10 +45,10 @@ void* NativePlatform::Allocate(size_t size) {
   size = (size + 15) & ~size_t{15};
   size_t at = (used_ + align - 1) & ~(align - 1);
   if (chunks_.empty() || at + size > chunks_.back().size) {
-    // A kept piece of workspace of a megabyte or more serves as a chunk.
+    // A kept piece of workspace serves as a chunk.
     Piece chunk{nullptr, kChunkSize};
     for (size_t i = 0; i < keptPieces_.size(); ++i) {
-      if (keptPieces_[i].size < (size_t{1} << 20)) continue;
+      if (keptPieces_[i].size < kKeepFrom) continue;
       chunk = keptPieces_[i];
       keptPieces_.erase(keptPieces_.begin() + static_cast<std::ptrdiff_t>(i));
       break;

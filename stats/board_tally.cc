@@ -249,7 +249,8 @@ bool RankedList<Node>::Rank() {
 
 template <typename Node>
 void RankedList<Node>::Insert(size_t rank, const char* marker) {
-  Node* node = NewTallyNode<Node>(Spelling(recordAt_[rank]), textSize_, marker);
+  const unsigned char* record = recordAt_[rank];
+  Node* node = NewTallyNodeOfLength<Node>(Spelling(record), Length(record), marker);
   nodeAt_[rank] = node;
   occupied_.Insert(rank);
   cursor_ = rank;
