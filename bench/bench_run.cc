@@ -288,7 +288,6 @@ void StepRead(benchmark::State& state) {
     BoardTally board;
     board.Expect(static_cast<size_t>(state.range(0)));
     uint64_t position = 0;
-    char subject[kSubjectFieldSize], author[kNameFieldSize], recipient[kNameFieldSize];
     for (;;) {
       file->Seek(position * kMessageHeaderSize);
       size_t n = file->Read(batch, sizeof batch) / kMessageHeaderSize;
@@ -296,8 +295,7 @@ void StepRead(benchmark::State& state) {
       for (size_t k = 0; k < n; ++k) {
         const uint8_t* header = batch + k * kMessageHeaderSize;
         if (header[kHeaderBoardOffset] != 5) continue;
-        TakeTexts(header, subject, author, recipient);
-        board.Add(subject, author, recipient);
+        board.AddFields(header + kHeaderSubjectOffset, header + kHeaderFromNameOffset, header + kHeaderToNameOffset);
       }
       position += n;
     }

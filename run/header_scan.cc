@@ -119,11 +119,18 @@ uint64_t ScanHeaders(uint8_t board, const RunOptions* options, uint64_t* undated
     for (size_t k = 0; k < n; ++k) {
       const uint8_t* header = HeaderBatch + k * kMessageHeaderSize;
       if (header[kHeaderBoardOffset] != board || !Counts(header, options, undated)) continue;
-      CopyText(header + kHeaderSubjectOffset, kSubjectFieldSize, subject);
-      CopyText(header + kHeaderFromNameOffset, kNameFieldSize, author);
-      CopyText(header + kHeaderToNameOffset, kNameFieldSize, recipient);
-      if (stripRe) StripReplyPrefixes(subject);
-      if (!tally.Add(subject, author, recipient)) OutOfMemoryStop(kStartMarkers[0]);
+      bool taken;
+      if (stripRe) {
+        CopyText(header + kHeaderSubjectOffset, kSubjectFieldSize, subject);
+        CopyText(header + kHeaderFromNameOffset, kNameFieldSize, author);
+        CopyText(header + kHeaderToNameOffset, kNameFieldSize, recipient);
+        StripReplyPrefixes(subject);
+        taken = tally.Add(subject, author, recipient);
+      } else {
+        taken = tally.AddFields(header + kHeaderSubjectOffset, header + kHeaderFromNameOffset,
+                                header + kHeaderToNameOffset);
+      }
+      if (!taken) OutOfMemoryStop(kStartMarkers[0]);
     }
     if (!batchEnds.Push(tally.headers())) OutOfMemoryStop(kStartMarkers[0]);
     recordsRead += n;

@@ -7,18 +7,6 @@ namespace {
 
 constexpr size_t kLongestText = kSubjectTextSize - 1;
 
-uint64_t HashFolded(const unsigned char* folded, size_t length) {
-  uint64_t hash = (length + 1) * 0x9E3779B97F4A7C15u;
-  for (size_t at = 0; at < length; at += 8) {
-    uint64_t word;
-    std::memcpy(&word, folded + at, 8);  // the bytes past the text are zero
-    hash = (hash ^ word) * 0xBF58476D1CE4E5B9u;
-    hash ^= hash >> 31;
-  }
-  hash *= 0x94D049BB133111EBu;
-  return hash ^ (hash >> 29);
-}
-
 // A to Z as a to z in eight bytes at once: bit 5 set where a byte below
 // 0x80 lies in 0x41 to 0x5A.
 uint64_t FoldEight(uint64_t word) {
@@ -28,6 +16,27 @@ uint64_t FoldEight(uint64_t word) {
   const uint64_t aboveZ = low + (0x80 - 'Z' - 1) * kOnes;
   const uint64_t upper = atLeastA & ~aboveZ & ~word & (0x80 * kOnes);
   return word | upper >> 2;
+}
+
+// The hash of a text's folded form. `text` has zeros after its end.
+uint64_t HashFolded(const char* text, size_t length) {
+  uint64_t hash = (length + 1) * 0x9E3779B97F4A7C15u;
+  for (size_t at = 0; at < length; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, text + at, 8);
+    hash = (hash ^ FoldEight(word)) * 0xBF58476D1CE4E5B9u;
+    hash ^= hash >> 31;
+  }
+  hash *= 0x94D049BB133111EBu;
+  return hash ^ (hash >> 29);
+}
+
+// A length-prefixed field's text: the length byte, at most the capacity,
+// and up to the first zero byte.
+size_t FieldLength(const uint8_t* field, size_t fieldSize) {
+  size_t length = field[0] > fieldSize - 1 ? fieldSize - 1 : field[0];
+  const void* zero = std::memchr(field + 1, 0, length);
+  return zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - (field + 1)) : length;
 }
 
 }  // namespace
@@ -136,18 +145,16 @@ void RankedList<Node>::Expect(size_t texts) {
 
 template <typename Node>
 void RankedList<Node>::Prepare(const char* text, PendingText* pending) const {
-  const size_t length = strnlen(text, textSize_ - 1);
+  Prepare(text, strnlen(text, textSize_ - 1), pending);
+}
+
+template <typename Node>
+void RankedList<Node>::Prepare(const char* text, size_t length, PendingText* pending) const {
+  if (length > textSize_ - 1) length = textSize_ - 1;
   std::memcpy(pending->spelling, text, length);
-  std::memcpy(pending->folded, text, length);
-  std::memset(pending->folded + length, 0, 16);
-  for (size_t at = 0; at < length; at += 8) {
-    uint64_t word;
-    std::memcpy(&word, pending->folded + at, 8);
-    word = FoldEight(word);
-    std::memcpy(pending->folded + at, &word, 8);
-  }
+  std::memset(pending->spelling + length, 0, 16);
   pending->length = static_cast<uint32_t>(length);
-  pending->hash = HashFolded(pending->folded, length);
+  pending->hash = HashFolded(pending->spelling, length);
 }
 
 template <typename Node>
@@ -180,8 +187,8 @@ uint32_t RankedList<Node>::Intern(const PendingText& pending) {
     for (; at < length; at += 8) {
       uint64_t stored, wanted;
       std::memcpy(&stored, record + 1 + at, 8);
-      std::memcpy(&wanted, pending.folded + at, 8);
-      if (FoldEight(stored) != wanted) break;
+      std::memcpy(&wanted, pending.spelling + at, 8);
+      if (FoldEight(stored) != FoldEight(wanted)) break;
     }
     if (at >= length) return id;
   }
@@ -382,6 +389,14 @@ bool BoardTally::Add(const char* subject, const char* author, const char* recipi
   return ++pending_ < kPendingHeaders || Drain();
 }
 
+bool BoardTally::AddFields(const uint8_t* subject, const uint8_t* author, const uint8_t* recipient) {
+  auto text = [](const uint8_t* field) { return reinterpret_cast<const char*>(field + 1); };
+  subjects_.Prepare(text(subject), FieldLength(subject, kSubjectTextSize), &pendingSubjects_[pending_]);
+  authors_.Prepare(text(author), FieldLength(author, kNameTextSize), &pendingNames_[0][pending_]);
+  recipients_.Prepare(text(recipient), FieldLength(recipient, kNameTextSize), &pendingNames_[1][pending_]);
+  return ++pending_ < kPendingHeaders || Drain();
+}
+
 bool BoardTally::Drain() {
   if (pending_ == 0) return true;
   if (!subjects_.MakeRoom(pending_) || !authors_.MakeRoom(pending_) || !recipients_.MakeRoom(pending_) ||
@@ -418,7 +433,22 @@ bool BoardTally::Rank() {
 }
 
 void BoardTally::CountUpTo(size_t end) {
+  // A new node copies its text from the taken texts, which lie all over
+  // memory: they are fetched some headers ahead.
+  constexpr size_t kAhead = 8;
   for (; counted_ < end; ++counted_) {
+    if (counted_ + 2 * kAhead < end) {
+      const uint32_t* later = ids_.data() + 3 * (counted_ + 2 * kAhead);
+      subjects_.FetchRank(later[0]);
+      authors_.FetchRank(later[1]);
+      recipients_.FetchRank(later[2]);
+    }
+    if (counted_ + kAhead < end) {
+      const uint32_t* soon = ids_.data() + 3 * (counted_ + kAhead);
+      subjects_.FetchText(soon[0]);
+      authors_.FetchText(soon[1]);
+      recipients_.FetchText(soon[2]);
+    }
     const uint32_t* ranks = ids_.data() + 3 * counted_;
     subjects_.Count(ranks[0]);
     authors_.Count(ranks[1]);

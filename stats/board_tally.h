@@ -38,10 +38,11 @@ class RankedList {
   struct PendingText {
     uint64_t hash;
     uint32_t length;
-    unsigned char folded[kSubjectTextSize + 16];  // at least 16 zeros after the text
-    char spelling[kSubjectTextSize];              // as given
+    char spelling[kSubjectTextSize + 16];  // as given, then at least 16 zeros
   };
   void Prepare(const char* text, PendingText* pending) const;
+  // The same for the first `length` bytes of `text`, none of them zero.
+  void Prepare(const char* text, size_t length, PendingText* pending) const;
   // Room in the table for `more` new texts. False when no memory is left.
   bool MakeRoom(size_t more);
   // Room for `texts` distinct texts without growing; a hint, which may fail.
@@ -62,6 +63,10 @@ class RankedList {
   // Counts one more text, of rank `rank` (rankOf()[its id]); the list's
   // first text starts it.
   void Count(uint32_t rank);
+  // Fetches ahead what counting a text of rank `rank` reads: first where
+  // its text lies, then the text itself.
+  void FetchRank(uint32_t rank) const { __builtin_prefetch(&recordAt_[rank]); }
+  void FetchText(uint32_t rank) const { __builtin_prefetch(recordAt_[rank]); }
   // Links the ring in rank order and gives the list its order.
   void Finish();
 
@@ -121,6 +126,10 @@ class BoardTally {
   void Expect(size_t headers);
   // Takes the board's next header. False when no working memory is left.
   bool Add(const char* subject, const char* author, const char* recipient);
+  // The same from the header's own fields: a length byte, then the text;
+  // a length above the field's capacity counts as the capacity, and the
+  // text ends at a zero byte, as the same fields copied out as C strings.
+  bool AddFields(const uint8_t* subject, const uint8_t* author, const uint8_t* recipient);
   size_t headers() const { return ids_.size() / 3 + pending_; }
 
   // Sorts the texts taken. False when no working memory is left.

@@ -120,6 +120,45 @@ TEST(RankedList, FoldedTextsShareAnIdAndKeepTheirFirstSpelling) {
   GetPlatform().ReleaseWorkspace(list.order);
 }
 
+// A header's own fields give the texts that the fields copied out as C
+// strings give: a length above the capacity is the capacity, a zero byte
+// ends the text.
+TEST(BoardTally, FieldsCountAsTheirTextsDo) {
+  struct Case {
+    std::string field;  // length byte and bytes, padded to the field's size below
+    std::string text;
+  };
+  const Case cases[] = {
+      {std::string("\x05" "Hello"), "Hello"},
+      {std::string("\x05" "He\0lo", 6), "He"},
+      {std::string("\xFF") + std::string(80, 'x'), std::string(72, 'x')},
+      {std::string("\x00" "abc", 4), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string subject = c.field;
+    subject.resize(kSubjectTextSize + 8, 'y');
+    std::string name = "\x03" "Ann";
+    name.resize(kNameTextSize, 'z');
+    std::vector<std::string> counted[2];
+    for (int route = 0; route < 2; ++route) {
+      FakePlatform fake;
+      ClearTallies();
+      BoardTally board;
+      const uint8_t* s = reinterpret_cast<const uint8_t*>(subject.data());
+      const uint8_t* n = reinterpret_cast<const uint8_t*>(name.data());
+      ASSERT_TRUE(route == 0 ? board.AddFields(s, n, n) : board.Add(c.text.c_str(), "Ann", "Ann"));
+      ASSERT_TRUE(board.Rank());
+      board.CountUpTo(1);
+      board.Finish();
+      counted[route] = {SubjectTally.head->text, AuthorTally.head->text, RecipientTally.head->text};
+      ClearTallies();
+    }
+    EXPECT_EQ(counted[1], counted[0]);
+    EXPECT_EQ(c.text, counted[0][0]);
+  }
+}
+
 // Working memory that runs out at any piece makes Add or Rank say so, and
 // what was taken is given back whole.
 TEST(BoardTally, WorkingMemoryThatRunsOutIsReported) {
