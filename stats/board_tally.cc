@@ -18,17 +18,19 @@ uint64_t FoldEight(uint64_t word) {
   return word | upper >> 2;
 }
 
-// The hash of a text's folded form. `text` has zeros after its end.
+// The hash of a text's folded form. `text` has zeros after its end. Two
+// lanes of multiplies, so that each word waits for the one two before it.
 uint64_t HashFolded(const char* text, size_t length) {
-  uint64_t hash = (length + 1) * 0x9E3779B97F4A7C15u;
+  uint64_t lanes[2] = {(length + 1) * 0x9E3779B97F4A7C15u, 0x632BE59BD9B4E019u};
   for (size_t at = 0; at < length; at += 8) {
     uint64_t word;
     std::memcpy(&word, text + at, 8);
-    hash = (hash ^ FoldEight(word)) * 0xBF58476D1CE4E5B9u;
-    hash ^= hash >> 31;
+    uint64_t& lane = lanes[at / 8 % 2];
+    lane = (lane ^ FoldEight(word)) * 0xBF58476D1CE4E5B9u;
   }
+  uint64_t hash = (lanes[0] ^ (lanes[1] >> 29)) + (lanes[1] ^ (lanes[0] >> 31));
   hash *= 0x94D049BB133111EBu;
-  return hash ^ (hash >> 29);
+  return hash ^ (hash >> 32);
 }
 
 // A length-prefixed field's text: the length byte, at most the capacity,
@@ -136,9 +138,10 @@ bool RankedList<Node>::GrowTable(size_t size) {
 
 template <typename Node>
 void RankedList<Node>::Expect(size_t texts) {
-  // The table is zeroed where it is made, so its size is bounded here.
+  // The table is zeroed where it is made, and a board has far fewer
+  // distinct texts than headers as a rule: it starts small and grows.
   size_t size = 256;
-  while (size < 2 * texts && size < (size_t{1} << 17)) size *= 2;
+  while (size < 2 * texts && size < (size_t{1} << 12)) size *= 2;
   if (size > slots_.size()) GrowTable(size);
   records_.Reserve(texts);
 }
