@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/platform.h"
+// Relative includes: the public headers find each other as well where they
+// are installed (include/quorix/).
+#include "../platform/platform.h"
 
 // One file of the base. `failed` is the opposite of `open` after an attempt.
 struct BaseFile {

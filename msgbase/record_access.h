@@ -31,9 +31,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "msgbase/message_base.h"
-#include "msgbase/records.h"
-#include "platform/platform.h"
+// Relative includes: the public headers find each other as well where they
+// are installed (include/quorix/).
+#include "../platform/platform.h"
+#include "message_base.h"
+#include "records.h"
 
 // Five further file slots, aux slots 1 to 5 at AuxFiles[0] to AuxFiles[4].
 // Nothing in the program opens them, so their routines return 0 and touch

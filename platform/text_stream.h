@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform.h"  // relative: found as well where it is installed
 
 class TextStream {
  public:

@@ -249,7 +249,7 @@ TEST_F(OptionsRunTest, HelpVersionAndRefusedOptions) {
   EXPECT_EQ(0u, fake.console.find("Usage: quorix [options] <board#> <outfile> [<BoardName>]\n"));
   EXPECT_NE(std::string::npos, fake.console.find("  --top N "));
   EXPECT_EQ(0, Run({"--version", "5", "r.txt"}));
-  EXPECT_EQ("Quorix; Version 1.00 ; Hudson Message Base Statistics;\n", fake.console);
+  EXPECT_EQ("quorix 1.0.0\n", fake.console);
   EXPECT_EQ(0u, fake.files.count("r.txt"));
 
   struct Case {

@@ -205,7 +205,7 @@ int RunStatistics(int argc, const char* const* argv) {
       for (const char* line : kHelpText) ConsoleWrite(line);
       return 0;
     case ParsedCommandLine::kVersion:
-      ConsoleWrite("Quorix; Version 1.00 ; Hudson Message Base Statistics;\n");
+      ConsoleWrite("quorix " QUORIX_VERSION "\n");  // the project's version, from run/CMakeLists.txt
       return 0;
     case ParsedCommandLine::kRefused:
       ConsolePrint("quorix: %s\n", command.error.c_str());
