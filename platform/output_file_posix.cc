@@ -287,11 +287,20 @@ CreatedOutput CreateReportFile(const char* name, const ProtectedFiles& keep) {
   // The new report: a name no other program can have chosen, created
   // exclusively, so that no link planted there is followed.
   std::string partial = directory + "/." + leaf.substr(0, 200) + ".quorix-XXXXXX";
+  // The stop signals wait while the file is made and noted for removal, so
+  // that none can end the run between the two and leave the file behind.
+  sigset_t stops, previous;
+  sigemptyset(&stops);
+  for (int signalNumber : kStopSignals) sigaddset(&stops, signalNumber);
+  sigprocmask(SIG_BLOCK, &stops, &previous);
   int fd = mkostemp(partial.data(), O_CLOEXEC);
+  error = errno;
+  int slot = fd >= 0 ? RememberPending(partial) : -1;
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
   if (fd < 0) {
     // A directory that may not be written may still hold a report that may.
-    if (errno == EACCES || errno == EPERM || errno == EROFS) return WriteInPlace(name, keep);
-    return Failure(errno);
+    if (error == EACCES || error == EPERM || error == EROFS) return WriteInPlace(name, keep);
+    return Failure(error);
   }
   if (exists && (info.st_uid != geteuid() || info.st_gid != getegid())) {
     if (fchown(fd, info.st_uid, info.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), info.st_gid) != 0) {
@@ -299,7 +308,6 @@ CreatedOutput CreateReportFile(const char* name, const ProtectedFiles& keep) {
     }
   }
   fchmod(fd, exists ? info.st_mode & 0777 : 0666 & ~CurrentUmask());
-  int slot = RememberPending(partial);
   CreatedOutput result;
   result.outcome = CreatedOutput::kCreated;
   result.file = std::make_unique<PosixReportFile>(fd, true, partial, final, slot);

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/platform.h"
+#include "stats/work_memory.h"
 #include "text/code_page_437.h"
 
 const char kReportVersion[] = "1.00 ";
@@ -221,9 +222,11 @@ Node* RankFromOrder(const BasicTallyList<Node>& list, const char* const markers[
   const size_t n = list.order->size;
   void* const* inOrder = list.order->nodes;
   auto nodes = [inOrder](size_t i) { return static_cast<Node*>(inOrder[i]); };
-  std::unique_ptr<Node*[]> ranked(new (std::nothrow) Node*[n]);
-  std::unique_ptr<uint64_t[]> counts(new (std::nothrow) uint64_t[n]);
-  if (!ranked || !counts) return nullptr;
+  // Scratch from the workspace, where the pieces the count gave back wait
+  // with their pages in place.
+  WorkArray<Node*> ranked;
+  WorkArray<uint64_t> counts;
+  if (!ranked.Resize(n) || !counts.Resize(n)) return nullptr;
   constexpr size_t kAhead = 16;  // nodes fetched ahead of the one being read
   uint64_t highest = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -233,17 +236,17 @@ Node* RankFromOrder(const BasicTallyList<Node>& list, const char* const markers[
   }
   // A stable sort, highest count first: by counting when the counts are few
   // enough, else by merging.
-  std::unique_ptr<size_t[]> starts;
-  if (highest <= 4 * n + 1024) starts.reset(new (std::nothrow) size_t[highest + 2]());
-  if (starts) {
+  WorkArray<size_t> starts;
+  if (highest <= 4 * n + 1024 && starts.Resize(static_cast<size_t>(highest) + 2)) {
+    std::memset(starts.data(), 0, starts.size() * sizeof(size_t));
     for (size_t i = 0; i < n; ++i) ++starts[highest - counts[i] + 1];
     for (uint64_t c = 1; c <= highest + 1; ++c) starts[c] += starts[c - 1];
     for (size_t i = 0; i < n; ++i) ranked[starts[highest - counts[i]]++] = nodes(i);
   } else {
-    std::unique_ptr<size_t[]> order(new (std::nothrow) size_t[n]);
-    if (!order) return nullptr;
+    WorkArray<size_t> order;
+    if (!order.Resize(n)) return nullptr;
     for (size_t i = 0; i < n; ++i) order[i] = i;
-    std::stable_sort(order.get(), order.get() + n, [&](size_t a, size_t b) { return counts[a] > counts[b]; });
+    std::stable_sort(order.data(), order.data() + n, [&](size_t a, size_t b) { return counts[a] > counts[b]; });
     for (size_t i = 0; i < n; ++i) ranked[i] = nodes(order[i]);
   }
   Node* top = nullptr;
