@@ -140,8 +140,8 @@ uint64_t ScanHeaders(uint8_t board, const RunOptions* options, uint64_t* undated
     ConsoleWrite(kProgressFrames[b % 4]);
     tally.CountUpTo(batchEnds[b]);
   }
+  tally.Finish();  // whole lists, a read error or not
   reader.StopIfFailed();
-  tally.Finish();
   return recordsRead;
 }
 

@@ -223,7 +223,7 @@ bool RankedList<Node>::Rank() {
   WorkArray<SortKey> sortKeys, scratch;
   WorkArray<unsigned char> common;
   if (!sortKeys.Resize(m) || !scratch.Resize(m) || !second_.Resize(m) || !common.Resize(m) || !rankOf_.Resize(m) || !recordAt_.Resize(m) ||
-      !end_.Resize(m) || !nodeAt_.Resize(m) || !occupied_.Init(m))
+      !end_.Resize(m) || !nodeAt_.Resize(m) || !counts_.Resize(m) || !occupied_.Init(m))
     return false;
   SortKey* keys = sortKeys.data();
   for (uint32_t id = 0; id < m; ++id) {
@@ -262,6 +262,7 @@ void RankedList<Node>::Insert(size_t rank, const char* marker) {
   const unsigned char* record = recordAt_[rank];
   Node* node = NewTallyNodeOfLength<Node>(Spelling(record), Length(record), marker);
   nodeAt_[rank] = node;
+  counts_[rank] = 1;
   occupied_.Insert(rank);
   cursor_ = rank;
   list_->cursor = node;
@@ -270,10 +271,9 @@ void RankedList<Node>::Insert(size_t rank, const char* marker) {
 
 template <typename Node>
 void RankedList<Node>::Hit(size_t rank) {
-  Node* node = nodeAt_[rank];
-  ++node->count;
+  ++counts_[rank];
   cursor_ = rank;
-  list_->cursor = node;
+  list_->cursor = nodeAt_[rank];
 }
 
 // The walk from the cursor, on ranks. A text below the cursor walks
@@ -293,7 +293,7 @@ void RankedList<Node>::Count(uint32_t rank) {
   }
   const size_t c = cursor_;
   if ((c <= r && r <= end_[c]) || (r < c && c <= end_[r])) {
-    ++nodeAt_[c]->count;
+    ++counts_[c];
     return;
   }
   const bool below = r < c;
@@ -331,20 +331,22 @@ void RankedList<Node>::Count(uint32_t rank) {
 template <typename Node>
 void RankedList<Node>::Finish() {
   if (nodes_ == 0) return;
-  if (list_->order == nullptr) {
-    void* piece = GetPlatform().AllocateWorkspace(sizeof(TallyOrder) + nodes_ * sizeof(void*));
-    if (piece != nullptr) list_->order = static_cast<TallyOrder*>(piece);
-  } else if (list_->order->size < nodes_) {
+  const size_t pieceSize = sizeof(TallyOrder) + nodes_ * (sizeof(void*) + sizeof(uint64_t));
+  if (list_->order != nullptr && list_->order->size < nodes_) {
     // Counted further since the last Finish: a larger order.
     GetPlatform().ReleaseWorkspace(list_->order);
-    list_->order = static_cast<TallyOrder*>(GetPlatform().AllocateWorkspace(sizeof(TallyOrder) + nodes_ * sizeof(void*)));
+    list_->order = nullptr;
   }
+  if (list_->order == nullptr) list_->order = static_cast<TallyOrder*>(GetPlatform().AllocateWorkspace(pieceSize));
   // Without memory for the order the ranking walks the ring instead.
   void** order = nullptr;
+  uint64_t* counts = nullptr;
   if (list_->order != nullptr) {
     order = reinterpret_cast<void**>(list_->order + 1);
+    counts = reinterpret_cast<uint64_t*>(order + nodes_);
     list_->order->size = nodes_;
     list_->order->nodes = order;
+    list_->order->counts = counts;
   }
   const uint64_t* bits = occupied_.Bits();
   Node* first = nullptr;
@@ -352,8 +354,13 @@ void RankedList<Node>::Finish() {
   size_t placed = 0;
   for (size_t word = 0; word * 64 < occupied_.size(); ++word) {
     for (uint64_t w = bits[word]; w != 0; w &= w - 1) {
-      Node* node = nodeAt_[word * 64 + static_cast<size_t>(__builtin_ctzll(w))];
-      if (order != nullptr) order[placed] = node;
+      const size_t rank = word * 64 + static_cast<size_t>(__builtin_ctzll(w));
+      Node* node = nodeAt_[rank];
+      node->count = counts_[rank];
+      if (order != nullptr) {
+        order[placed] = node;
+        counts[placed] = counts_[rank];
+      }
       ++placed;
       if (previous != nullptr) {
         previous->next = node;

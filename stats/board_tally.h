@@ -67,8 +67,12 @@ class RankedList {
   // its text lies, then the text itself.
   void FetchRank(uint32_t rank) const { __builtin_prefetch(&recordAt_[rank]); }
   void FetchText(uint32_t rank) const { __builtin_prefetch(recordAt_[rank]); }
-  // Links the ring in rank order and gives the list its order.
+  // Links the ring in rank order, gives the nodes their counts and the
+  // list its order.
   void Finish();
+
+  // The count of the cursor's node so far (its node's count is set by Finish).
+  uint64_t CursorCount() const { return counts_[cursor_]; }
 
   // What Rank worked out, for tests: the rank of each id and, by rank,
   // the last rank that begins with that rank's text.
@@ -109,6 +113,9 @@ class RankedList {
   WorkArray<const unsigned char*> recordAt_;  // by rank
   WorkArray<uint32_t> end_;     // by rank
   WorkArray<Node*> nodeAt_;     // by rank, where occupied
+  // By rank, where occupied: the counts while the replay runs, kept apart
+  // from the nodes, which lie all over memory; Finish puts them in.
+  WorkArray<uint64_t> counts_;
   RankSet occupied_;
   size_t nodes_ = 0;
   size_t cursor_ = 0;  // the cursor's rank
@@ -140,8 +147,9 @@ class BoardTally {
   // the site's marker and status 2.
   // REQUIRES: the lists empty before the first header; Rank done.
   void CountUpTo(size_t end);
-  // Links the three rings and gives each list its order; the lists are then
-  // whole. May be called again after more headers were counted.
+  // Links the three rings, gives the nodes their counts and each list its
+  // order; the lists are then whole (until then the nodes' counts are not
+  // kept up). May be called again after more headers were counted.
   void Finish();
 
   RankedList<TallyNode>& subjects() { return subjects_; }

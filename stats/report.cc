@@ -229,9 +229,10 @@ Node* RankFromOrder(const BasicTallyList<Node>& list, const char* const markers[
   if (!ranked.Resize(n) || !counts.Resize(n)) return nullptr;
   constexpr size_t kAhead = 16;  // nodes fetched ahead of the one being read
   uint64_t highest = 0;
+  const uint64_t* known = list.order->counts;  // the counts side by side, where the count kept them
   for (size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) __builtin_prefetch(&nodes(i + kAhead)->count);
-    counts[i] = nodes(i)->count;
+    if (known == nullptr && i + kAhead < n) __builtin_prefetch(&nodes(i + kAhead)->count);
+    counts[i] = known != nullptr ? known[i] : nodes(i)->count;
     if (counts[i] > highest) highest = counts[i];
   }
   // A stable sort, highest count first: by counting when the counts are few

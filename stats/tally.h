@@ -39,6 +39,7 @@ using NameTallyNode = BasicTallyNode<kNameTextSize>;
 struct TallyOrder {
   size_t size;
   void** nodes;
+  uint64_t* counts;  // the nodes' counts, side by side
 };
 
 // A circular, doubly linked ring, rising from head under TallyCompare.

@@ -62,7 +62,7 @@ void ExpectSameAsTheWalk(const std::vector<std::string>& texts, size_t listEvery
     if (whole) board.Finish();
     bool same = whole ? Take(model) == Take(SubjectTally)
                       : std::string(model.cursor->text) == SubjectTally.cursor->text &&
-                            model.cursor->count == SubjectTally.cursor->count;
+                            model.cursor->count == board.subjects().CursorCount();
     if (!same) {
       ADD_FAILURE() << "lists differ after text " << i << " '" << texts[i] << "'";
       return;
