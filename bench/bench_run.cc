@@ -28,6 +28,7 @@
 
 #include "msgbase/base_builder.h"
 #include "msgbase/message_base.h"
+#include "platform/native_platform.h"
 #include "platform/platform.h"
 #include "run/header_scan.h"
 #include "run/run_sequence.h"
@@ -40,11 +41,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The real platform, heap included, with console text dropped. Nodes are
-// never given back, as in a run, so memory grows with the iterations.
+// The real platform with console text dropped. Each run measured has a heap
+// and workspace of its own, given back when it ends, as a run of the program
+// is a process that starts with memory of its own: nodes kept from run to
+// run would take ever new memory, which costs far more on first touch.
 class BenchPlatform : public Platform {
  public:
   Platform& real = DefaultPlatform();
+  std::unique_ptr<NativePlatform> heap = NewNativePlatform();
+
+  void FreshMemory() {
+    ClearTallies();
+    heap = NewNativePlatform();
+  }
 
   std::unique_ptr<SharedFile> OpenShared(const char* name) override { return real.OpenShared(name); }
   std::unique_ptr<SharedFile> OpenSharedForReading(const char* name) override {
@@ -61,10 +70,10 @@ class BenchPlatform : public Platform {
   void ExitProgram(int status) override { real.ExitProgram(status); }
   int64_t ReadClockSeconds() override { return real.ReadClockSeconds(); }
   void GetToday(int* y, int* m, int* d) override { real.GetToday(y, m, d); }
-  void* Allocate(size_t size) override { return real.Allocate(size); }
-  void Release(void* block) override { real.Release(block); }
-  void* AllocateWorkspace(size_t size) override { return real.AllocateWorkspace(size); }
-  void ReleaseWorkspace(void* piece) override { real.ReleaseWorkspace(piece); }
+  void* Allocate(size_t size) override { return heap->Allocate(size); }
+  void Release(void* block) override { heap->Release(block); }
+  void* AllocateWorkspace(size_t size) override { return heap->AllocateWorkspace(size); }
+  void ReleaseWorkspace(void* piece) override { heap->ReleaseWorkspace(piece); }
   int GetVideoMode() override { return 3; }
   uint8_t* VideoMemory(uint16_t segment) override { return real.VideoMemory(segment); }
   void SetCursorPosition(int, int) override {}
@@ -79,6 +88,13 @@ BenchPlatform& Bench() {
   static BenchPlatform platform;
   SetPlatform(&platform);
   return platform;
+}
+
+// The end of a run measured: its memory goes back, outside the time measured.
+void EndRun(benchmark::State& state) {
+  state.PauseTiming();
+  Bench().FreshMemory();
+  state.ResumeTiming();
 }
 
 struct Texts {
@@ -211,6 +227,7 @@ void WholeRun(benchmark::State& state) {
   const char* args[] = {"quorix", "5", "/dev/null", "Bench"};
   for (auto _ : state) {
     benchmark::DoNotOptimize(RunStatistics(4, args));
+    EndRun(state);
   }
 }
 
@@ -222,6 +239,7 @@ void WholeRunJson(benchmark::State& state) {
   const char* args[] = {"quorix", "--format", "json", "5", "/dev/null", "Bench"};
   for (auto _ : state) {
     benchmark::DoNotOptimize(RunStatistics(6, args));
+    EndRun(state);
   }
 }
 
@@ -231,6 +249,7 @@ void WholeRunHtml(benchmark::State& state) {
   const char* args[] = {"quorix", "--format", "html", "5", "/dev/null", "Bench"};
   for (auto _ : state) {
     benchmark::DoNotOptimize(RunStatistics(6, args));
+    EndRun(state);
   }
 }
 
@@ -275,6 +294,7 @@ void TallyPhase(benchmark::State& state) {
   Bench();
   for (auto _ : state) {
     TallyWith(kModel, texts);
+    EndRun(state);
   }
 }
 
@@ -285,8 +305,8 @@ void StepRead(benchmark::State& state) {
   static uint8_t batch[kHeaderBatchRecords * kMessageHeaderSize];
   for (auto _ : state) {
     std::unique_ptr<SharedFile> file = GetPlatform().OpenSharedForReading("MSGHDR.BBS");
-    BoardTally board;
-    board.Expect(static_cast<size_t>(state.range(0)));
+    auto board = std::make_unique<BoardTally>();
+    board->Expect(static_cast<size_t>(state.range(0)));
     uint64_t position = 0;
     for (;;) {
       file->Seek(position * kMessageHeaderSize);
@@ -295,11 +315,15 @@ void StepRead(benchmark::State& state) {
       for (size_t k = 0; k < n; ++k) {
         const uint8_t* header = batch + k * kMessageHeaderSize;
         if (header[kHeaderBoardOffset] != 5) continue;
-        board.AddFields(header + kHeaderSubjectOffset, header + kHeaderFromNameOffset, header + kHeaderToNameOffset);
+        board->AddFields(header + kHeaderSubjectOffset, header + kHeaderFromNameOffset, header + kHeaderToNameOffset);
       }
       position += n;
     }
-    benchmark::DoNotOptimize(board.headers());
+    benchmark::DoNotOptimize(board->headers());
+    state.PauseTiming();
+    board.reset();
+    Bench().FreshMemory();
+    state.ResumeTiming();
   }
 }
 
@@ -323,6 +347,7 @@ void StepRank(benchmark::State& state) {
       benchmark::DoNotOptimize(board.Rank());
       state.PauseTiming();
     }
+    Bench().FreshMemory();
     state.ResumeTiming();
   }
 }
@@ -343,6 +368,7 @@ void StepCount(benchmark::State& state) {
       board.Finish();
       state.PauseTiming();
     }
+    Bench().FreshMemory();
     state.ResumeTiming();
   }
 }
@@ -351,8 +377,13 @@ template <bool kModel>
 void RankingPhase(benchmark::State& state) {
   const Texts& texts = UseBase(state.range(0), state.range(1));
   Bench();
-  TallyWith(kModel, texts);
-  for (auto _ : state) RankWith(kModel);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Bench().FreshMemory();
+    TallyWith(kModel, texts);
+    state.ResumeTiming();
+    RankWith(kModel);
+  }
 }
 
 // The three sections and the closing block written to /dev/null, the
@@ -360,8 +391,11 @@ void RankingPhase(benchmark::State& state) {
 void ReportWriting(benchmark::State& state) {
   const Texts& texts = UseBase(state.range(0), state.range(1));
   Bench();
-  TallyWith(false, texts);
   for (auto _ : state) {
+    state.PauseTiming();
+    Bench().FreshMemory();
+    TallyWith(false, texts);
+    state.ResumeTiming();
     TextStream stream(GetPlatform().CreateOutput("/dev/null", ProtectedFiles{}).file);
     ReportStream = &stream;
     ReportBoardName = "Bench";
@@ -385,6 +419,7 @@ void ModelWholeRun(benchmark::State& state) {
     benchmark::DoNotOptimize(file->Read(all.data(), all.size()));
     TallyWith(true, texts);
     RankWith(true);
+    EndRun(state);
   }
 }
 

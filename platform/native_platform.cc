@@ -53,7 +53,7 @@ void* NativePlatform::Allocate(size_t size) {
       keptPieces_.erase(keptPieces_.begin() + static_cast<std::ptrdiff_t>(i));
       break;
     }
-    if (chunk.start == nullptr) chunk.start = static_cast<char*>(AllocateChunk());
+    if (chunk.start == nullptr) chunk.start = static_cast<char*>(AllocatePiece(kChunkSize));
     if (chunk.start == nullptr) return nullptr;
     chunks_.push_back(chunk);
     at = 0;
@@ -104,6 +104,14 @@ void NativePlatform::ReleaseWorkspace(void* piece) {
       ReleasePiece(piece);
     return;
   }
+}
+
+void NativePlatform::GiveBackMemory() {
+  for (std::vector<Piece>* pieces : {&chunks_, &livePieces_, &keptPieces_}) {
+    for (const Piece& piece : *pieces) ReleasePiece(piece.start);
+    pieces->clear();
+  }
+  used_ = 0;
 }
 
 int NativePlatform::GetVideoMode() { return 3; }

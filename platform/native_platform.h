@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/platform.h"
@@ -47,13 +48,15 @@ class NativePlatform : public Platform {
   uint16_t ReadKey() override;
 
  protected:
+  // Small blocks are cut from chunks of this size, taken as pieces.
   static constexpr size_t kChunkSize = size_t{4} << 20;
-  // A chunk of kChunkSize bytes for small blocks, aligned to at least 64
-  // bytes and never given back; null when there is no memory.
-  virtual void* AllocateChunk() = 0;
-  // A piece of workspace from the system, and giving it back.
+  // A piece of memory from the system, aligned to at least 64 bytes (null
+  // when there is none), and giving it back.
   virtual void* AllocatePiece(size_t size) = 0;
   virtual void ReleasePiece(void* piece) = 0;
+  // Gives every chunk and piece back to the system: the small blocks cut
+  // from them are gone. For a system's platform as it is destroyed.
+  void GiveBackMemory();
 
  private:
   struct Piece {
@@ -77,5 +80,12 @@ class NativePlatform : public Platform {
   int cursorStart_ = 6;
   int cursorEnd_ = 7;
 };
+
+// A real platform of this system apart from DefaultPlatform(), with a heap
+// and workspace of its own that go back to the system when it is destroyed:
+// for a program that runs the statistics many times in one process and
+// wants each run to start, as a process does, with memory of its own.
+// DefaultPlatform() itself is never destroyed.
+std::unique_ptr<NativePlatform> NewNativePlatform();
 
 #endif  // PLATFORM_NATIVE_PLATFORM_H_

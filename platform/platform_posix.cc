@@ -142,6 +142,8 @@ class PosixPlatform : public NativePlatform {
   static constexpr size_t kHugePage = size_t{1} << 21;
 
  public:
+  ~PosixPlatform() override { GiveBackMemory(); }
+
   std::unique_ptr<SharedFile> OpenShared(const char* name) override { return OpenBaseFile(name, O_RDWR); }
 
   std::unique_ptr<SharedFile> OpenSharedForReading(const char* name) override {
@@ -174,6 +176,9 @@ class PosixPlatform : public NativePlatform {
     return stat(path, &info) == 0;
   }
 
+  // Large pieces, the chunks of small blocks among them, are backed by huge
+  // pages where the system offers them: a list of tens of thousands of nodes
+  // is then walked without a page-table miss at every step.
   void* AllocatePiece(size_t size) override {
     if (size < kHugePage) return std::aligned_alloc(64, (size + 63) & ~size_t{63});
     size_t rounded = (size + kHugePage - 1) & ~(kHugePage - 1);
@@ -193,20 +198,13 @@ class PosixPlatform : public NativePlatform {
     *day = local.tm_mday;
   }
 
- protected:
-  void* AllocateChunk() override {
-    // Backed by huge pages where the system offers them: a list of tens of
-    // thousands of nodes is then walked without a page-table miss at every
-    // step. The hint may be refused.
-    void* chunk = std::aligned_alloc(kHugePage, kChunkSize);
-    if (chunk != nullptr) madvise(chunk, kChunkSize, MADV_HUGEPAGE);
-    return chunk;
-  }
 };
 
 }  // namespace
 
 Platform& DefaultPlatform() {
-  static PosixPlatform platform;
-  return platform;
+  static PosixPlatform* platform = new PosixPlatform;  // never destroyed: nodes live until the end
+  return *platform;
 }
+
+std::unique_ptr<NativePlatform> NewNativePlatform() { return std::make_unique<PosixPlatform>(); }

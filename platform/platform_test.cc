@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "platform/fake_platform.h"
+#include "platform/native_platform.h"
 #include "platform/text_stream.h"
 
 namespace {
@@ -167,6 +169,27 @@ TEST(DefaultPlatform, SmallAndLargeBlocksCanBeUsedAndReleased) {
   std::memset(large, 1, kScreenBytes);
   real.Release(large);
   real.Release(small.front());  // a small block stays until exit; releasing it is harmless
+}
+
+// A platform of its own gives back, when it is destroyed, every chunk of
+// small blocks and every piece of workspace, kept or still in use (the leak
+// check of the sanitizer build sees any that stay).
+TEST(NativePlatform, APlatformOfItsOwnGivesItsMemoryBack) {
+  std::unique_ptr<NativePlatform> own = NewNativePlatform();
+  for (int i = 0; i < 40000; ++i) {
+    char* block = static_cast<char*>(own->Allocate(200));
+    ASSERT_NE(nullptr, block);
+    block[199] = 1;
+  }
+  void* kept = own->AllocateWorkspace(size_t{1} << 20);
+  ASSERT_NE(nullptr, kept);
+  own->ReleaseWorkspace(kept);
+  void* inUse = own->AllocateWorkspace(size_t{3} << 20);
+  void* small = own->AllocateWorkspace(1000);
+  ASSERT_NE(nullptr, inUse);
+  ASSERT_NE(nullptr, small);
+  std::memset(inUse, 2, size_t{3} << 20);
+  own.reset();
 }
 
 }  // namespace

@@ -152,6 +152,7 @@ class WindowsPlatform : public NativePlatform {
     // feed, the same bytes as on every other system.
     _setmode(_fileno(stdout), _O_BINARY);
   }
+  ~WindowsPlatform() override { GiveBackMemory(); }
 
   std::unique_ptr<SharedFile> OpenShared(const char* name) override { return OpenBaseFile(name, "r+b"); }
 
@@ -211,14 +212,13 @@ class WindowsPlatform : public NativePlatform {
     *month = local.wMonth;
     *day = local.wDay;
   }
-
- protected:
-  void* AllocateChunk() override { return _aligned_malloc(kChunkSize, 64); }
 };
 
 }  // namespace
 
 Platform& DefaultPlatform() {
-  static WindowsPlatform platform;
-  return platform;
+  static WindowsPlatform* platform = new WindowsPlatform;  // never destroyed: nodes live until the end
+  return *platform;
 }
+
+std::unique_ptr<NativePlatform> NewNativePlatform() { return std::make_unique<WindowsPlatform>(); }

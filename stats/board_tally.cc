@@ -1,6 +1,7 @@
 #include "stats/board_tally.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -18,20 +19,56 @@ uint64_t FoldEight(uint64_t word) {
   return word | upper >> 2;
 }
 
-// The hash of a text's folded form. `text` has zeros after its end. Two
-// lanes of multiplies, so that each word waits for the one two before it.
-uint64_t HashFolded(const char* text, size_t length) {
-  uint64_t lanes[2] = {(length + 1) * 0x9E3779B97F4A7C15u, 0x632BE59BD9B4E019u};
-  for (size_t at = 0; at < length; at += 8) {
-    uint64_t word;
-    std::memcpy(&word, text + at, 8);
-    uint64_t& lane = lanes[at / 8 % 2];
-    lane = (lane ^ FoldEight(word)) * 0xBF58476D1CE4E5B9u;
+// The bytes of `text` from `at` to `at` + 8 (or to the end, when fewer are
+// left) as a word, byte i in bits 8i to 8i + 7, zeros beyond the end. Reads
+// nothing outside the text, and only whole loads: no byte is taken before
+// stores of it are done with, as a copy made just before might be.
+uint64_t LoadWord(const char* text, size_t at, size_t length) {
+  uint64_t word = 0;
+  const size_t left = length - at;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (left >= 8) {
+      std::memcpy(&word, text + at, 8);
+    } else if (length >= 8) {  // the last eight bytes, shifted down to the ones left
+      std::memcpy(&word, text + length - 8, 8);
+      word >>= 8 * (8 - left);
+    } else if (left >= 4) {  // two overlapping halves
+      uint32_t low, high;
+      std::memcpy(&low, text + at, 4);
+      std::memcpy(&high, text + length - 4, 4);
+      word = low | uint64_t{high} << 8 * (left - 4);
+    } else {
+      const auto byte = [text](size_t i) { return uint64_t{static_cast<unsigned char>(text[i])}; };
+      word = byte(at) | byte(at + left / 2) << 8 * (left / 2) | byte(length - 1) << 8 * (left - 1);
+    }
+  } else {
+    for (size_t i = 0; i < left && i < 8; ++i) word |= uint64_t{static_cast<unsigned char>(text[at + i])} << 8 * i;
   }
-  uint64_t hash = (lanes[0] ^ (lanes[1] >> 29)) + (lanes[1] ^ (lanes[0] >> 31));
+  return word;
+}
+
+// The hash of the folded form of `length` bytes of `text`. Two lanes of
+// multiplies, so that each word waits only for the one two before it.
+uint64_t HashFolded(const char* text, size_t length) {
+  constexpr uint64_t kMultiplier = 0xBF58476D1CE4E5B9u;
+  uint64_t first = (length + 1) * 0x9E3779B97F4A7C15u, second = 0x632BE59BD9B4E019u;
+  size_t at = 0;
+  for (; at + 16 <= length; at += 16) {
+    first = (first ^ FoldEight(LoadWord(text, at, length))) * kMultiplier;
+    second = (second ^ FoldEight(LoadWord(text, at + 8, length))) * kMultiplier;
+  }
+  if (at < length) first = (first ^ FoldEight(LoadWord(text, at, length))) * kMultiplier;
+  if (at + 8 < length) second = (second ^ FoldEight(LoadWord(text, at + 8, length))) * kMultiplier;
+  uint64_t hash = (first ^ (second >> 29)) + (second ^ (first >> 31));
   hash *= 0x94D049BB133111EBu;
   return hash ^ (hash >> 32);
 }
+
+// Where a text whose hash has `tag` in its high half is looked for in a
+// table of `size` slots, a power of two up to 2^32: by the tag's highest
+// bits, so that a table twice as large keeps the texts in the same order
+// and growing writes it from start to end.
+size_t Home(uint64_t tag, size_t size) { return static_cast<size_t>(tag >> (32 - std::countr_zero(size))); }
 
 // A length-prefixed field's text: the length byte, at most the capacity,
 // and up to the first zero byte.
@@ -128,7 +165,7 @@ bool RankedList<Node>::GrowTable(size_t size) {
   for (size_t i = 0; i < slots_.size(); ++i) {
     uint64_t slot = slots_[i];
     if (slot == 0) continue;
-    size_t at = static_cast<size_t>(slot >> 32) & mask;
+    size_t at = Home(slot >> 32, size);
     while (grown[at] != 0) at = (at + 1) & mask;
     grown[at] = slot;
   }
@@ -154,10 +191,10 @@ void RankedList<Node>::Prepare(const char* text, PendingText* pending) const {
 template <typename Node>
 void RankedList<Node>::Prepare(const char* text, size_t length, PendingText* pending) const {
   if (length > textSize_ - 1) length = textSize_ - 1;
+  pending->hash = HashFolded(text, length);
   std::memcpy(pending->spelling, text, length);
   std::memset(pending->spelling + length, 0, 16);
   pending->length = static_cast<uint32_t>(length);
-  pending->hash = HashFolded(pending->spelling, length);
 }
 
 template <typename Node>
@@ -169,7 +206,7 @@ bool RankedList<Node>::MakeRoom(size_t more) {
 
 template <typename Node>
 void RankedList<Node>::Fetch(const PendingText& pending) const {
-  __builtin_prefetch(&slots_[static_cast<size_t>(pending.hash >> 32) & (slots_.size() - 1)]);
+  __builtin_prefetch(&slots_[Home(pending.hash >> 32, slots_.size())]);
 }
 
 template <typename Node>
@@ -177,7 +214,7 @@ uint32_t RankedList<Node>::Intern(const PendingText& pending) {
   const uint64_t tag = pending.hash >> 32;
   const size_t mask = slots_.size() - 1;
   const size_t length = pending.length;
-  size_t at = static_cast<size_t>(tag) & mask;
+  size_t at = Home(tag, slots_.size());
   for (;; at = (at + 1) & mask) {
     uint64_t slot = slots_[at];
     if (slot == 0) break;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <set>
 #include <string>
 #include <vector>
@@ -118,6 +119,24 @@ TEST(RankedList, FoldedTextsShareAnIdAndKeepTheirFirstSpelling) {
   EXPECT_STREQ("SysOp", list.head->text);
   EXPECT_EQ(2u, list.head->count);
   GetPlatform().ReleaseWorkspace(list.order);
+}
+
+// The same text in other cases is the same text at every length, whatever
+// part of it falls in the last, partial eight bytes.
+TEST(RankedList, EveryLengthOfTextFindsItsOtherSpellings) {
+  FakePlatform fake;
+  TallyList list{nullptr, nullptr, nullptr};
+  RankedList<TallyNode> ranked(&list, kSubjectTextSize, kSubjectMarkers, "<13>");
+  const std::string letters = "QuickBrownFoxJumpsOverTheLazyDogWhileSysopsReadTheirMailAtMidnightZz[]^_";
+  for (size_t length = 1; length < kSubjectTextSize; ++length) {
+    std::string text = letters.substr(0, length), upper = text, lower = text;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    uint32_t id = ranked.Intern(text.c_str());
+    EXPECT_EQ(length - 1, id) << text;
+    EXPECT_EQ(id, ranked.Intern(upper.c_str())) << upper;
+    EXPECT_EQ(id, ranked.Intern(lower.c_str())) << lower;
+  }
 }
 
 // A header's own fields give the texts that the fields copied out as C
