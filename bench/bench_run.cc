@@ -445,11 +445,25 @@ void DependentMiss(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 1000);
 }
 
+const int kSizes[][2] = {{8192, 0}, {32767, 0}, {65535, 0}, {8192, 1}, {32767, 1}, {65535, 1}, {20000, 2}};
+
 void Sizes(benchmark::internal::Benchmark* b) {
-  for (int base : {0, 1})
-    for (int count : {8192, 32767, 65535}) b->Args({count, base});
-  b->Args({20000, 2});
+  for (const auto& size : kSizes) b->Args({size[0], size[1]});
   b->ArgNames({"headers", "base"})->Unit(benchmark::kMillisecond);
+}
+
+// Measures whose every run is prepared outside the time measured (texts
+// taken, lists counted, memory given back) run a fixed number of times,
+// fewer the larger the base: timed until enough time was measured, the
+// preparation would take many times as long as the measure.
+int Prepared(const char* name, void (*measure)(benchmark::State&)) {
+  for (const auto& size : kSizes)
+    benchmark::RegisterBenchmark(name, measure)
+        ->Args({size[0], size[1]})
+        ->ArgNames({"headers", "base"})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(std::max(8, (1 << 21) / size[0]));
+  return 0;
 }
 
 // The step-by-step walk grows with the square of the distinct texts: at
@@ -467,10 +481,9 @@ BENCHMARK(WholeRun)->Apply(Sizes);
 BENCHMARK(WholeRunJson)->Apply(Sizes);
 BENCHMARK(WholeRunHtml)->Apply(Sizes);
 BENCHMARK(StepRead)->Apply(Sizes);
-BENCHMARK(StepRank)->Apply(Sizes);
-BENCHMARK(StepCount)->Apply(Sizes);
-BENCHMARK_TEMPLATE(RankingPhase, false)->Name("RankingPhase/sorted")->Apply(Sizes);
-BENCHMARK(ReportWriting)->Apply(Sizes);
+const int kPrepared[] = {Prepared("StepRank", StepRank), Prepared("StepCount", StepCount),
+                         Prepared("RankingPhase/sorted", RankingPhase<false>),
+                         Prepared("ReportWriting", ReportWriting)};
 BENCHMARK(ModelWholeRun)->Apply(ModelSizes);
 BENCHMARK_TEMPLATE(TallyPhase, false)->Name("TallyPhase/ranked")->Apply(Sizes);
 BENCHMARK_TEMPLATE(TallyPhase, true)->Name("TallyPhase/walk")->Apply(ModelSizes);
