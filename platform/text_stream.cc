@@ -32,6 +32,10 @@ void TextStream::Write(const char* text, size_t size) {
   if (out != pending_.data()) file_->Write(pending_.data(), static_cast<size_t>(out - pending_.data()));
 }
 
+void TextStream::WriteAsIs(const char* bytes, size_t size) {
+  if (file_) file_->Write(bytes, size);
+}
+
 void TextStream::Write(const char* text) { Write(text, std::strlen(text)); }
 
 void TextStream::Print(const char* format, ...) {

@@ -23,6 +23,11 @@ class TextStream {
   void Write(const char* text, size_t size);
   void Write(const char* text);
   void Print(const char* format, ...) QUORIX_PRINTF(2, 3);
+  // The stream's line end as it reaches the file ("\r\n" or "\n"), and
+  // bytes whose lines already end so, written as they are: for text made
+  // in bulk, which need not be scanned again.
+  const char* LineEnd() const { return dosLineEnds_ ? "\r\n" : "\n"; }
+  void WriteAsIs(const char* bytes, size_t size);
   // Completes the report (OutputFile::Commit) and closes it. Returns false
   // when any write failed or the report could not be put in place. Later
   // writes are dropped.

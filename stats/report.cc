@@ -1,6 +1,8 @@
 #include "stats/report.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <charconv>
 #include <cstring>
 #include <memory>
@@ -49,29 +51,49 @@ struct SectionLayout {
 void WriteProgramLine() { ReportStream->Print("  Quorix v%s  %s  Hudson Message Base Statistics \n", kReportVersion, RunLabel); }
 
 // The longest row: the text part, a count of up to 20 digits, the line end.
-constexpr size_t kLongestRow = kRowTextWidth + 21;
+constexpr size_t kLongestRow = kRowTextWidth + 22;
 
 // "%s%u\n" at `row`: the text part, then the count without leading blanks or
-// zeros. Returns the row's end.
+// zeros, then the report's line end. Returns the row's end.
 template <typename Node>
-char* FormatRow(const Node* node, char* row) {
+char* FormatRow(const Node* node, char* row, bool crlf) {
   row[0] = ' ';
-  size_t length = std::strlen(node->text);
-  if (length > kRowTextCut) length = kRowTextCut;
-  std::memcpy(row + 1, node->text, length);
-  std::memset(row + 1 + length, '.', kRowTextWidth - 1 - length);
-  char* end = std::to_chars(row + kRowTextWidth, row + kLongestRow - 1, node->count).ptr;
+  const size_t length = strnlen(node->text, kRowTextCut);
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes at a time, each byte the text's or a full stop: copies of
+    // a length known only now cost more than the row for texts this short.
+    // The words read stay within the node, the words written within the
+    // row's room; what lies past the text part is written over below.
+    constexpr size_t kWords = ((sizeof node->text - 1 < kRowTextCut ? sizeof node->text - 1 : kRowTextCut) + 7) / 8;
+    static_assert(offsetof(Node, text) + 8 * kWords <= sizeof(Node) && 1 + 8 * kWords <= kLongestRow);
+    constexpr uint64_t kStops = 0x2E2E2E2E2E2E2E2Eu;
+    for (size_t k = 0; k < kWords; ++k) {
+      const size_t inText = length > 8 * k ? length - 8 * k : 0;
+      const uint64_t mask = inText >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * inText)) - 1;
+      uint64_t word;
+      std::memcpy(&word, reinterpret_cast<const char*>(node) + offsetof(Node, text) + 8 * k, 8);
+      word = (word & mask) | (kStops & ~mask);
+      std::memcpy(row + 1 + 8 * k, &word, 8);
+    }
+    if (1 + 8 * kWords < kRowTextWidth) std::memset(row + 1 + 8 * kWords, '.', kRowTextWidth - 1 - 8 * kWords);
+  } else {
+    std::memcpy(row + 1, node->text, length);
+    std::memset(row + 1 + length, '.', kRowTextWidth - 1 - length);
+  }
+  char* end = std::to_chars(row + kRowTextWidth, row + kLongestRow - 2, node->count).ptr;
+  if (crlf) *end++ = '\r';
   *end++ = '\n';
   return end;
 }
 
-// Rows as formatted, in code page 437; converted for a UTF-8 report.
+// Rows as formatted, in code page 437 with the stream's line ends;
+// converted for a UTF-8 report.
 void WriteRows(const char* rows, const char* end) {
   if (ReportOptions.utf8) {
     std::string converted = CodePage437ToUtf8(std::string_view(rows, static_cast<size_t>(end - rows)));
-    ReportStream->Write(converted.data(), converted.size());
+    ReportStream->WriteAsIs(converted.data(), converted.size());
   } else {
-    ReportStream->Write(rows, static_cast<size_t>(end - rows));
+    ReportStream->WriteAsIs(rows, static_cast<size_t>(end - rows));
   }
 }
 
@@ -104,6 +126,7 @@ void WriteSection(const SectionLayout& section, const BasicTallyList<Node>& list
     char rows[8192];
     char* end = rows;
     const Node* node = top;
+    const bool crlf = ReportStream->LineEnd()[0] == '\r';
     uint64_t shown = 0;
     do {
       if (ReportOptions.top != 0 && shown == ReportOptions.top) {
@@ -113,7 +136,7 @@ void WriteSection(const SectionLayout& section, const BasicTallyList<Node>& list
           WriteRows(rows, end);
           end = rows;
         }
-        end = FormatRow(node, end);
+        end = FormatRow(node, end, crlf);
         ++shown;
       }
       total += section.totalIsSum ? node->count : 1;

@@ -22,6 +22,12 @@ std::vector<std::pair<std::string, uint64_t>> Ring(const TallyNode* top) {
   return rows;
 }
 
+size_t CountOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
 class ReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -129,6 +135,36 @@ TEST_F(ReportTest, RowsCutTextsToSixtySevenCharacters) {
   EXPECT_NE(std::string::npos, report.find("\r\n " + subject66 + "..1\r\n"));
   EXPECT_NE(std::string::npos, report.find("  Message Base #1\r\n\r\n"));
   EXPECT_NE(std::string::npos, report.find("  Total Messages = 4\r\n"));
+}
+
+// Every length a subject or a name can have, the empty text included, gives
+// a row of the text and full stops up to column 69, with the stream's line
+// end. Each text begins with a byte of its own, so that none begins another.
+TEST_F(ReportTest, RowsOfEveryLengthOfText) {
+  for (bool dosLineEnds : {true, false}) {
+    ClearTallies();
+    fake.files["r.txt"] = "";
+    stream = std::make_unique<TextStream>(fake.CreateOutput("r.txt", ProtectedFiles{}).file, dosLineEnds);
+    ReportStream = stream.get();
+    auto text = [](size_t length) {
+      return length == 0 ? std::string() : static_cast<char>(0x80 + length) + std::string(length - 1, 'x');
+    };
+    StartTallies("", "", "r");
+    for (size_t length = 1; length <= 72; ++length) TallySubject(text(length).c_str());
+    for (size_t length = 1; length <= 35; ++length) TallyAuthor(text(length).c_str());
+    WriteSubjectSection(1);
+    WriteAuthorSection(1);
+    stream->Close();
+    const std::string report = Report(), end = dosLineEnds ? "\r\n" : "\n";
+    for (size_t length = 0; length <= 72; ++length) {
+      const std::string shown = text(length).substr(0, 67);
+      const std::string row = end + " " + shown + std::string(68 - shown.size(), '.') + "1" + end;
+      EXPECT_NE(std::string::npos, report.find(row)) << "subject of " << length << (dosLineEnds ? " CR LF" : " LF");
+      if (length <= 35) {
+        EXPECT_EQ(2u, CountOf(report, row)) << "name of " << length << (dosLineEnds ? " CR LF" : " LF");
+      }
+    }
+  }
 }
 
 // Four hundred rows, about 29 KB: the rows reach the file whole and in
