@@ -64,8 +64,14 @@ class RankedList {
   // first text starts it.
   void Count(uint32_t rank);
   // Fetches ahead what counting a text of rank `rank` reads: first where
-  // its text lies, then the text itself.
-  void FetchRank(uint32_t rank) const { __builtin_prefetch(&recordAt_[rank]); }
+  // its text lies, the last rank it begins and its count and node, then the
+  // text itself.
+  void FetchRank(uint32_t rank) const {
+    __builtin_prefetch(&recordAt_[rank]);
+    __builtin_prefetch(&end_[rank]);
+    __builtin_prefetch(&counts_[rank], 1);
+    __builtin_prefetch(&nodeAt_[rank], 1);
+  }
   void FetchText(uint32_t rank) const { __builtin_prefetch(recordAt_[rank]); }
   // Links the ring in rank order, gives the nodes their counts and the
   // list its order.
