@@ -385,28 +385,38 @@ void RankedList<Node>::Finish() {
     list_->order->nodes = order;
     list_->order->counts = counts;
   }
-  const uint64_t* bits = occupied_.Bits();
   Node* first = nullptr;
   Node* previous = nullptr;
-  size_t placed = 0;
-  for (size_t word = 0; word * 64 < occupied_.size(); ++word) {
-    for (uint64_t w = bits[word]; w != 0; w &= w - 1) {
-      const size_t rank = word * 64 + static_cast<size_t>(__builtin_ctzll(w));
-      Node* node = nodeAt_[rank];
-      node->count = counts_[rank];
-      if (order != nullptr) {
-        order[placed] = node;
-        counts[placed] = counts_[rank];
-      }
-      ++placed;
-      if (previous != nullptr) {
-        previous->next = node;
-        node->previous = previous;
-      } else {
-        first = node;
-      }
-      previous = node;
+  auto link = [&](Node* node, uint64_t count) {
+    node->count = count;
+    if (previous != nullptr) {
+      previous->next = node;
+      node->previous = previous;
+    } else {
+      first = node;
     }
+    previous = node;
+  };
+  const uint64_t* bits = occupied_.Bits();
+  auto eachOccupied = [&](auto&& visit) {
+    for (size_t word = 0; word * 64 < occupied_.size(); ++word)
+      for (uint64_t w = bits[word]; w != 0; w &= w - 1) visit(word * 64 + static_cast<size_t>(__builtin_ctzll(w)));
+  };
+  if (order != nullptr) {
+    // The nodes in rank order side by side first; then each, fetched some
+    // nodes ahead, for they lie all over memory, gets its count and links.
+    size_t placed = 0;
+    eachOccupied([&](size_t rank) {
+      order[placed] = nodeAt_[rank];
+      counts[placed++] = counts_[rank];
+    });
+    constexpr size_t kAhead = 16;
+    for (size_t i = 0; i < placed; ++i) {
+      if (i + kAhead < placed) __builtin_prefetch(&static_cast<Node*>(order[i + kAhead])->count, 1);
+      link(static_cast<Node*>(order[i]), counts[i]);
+    }
+  } else {
+    eachOccupied([&](size_t rank) { link(nodeAt_[rank], counts_[rank]); });
   }
   previous->next = first;
   first->previous = previous;
