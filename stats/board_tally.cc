@@ -89,31 +89,49 @@ uint64_t RankedList<Node>::EightBytes(const unsigned char* record, size_t from) 
   return __builtin_bswap64(FoldEight(word));
 }
 
-// Sorts by `bytes`, ties in any order: by the bytes' eleven-bit digits from
-// the lowest, each digit a counting pass, skipping digits that all share.
-template <typename Key>
-void RadixSort(Key* keys, Key* scratch, size_t n) {
-  constexpr int kBits = 11;
-  constexpr int kPasses = 6;
+// Sorts by bits `low` to `high` of `bytes`, where alone the keys differ,
+// ties in any order: by digits of kBits bits from the lowest, each digit a
+// counting pass, skipping digits that all share.
+template <int kBits, typename Key>
+void RadixSortBits(Key* keys, Key* scratch, size_t n, int low, int high) {
   constexpr size_t kBuckets = size_t{1} << kBits;
-  uint32_t counts[kPasses][kBuckets] = {};
+  constexpr int kMostPasses = (64 + kBits - 1) / kBits;
+  const int passes = (high - low) / kBits + 1;
+  uint32_t counts[kMostPasses][kBuckets];
+  std::memset(counts, 0, static_cast<size_t>(passes) * sizeof counts[0]);
   for (size_t i = 0; i < n; ++i)
-    for (int p = 0; p < kPasses; ++p) ++counts[p][(keys[i].bytes >> (p * kBits)) & (kBuckets - 1)];
+    for (int p = 0; p < passes; ++p) ++counts[p][(keys[i].bytes >> (low + p * kBits)) & (kBuckets - 1)];
   Key* from = keys;
   Key* to = scratch;
-  for (int p = 0; p < kPasses; ++p) {
+  for (int p = 0; p < passes; ++p) {
+    const int shift = low + p * kBits;
     uint32_t* count = counts[p];
-    if (count[(keys[0].bytes >> (p * kBits)) & (kBuckets - 1)] == n) continue;  // one digit for all
+    if (count[(keys[0].bytes >> shift) & (kBuckets - 1)] == n) continue;  // one digit for all
     uint32_t at = 0;
     for (size_t d = 0; d < kBuckets; ++d) {
       uint32_t c = count[d];
       count[d] = at;
       at += c;
     }
-    for (size_t i = 0; i < n; ++i) to[count[(from[i].bytes >> (p * kBits)) & (kBuckets - 1)]++] = from[i];
+    for (size_t i = 0; i < n; ++i) to[count[(from[i].bytes >> shift) & (kBuckets - 1)]++] = from[i];
     std::swap(from, to);
   }
   if (from != keys) std::memcpy(keys, from, n * sizeof(Key));
+}
+
+// Sorts by `bytes`, ties in any order, over the bits where the keys differ:
+// with digits of eleven bits for many keys, of eight for fewer, whose
+// counts cost less to clear and sum.
+template <typename Key>
+void RadixSort(Key* keys, Key* scratch, size_t n) {
+  uint64_t varying = 0;
+  for (size_t i = 1; i < n; ++i) varying |= keys[i].bytes ^ keys[0].bytes;
+  if (varying == 0) return;
+  const int low = std::countr_zero(varying), high = 63 - std::countl_zero(varying);
+  if (n >= 4096)
+    RadixSortBits<11>(keys, scratch, n, low, high);
+  else
+    RadixSortBits<8>(keys, scratch, n, low, high);
 }
 
 // Sorts `n` texts that agree on their first 8 * depth bytes by the eight
