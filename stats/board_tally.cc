@@ -217,8 +217,13 @@ void RankedList<Node>::Prepare(const char* text, size_t length, PendingText* pen
 
 template <typename Node>
 bool RankedList<Node>::MakeRoom(size_t more) {
-  while ((records_.size() + more) * 2 > slots_.size())
-    if (!GrowTable(slots_.size() == 0 ? 256 : slots_.size() * 2)) return false;
+  // Four times as large at once while the table is small enough to be
+  // cleared quickly, so that a board of many distinct texts moves them
+  // fewer times; twice as large beyond.
+  while ((records_.size() + more) * 2 > slots_.size()) {
+    const size_t size = slots_.size();
+    if (!GrowTable(size == 0 ? 256 : size < (size_t{1} << 20) ? 4 * size : 2 * size)) return false;
+  }
   return true;
 }
 
