@@ -13,9 +13,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// A text as the base holds it, in UTF-8.
-std::string BaseText(const char* text) { return CodePage437ToUtf8(text ? std::string_view(text) : std::string_view()); }
-
 // A text that should be UTF-8 already (the board name, dates, options). One
 // that is not valid UTF-8 is taken as code page 437 bytes, as the command
 // line's arguments are, so that every output stays valid UTF-8.
@@ -58,10 +55,13 @@ void AppendCsvField(std::string_view field, std::string* out) {
 }
 
 void AppendCsvSection(const char* name, const FormatSection& section, std::string* out) {
+  std::string text;
   for (const FormatRow& row : section.rows) {
     out->append(name);
     out->push_back(',');
-    AppendCsvField(BaseText(row.text), out);
+    text.clear();
+    AppendCodePage437AsUtf8(row.text, &text);
+    AppendCsvField(text, out);
     out->push_back(',');
     AppendNumber(row.count, out);
     out->push_back('\n');
@@ -94,6 +94,14 @@ void AppendJsonDocument(const Json& document, std::string* out) {
 // allowed in HTML; they are shown as their control pictures (U+2401 and on,
 // U+2421 for DEL).
 void AppendHtmlText(std::string_view text, std::string* out) {
+  const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'';
+  });
+  if (plain) {  // as most texts are: nothing to escape
+    out->append(text);
+    return;
+  }
   for (char c : text) {
     unsigned char byte = static_cast<unsigned char>(c);
     switch (c) {
@@ -121,13 +129,16 @@ std::string Html(std::string_view text) {
 
 // The bar's width: `count` against `largest`, in percent with one decimal,
 // "0.0%" when the largest count is 0.
-std::string BarWidth(uint64_t count, uint64_t largest) {
+void AppendBarWidth(uint64_t count, uint64_t largest, std::string* out) {
   uint64_t tenths = 0;
   if (largest > 0) {
     double share = static_cast<double>(std::min(count, largest)) / static_cast<double>(largest);
     tenths = static_cast<uint64_t>(std::llround(share * 1000.0));
   }
-  return Number(tenths / 10) + "." + Number(tenths % 10) + "%";
+  AppendNumber(tenths / 10, out);
+  out->push_back('.');
+  AppendNumber(tenths % 10, out);
+  out->push_back('%');
 }
 
 // One stylesheet for both pages. The tables are ordinary tables on a wide
@@ -254,15 +265,18 @@ void AppendHtmlSection(const HtmlSectionLayout& layout, const FormatSection& sec
     out->append(layout.textColumn);
     out->append("</th><th class=\"count\">Messages</th><th class=\"bar\"></th></tr></thead>\n<tbody>\n");
     uint64_t rank = 0;
+    std::string text;
     for (const FormatRow& row : section.rows) {
       out->append("<tr><td class=\"rank\">");
       AppendNumber(++rank, out);
       out->append("</td><td class=\"text\">");
-      AppendHtmlText(BaseText(row.text), out);
+      text.clear();
+      AppendCodePage437AsUtf8(row.text, &text);
+      AppendHtmlText(text, out);
       out->append("</td><td class=\"count\">");
       AppendNumber(row.count, out);
       out->append("</td><td class=\"bar\"><span style=\"width:");
-      out->append(BarWidth(row.count, largest));
+      AppendBarWidth(row.count, largest, out);
       out->append("\"></span></td></tr>\n");
     }
     out->append("</tbody>\n</table>\n");
@@ -334,10 +348,23 @@ void AppendJson(const FormatReport& report, std::string* out) {
     out->append(",\n  \"").append(key).append("\": [");
     bool first = true;
     for (const FormatRow& row : section->rows) {
-      text.get_ref<std::string&>() = BaseText(row.text);
+      std::string& utf8 = text.get_ref<std::string&>();
+      utf8.clear();
+      AppendCodePage437AsUtf8(row.text, &utf8);
       out->append(first ? "\n    {\"text\": " : ",\n    {\"text\": ");
-      out->append(text.dump(-1, ' ', false, Json::error_handler_t::replace));
-      out->append(", \"count\": ").append(Number(row.count)).append("}");
+      // A text with nothing that JSON escapes is written between quotes as
+      // it is, which is what the library writes for it; any other through
+      // the library.
+      const bool plain = std::none_of(utf8.begin(), utf8.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\';
+      });
+      if (plain)
+        out->append("\"").append(utf8).append("\"");
+      else
+        out->append(text.dump(-1, ' ', false, Json::error_handler_t::replace));
+      out->append(", \"count\": ");
+      AppendNumber(row.count, out);
+      out->push_back('}');
       first = false;
     }
     out->append(first ? "]" : "\n  ]");
@@ -367,6 +394,10 @@ void AppendJson(const FormatOverview& overview, std::string* out) {
 void AppendHtml(const FormatReport& report, std::string* out) {
   std::string board = report.name ? "Message Base '" + GivenText(*report.name) + "'"
                                   : "Message Base #" + Number(report.board);
+  // Room for the rows at once, rather than moving a page of tens of
+  // megabytes each time it outgrows its string.
+  out->reserve(out->size() + 4096 +
+               220 * (report.subjects.rows.size() + report.authors.rows.size() + report.recipients.rows.size()));
   AppendPageStart("Quorix \u2013 " + board, out);
   out->append("<header>\n<h1><span class=\"program\">Quorix</span> <span class=\"board\">");
   AppendHtmlText(board, out);
@@ -414,7 +445,7 @@ void AppendHtml(const FormatOverview& overview, std::string* out) {
       out->append("</td><td class=\"date last\">");
       out->append(board.last ? Html(GivenText(*board.last)) : unknown);
       out->append("</td><td class=\"bar\"><span style=\"width:");
-      out->append(BarWidth(board.headers, most));
+      AppendBarWidth(board.headers, most, out);
       out->append("\"></span></td></tr>\n");
     }
     out->append("</tbody>\n<tfoot><tr><td class=\"number board\">All</td><td class=\"number headers\">");

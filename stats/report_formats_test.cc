@@ -293,6 +293,26 @@ TEST(ReportFormatJson, TextsThatNeedEscapesAndLargestCountRoundTrip) {
   EXPECT_EQ(18446744073709551615u, document["subjects"][0]["count"].get<uint64_t>());
 }
 
+// Each row's text is written as the library itself writes that string,
+// those with nothing to escape and those with something.
+TEST(ReportFormatJson, RowTextsAreWrittenAsTheLibraryWritesThem) {
+  const std::pair<const char*, const char*> texts[] = {  // code page 437, then UTF-8
+      {"plain text", "plain text"},
+      {kCafeCp437, kCafeUtf8},
+      {"DEL \x7f stays", "DEL \x7f stays"},
+      {"tab\there", "tab\there"},
+      {"\"quoted\" and back\\slash", "\"quoted\" and back\\slash"},
+      {"\x01\x1f", "\x01\x1f"},
+  };
+  for (const auto& [cp437, utf8] : texts) {
+    SCOPED_TRACE(utf8);
+    FormatReport report;
+    report.subjects.rows = {{cp437, 3}};
+    const std::string row = "{\"text\": " + Json(std::string(utf8)).dump() + ", \"count\": 3}";
+    EXPECT_NE(std::string::npos, JsonText(report).find(row)) << JsonText(report);
+  }
+}
+
 TEST(ReportFormatJson, NameThatIsNotUtf8IsTakenAsCodePage437) {
   FormatReport report;
   report.name = "Caf\x82";  // a lone continuation byte: not UTF-8

@@ -171,8 +171,20 @@ std::string UnicodeToCodePage437(std::u32string_view text) {
 std::string CodePage437ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (char byte : bytes) AppendUtf8(kCodePage437[static_cast<uint8_t>(byte)], &out);
+  AppendCodePage437AsUtf8(bytes, &out);
   return out;
+}
+
+void AppendCodePage437AsUtf8(std::string_view bytes, std::string* out) {
+  // Bytes below 0x80 stand for themselves: runs of them go over at once.
+  for (size_t at = 0; at < bytes.size();) {
+    size_t ascii = at;
+    while (ascii < bytes.size() && static_cast<uint8_t>(bytes[ascii]) < 0x80) ++ascii;
+    out->append(bytes.data() + at, ascii - at);
+    if (ascii == bytes.size()) break;
+    AppendUtf8(kCodePage437[static_cast<uint8_t>(bytes[ascii])], out);
+    at = ascii + 1;
+  }
 }
 
 bool DecodeUtf8(std::string_view bytes, std::u32string* out) {

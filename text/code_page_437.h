@@ -34,6 +34,8 @@ std::string UnicodeToCodePage437(std::u32string_view text);
 // Each byte of `bytes` through kCodePage437, encoded as UTF-8. The result is
 // always valid UTF-8, of 1 to 3 bytes per input byte.
 std::string CodePage437ToUtf8(std::string_view bytes);
+// The same, appended to *out.
+void AppendCodePage437AsUtf8(std::string_view bytes, std::string* out);
 
 // Decodes strict UTF-8. Returns true with the code points in *out when
 // `bytes` is well-formed UTF-8; returns false with *out empty otherwise:
