@@ -277,6 +277,10 @@ int RunStatistics(int argc, const char* const* argv) {
     data.subjects = CollectSubjects();
     data.authors = CollectAuthors();
     data.recipients = CollectRecipients();
+    data.spill = [&file](std::string* bytes) {
+      file->Write(bytes->data(), bytes->size());
+      bytes->clear();
+    };
     std::string bytes;
     if (options.format == ReportFormat::kCsv) AppendCsv(data, &bytes);
     if (options.format == ReportFormat::kJson) AppendJson(data, &bytes);

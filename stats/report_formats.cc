@@ -22,6 +22,12 @@ std::string GivenText(std::string_view text) {
   return CodePage437ToUtf8(text);
 }
 
+// Between rows: the bytes so far go on once there are enough of them.
+void RowDone(const FormatReport& report, std::string* out) {
+  constexpr size_t kSpillAt = size_t{256} << 10;
+  if (report.spill && out->size() >= kSpillAt) report.spill(out);
+}
+
 void AppendNumber(uint64_t value, std::string* out) {
   char digits[24];
   char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
@@ -54,7 +60,7 @@ void AppendCsvField(std::string_view field, std::string* out) {
   out->push_back('"');
 }
 
-void AppendCsvSection(const char* name, const FormatSection& section, std::string* out) {
+void AppendCsvSection(const FormatReport& report, const char* name, const FormatSection& section, std::string* out) {
   std::string text;
   for (const FormatRow& row : section.rows) {
     out->append(name);
@@ -65,6 +71,7 @@ void AppendCsvSection(const char* name, const FormatSection& section, std::strin
     out->push_back(',');
     AppendNumber(row.count, out);
     out->push_back('\n');
+    RowDone(report, out);
   }
 }
 
@@ -254,7 +261,9 @@ struct HtmlSectionLayout {
   const char* none;       // the line of an empty section
 };
 
-void AppendHtmlSection(const HtmlSectionLayout& layout, const FormatSection& section, bool top, std::string* out) {
+void AppendHtmlSection(const FormatReport& report, const HtmlSectionLayout& layout, const FormatSection& section,
+                       std::string* out) {
+  const bool top = report.top;
   out->append("<section id=\"").append(layout.id).append("\">\n<h2>").append(layout.title).append("</h2>\n");
   if (section.rows.empty()) {
     out->append("<p class=\"none\">").append(layout.none).append("</p>\n");
@@ -278,6 +287,7 @@ void AppendHtmlSection(const HtmlSectionLayout& layout, const FormatSection& sec
       out->append("</td><td class=\"bar\"><span style=\"width:");
       AppendBarWidth(row.count, largest, out);
       out->append("\"></span></td></tr>\n");
+      RowDone(report, out);
     }
     out->append("</tbody>\n</table>\n");
   }
@@ -295,9 +305,9 @@ void AppendHtmlSection(const HtmlSectionLayout& layout, const FormatSection& sec
 
 void AppendCsv(const FormatReport& report, std::string* out) {
   out->append("section,text,count\n");
-  AppendCsvSection("subjects", report.subjects, out);
-  AppendCsvSection("authors", report.authors, out);
-  AppendCsvSection("recipients", report.recipients, out);
+  AppendCsvSection(report, "subjects", report.subjects, out);
+  AppendCsvSection(report, "authors", report.authors, out);
+  AppendCsvSection(report, "recipients", report.recipients, out);
 }
 
 void AppendCsv(const FormatOverview& overview, std::string* out) {
@@ -366,6 +376,7 @@ void AppendJson(const FormatReport& report, std::string* out) {
       AppendNumber(row.count, out);
       out->push_back('}');
       first = false;
+      RowDone(report, out);
     }
     out->append(first ? "]" : "\n  ]");
   }
@@ -394,20 +405,15 @@ void AppendJson(const FormatOverview& overview, std::string* out) {
 void AppendHtml(const FormatReport& report, std::string* out) {
   std::string board = report.name ? "Message Base '" + GivenText(*report.name) + "'"
                                   : "Message Base #" + Number(report.board);
-  // Room for the rows at once, rather than moving a page of tens of
-  // megabytes each time it outgrows its string.
-  out->reserve(out->size() + 4096 +
-               220 * (report.subjects.rows.size() + report.authors.rows.size() + report.recipients.rows.size()));
   AppendPageStart("Quorix \u2013 " + board, out);
   out->append("<header>\n<h1><span class=\"program\">Quorix</span> <span class=\"board\">");
   AppendHtmlText(board, out);
   out->append("</span></h1>\n");
   AppendFacts(report.since, report.until, report.options, out);
   out->append("</header>\n<main>\n");
-  AppendHtmlSection({"subjects", "Subjects", "Subject", "messages", "No subjects."}, report.subjects, report.top, out);
-  AppendHtmlSection({"authors", "Authors", "From", "authors", "No authors."}, report.authors, report.top, out);
-  AppendHtmlSection({"recipients", "Recipients", "To", "recipients", "No recipients."}, report.recipients, report.top,
-                    out);
+  AppendHtmlSection(report, {"subjects", "Subjects", "Subject", "messages", "No subjects."}, report.subjects, out);
+  AppendHtmlSection(report, {"authors", "Authors", "From", "authors", "No authors."}, report.authors, out);
+  AppendHtmlSection(report, {"recipients", "Recipients", "To", "recipients", "No recipients."}, report.recipients, out);
   out->append("</main>\n");
   AppendPageEnd(out);
 }

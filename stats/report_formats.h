@@ -4,11 +4,14 @@
 // the base (code page 437) are converted with the program's own table.
 //
 // The writers append to a string; the run writes that string to the report
-// file as it is, with no line-end translation.
+// file as it is, with no line-end translation, and for a board's report it
+// takes the bytes between rows as they grow, so that a board of many rows
+// needs no page of its size in memory.
 #ifndef STATS_REPORT_FORMATS_H_
 #define STATS_REPORT_FORMATS_H_
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +41,10 @@ struct FormatReport {
   FormatSection subjects;
   FormatSection authors;
   FormatSection recipients;
+  // Called between rows with the bytes written so far, once they reach a
+  // few hundred kilobytes: it takes them and empties the string. Without
+  // it every byte stays in the string.
+  std::function<void(std::string* bytes)> spill;
 };
 
 // One line of the overview of every board.

@@ -201,6 +201,33 @@ TEST(ReportFormatCsv, ReadsBackAsTheRowsOfTheReport) {
   EXPECT_EQ(expected, ReadCsv(Csv(report)));
 }
 
+// A report of many rows handed on between rows as it grows comes out the
+// same as one kept whole, in each format.
+TEST(ReportFormats, BytesHandedOnAsTheyGrowMakeTheSameReport) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 20000; ++i) texts.push_back("subject \"" + std::to_string(i) + "\" & more, <" + kCafeCp437 + ">");
+  FormatReport report = SmallReport();
+  for (const std::string& text : texts) report.authors.rows.push_back({text.c_str(), 1});
+  using Append = void (*)(const FormatReport&, std::string*);
+  for (Append append : {Append(AppendCsv), Append(AppendJson), Append(AppendHtml)}) {
+    std::string whole;
+    append(report, &whole);
+    FormatReport spilling = report;
+    std::string handedOn;
+    int spills = 0;
+    spilling.spill = [&](std::string* bytes) {
+      EXPECT_GE(bytes->size(), size_t{256} << 10);
+      handedOn += *bytes;
+      bytes->clear();
+      ++spills;
+    };
+    std::string rest;
+    append(spilling, &rest);
+    EXPECT_GT(spills, 1);
+    EXPECT_EQ(whole, handedOn + rest);
+  }
+}
+
 TEST(ReportFormatCsv, EmptyReportIsTheHeaderAlone) { EXPECT_EQ("section,text,count\n", Csv(FormatReport{})); }
 
 TEST(ReportFormatCsv, OverviewLeavesUnknownDatesEmpty) {
