@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 #include <filesystem>
 #include <fstream>
@@ -171,25 +172,50 @@ TEST(DefaultPlatform, SmallAndLargeBlocksCanBeUsedAndReleased) {
   real.Release(small.front());  // a small block stays until exit; releasing it is harmless
 }
 
-// A platform of its own gives back, when it is destroyed, every chunk of
-// small blocks and every piece of workspace, kept or still in use (the leak
-// check of the sanitizer build sees any that stay).
-TEST(NativePlatform, APlatformOfItsOwnGivesItsMemoryBack) {
-  std::unique_ptr<NativePlatform> own = NewNativePlatform();
-  for (int i = 0; i < 40000; ++i) {
-    char* block = static_cast<char*>(own->Allocate(200));
-    ASSERT_NE(nullptr, block);
-    block[199] = 1;
+// The system's pieces that a platform holds: chunks of small blocks and
+// workspace, kept or in use. The rest of the platform is never called here.
+class PieceCountingPlatform : public NativePlatform {
+ public:
+  explicit PieceCountingPlatform(std::set<void*>* held) : held_(held) {}
+  ~PieceCountingPlatform() override { GiveBackMemory(); }
+
+  std::unique_ptr<SharedFile> OpenShared(const char*) override { return nullptr; }
+  std::unique_ptr<SharedFile> OpenSharedForReading(const char*) override { return nullptr; }
+  FileIdentity IdentifyPath(const char*) override { return {}; }
+  bool PathExists(const char*) override { return false; }
+  void ClaimStandardStreams() override {}
+  bool UnicodeArgument(int, std::u32string*) override { return false; }
+  void GetToday(int*, int*, int*) override {}
+
+ protected:
+  void* AllocatePiece(size_t size) override {
+    void* piece = std::malloc(size);
+    held_->insert(piece);
+    return piece;
   }
+  void ReleasePiece(void* piece) override {
+    held_->erase(piece);
+    std::free(piece);
+  }
+
+ private:
+  std::set<void*>* held_;
+};
+
+// Destroyed, a platform gives back every chunk of small blocks and every
+// piece of workspace, kept or still in use.
+TEST(NativePlatform, GivesEveryPieceBackWhenDestroyed) {
+  std::set<void*> held;
+  auto own = std::make_unique<PieceCountingPlatform>(&held);
+  for (int i = 0; i < 40000; ++i) ASSERT_NE(nullptr, own->Allocate(200));  // more than one chunk
   void* kept = own->AllocateWorkspace(size_t{1} << 20);
   ASSERT_NE(nullptr, kept);
-  own->ReleaseWorkspace(kept);
-  void* inUse = own->AllocateWorkspace(size_t{3} << 20);
-  void* small = own->AllocateWorkspace(1000);
-  ASSERT_NE(nullptr, inUse);
-  ASSERT_NE(nullptr, small);
-  std::memset(inUse, 2, size_t{3} << 20);
+  own->ReleaseWorkspace(kept);  // large: kept for later, not given back yet
+  ASSERT_NE(nullptr, own->AllocateWorkspace(size_t{3} << 20));
+  ASSERT_NE(nullptr, own->AllocateWorkspace(1000));
+  EXPECT_GE(held.size(), 5u);  // two chunks or more, the kept piece, two in use
   own.reset();
+  EXPECT_TRUE(held.empty());
 }
 
 }  // namespace
