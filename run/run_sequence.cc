@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "msgbase/message_base.h"
@@ -112,16 +113,42 @@ void FinishReport(bool written, const char* reportName) {
   }
 }
 
-void SayUndated(const RunOptions& options, uint64_t undated) {
+// The console's lines once the scan that began at `scanStart` is over.
+void SayScanned(const RunOptions& options, uint64_t recordsRead, uint64_t undated, int64_t scanStart) {
+  int64_t scanEnd = GetPlatform().ReadClockSeconds();
+  ConsolePrint("%llu Messages Read in %lld seconds.\n", static_cast<unsigned long long>(recordsRead),
+               static_cast<long long>(scanEnd - scanStart));
   if (options.HasPeriod() && undated > 0)
     ConsolePrint("%llu headers without a readable date left out of the period.\n",
                  static_cast<unsigned long long>(undated));
 }
 
-// Writes a report of one of the UTF-8 formats as it is.
-bool WriteWhole(std::unique_ptr<OutputFile> file, const std::string& bytes) {
+// Writes a report in one of the UTF-8 formats. A board's report goes to the
+// file between rows as it grows; the overview, of 255 lines at most, at once.
+template <typename Data>
+bool WriteInFormat(ReportFormat format, Data& data, std::unique_ptr<OutputFile> file) {
+  if constexpr (std::is_same_v<Data, FormatReport>) {
+    data.spill = [&file](std::string* bytes) {
+      file->Write(bytes->data(), bytes->size());
+      bytes->clear();
+    };
+  }
+  std::string bytes;
+  if (format == ReportFormat::kCsv) AppendCsv(data, &bytes);
+  if (format == ReportFormat::kJson) AppendJson(data, &bytes);
+  if (format == ReportFormat::kHtml) AppendHtml(data, &bytes);
   file->Write(bytes.data(), bytes.size());
   return file->Commit();
+}
+
+// The end of a run whose scan began at `scanStart`: the report complete, or
+// the run stopped because it could not be written.
+int EndRun(bool written, const char* reportName, int64_t scanStart) {
+  FinishReport(written, reportName);
+  int64_t runEnd = GetPlatform().ReadClockSeconds();
+  ConsolePrint("\nDone.\n\n * Total Run Time = %lld seconds! *\n\n", static_cast<long long>(runEnd - scanStart));
+  CloseMessageBase();
+  return 0;
 }
 
 // quorix --boards <outfile>: every board of the base, one line each.
@@ -140,10 +167,7 @@ int RunBoards(const ParsedCommandLine& command) {
   static BoardSummary boards[256];
   uint64_t undated = 0;
   uint64_t recordsRead = ScanBoards(options, boards, &undated);
-  int64_t scanEnd = GetPlatform().ReadClockSeconds();
-  ConsolePrint("%llu Messages Read in %lld seconds.\n", static_cast<unsigned long long>(recordsRead),
-               static_cast<long long>(scanEnd - scanStart));
-  SayUndated(options, undated);
+  SayScanned(options, recordsRead, undated, scanStart);
 
   FormatOverview overview;
   if (options.since) overview.since = options.since->ToString();
@@ -169,17 +193,9 @@ int RunBoards(const ParsedCommandLine& command) {
     written = report.Close();
     ReportStream = nullptr;
   } else {
-    std::string bytes;
-    if (options.format == ReportFormat::kCsv) AppendCsv(overview, &bytes);
-    if (options.format == ReportFormat::kJson) AppendJson(overview, &bytes);
-    if (options.format == ReportFormat::kHtml) AppendHtml(overview, &bytes);
-    written = WriteWhole(std::move(file), bytes);
+    written = WriteInFormat(options.format, overview, std::move(file));
   }
-  FinishReport(written, reportName);
-  int64_t runEnd = GetPlatform().ReadClockSeconds();
-  ConsolePrint("\nDone.\n\n * Total Run Time = %lld seconds! *\n\n", static_cast<long long>(runEnd - scanStart));
-  CloseMessageBase();
-  return 0;
+  return EndRun(written, reportName, scanStart);
 }
 
 // The board name as typed, in UTF-8, for the UTF-8 outputs.
@@ -250,10 +266,7 @@ int RunStatistics(int argc, const char* const* argv) {
   int64_t scanStart = GetPlatform().ReadClockSeconds();
   uint64_t undated = 0;
   uint64_t recordsRead = ScanHeaders(board, options.typed.empty() ? nullptr : &options, &undated);
-  int64_t scanEnd = GetPlatform().ReadClockSeconds();
-  ConsolePrint("%llu Messages Read in %lld seconds.\n", static_cast<unsigned long long>(recordsRead),
-               static_cast<long long>(scanEnd - scanStart));
-  SayUndated(options, undated);
+  SayScanned(options, recordsRead, undated, scanStart);
 
   bool written;
   if (options.format == ReportFormat::kText) {
@@ -277,19 +290,7 @@ int RunStatistics(int argc, const char* const* argv) {
     data.subjects = CollectSubjects();
     data.authors = CollectAuthors();
     data.recipients = CollectRecipients();
-    data.spill = [&file](std::string* bytes) {
-      file->Write(bytes->data(), bytes->size());
-      bytes->clear();
-    };
-    std::string bytes;
-    if (options.format == ReportFormat::kCsv) AppendCsv(data, &bytes);
-    if (options.format == ReportFormat::kJson) AppendJson(data, &bytes);
-    if (options.format == ReportFormat::kHtml) AppendHtml(data, &bytes);
-    written = WriteWhole(std::move(file), bytes);
+    written = WriteInFormat(options.format, data, std::move(file));
   }
-  FinishReport(written, reportName);
-  int64_t runEnd = GetPlatform().ReadClockSeconds();
-  ConsolePrint("\nDone.\n\n * Total Run Time = %lld seconds! *\n\n", static_cast<long long>(runEnd - scanStart));
-  CloseMessageBase();
-  return 0;
+  return EndRun(written, reportName, scanStart);
 }
