@@ -9,20 +9,9 @@
 #include "msgbase/base_builder.h"
 #include "msgbase/message_base.h"
 #include "platform/fake_platform.h"
+#include "tests/console_texts.h"
 
 namespace {
-
-const std::string kBanner =
-    "\n\nQuorix; Version 1.00 ; Hudson Message Base Statistics;\n"
-    "By the Quorix developers; free for every sysop to use and share.\n\n";
-
-const std::string kUsage =
-    "Please supply all the arguments\n\a"
-    "\n Usage:\n\n Quorix <board#> <outfile> [<BoardName>]\n\n"
-    "   where,\n\n"
-    "   <board#> is a number from 1 to 200, which is the actual Conference #\n"
-    "   <outfile> is a File Name with optional Path where you want the results\n"
-    "   [<BoardName>] is an OPTIONAL entry of the Conference Name\n";
 
 TEST(ParseBoardNumber, ReadsAsAtolAndKeepsTheLowByte) {
   struct Case {

@@ -16,21 +16,10 @@
 
 #include "msgbase/base_builder.h"
 #include "msgbase/records.h"
+#include "tests/console_texts.h"
 #include "tests/process.h"
 
 namespace fs = std::filesystem;
-
-inline const std::string kBanner =
-    "\n\nQuorix; Version 1.00 ; Hudson Message Base Statistics;\n"
-    "By the Quorix developers; free for every sysop to use and share.\n\n";
-
-inline const std::string kUsage =
-    "Please supply all the arguments\n\a"
-    "\n Usage:\n\n Quorix <board#> <outfile> [<BoardName>]\n\n"
-    "   where,\n\n"
-    "   <board#> is a number from 1 to 200, which is the actual Conference #\n"
-    "   <outfile> is a File Name with optional Path where you want the results\n"
-    "   [<BoardName>] is an OPTIONAL entry of the Conference Name\n";
 
 inline const std::string kDone = "\nDone.\n\n * Total Run Time = # seconds! *\n\n";
 
