@@ -221,36 +221,26 @@ void ReadOnlyPass(benchmark::State& state) {
   }
 }
 
-void WholeRun(benchmark::State& state) {
+// The whole run with the given arguments, the report going to /dev/null.
+void MeasureRun(benchmark::State& state, std::vector<const char*> args) {
   UseBase(state.range(0), state.range(1));
   Bench();
-  const char* args[] = {"quorix", "5", "/dev/null", "Bench"};
   for (auto _ : state) {
-    benchmark::DoNotOptimize(RunStatistics(4, args));
+    benchmark::DoNotOptimize(RunStatistics(static_cast<int>(args.size()), args.data()));
     EndRun(state);
   }
 }
 
+void WholeRun(benchmark::State& state) { MeasureRun(state, {"quorix", "5", "/dev/null", "Bench"}); }
+
 // The whole run with the report as JSON or as an HTML page: the same count,
-// then every row converted to UTF-8 and built into one string.
+// then every row converted to UTF-8 and formatted.
 void WholeRunJson(benchmark::State& state) {
-  UseBase(state.range(0), state.range(1));
-  Bench();
-  const char* args[] = {"quorix", "--format", "json", "5", "/dev/null", "Bench"};
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(RunStatistics(6, args));
-    EndRun(state);
-  }
+  MeasureRun(state, {"quorix", "--format", "json", "5", "/dev/null", "Bench"});
 }
 
 void WholeRunHtml(benchmark::State& state) {
-  UseBase(state.range(0), state.range(1));
-  Bench();
-  const char* args[] = {"quorix", "--format", "html", "5", "/dev/null", "Bench"};
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(RunStatistics(6, args));
-    EndRun(state);
-  }
+  MeasureRun(state, {"quorix", "--format", "html", "5", "/dev/null", "Bench"});
 }
 
 const char* const kInsert[3][4] = {{"<01>", "<02>", "<03>", "<04>"}, {"<05>", "<06>", "<07>", "<08>"},
