@@ -408,17 +408,10 @@ void RankedList<Node>::Finish() {
     list_->order->nodes = order;
     list_->order->counts = counts;
   }
-  Node* first = nullptr;
-  Node* previous = nullptr;
-  auto link = [&](Node* node, uint64_t count) {
+  RingBuilder<Node> ring;
+  auto link = [&ring](Node* node, uint64_t count) {
     node->count = count;
-    if (previous != nullptr) {
-      previous->next = node;
-      node->previous = previous;
-    } else {
-      first = node;
-    }
-    previous = node;
+    ring.Append(node);
   };
   const uint64_t* bits = occupied_.Bits();
   auto eachOccupied = [&](auto&& visit) {
@@ -441,9 +434,7 @@ void RankedList<Node>::Finish() {
   } else {
     eachOccupied([&](size_t rank) { link(nodeAt_[rank], counts_[rank]); });
   }
-  previous->next = first;
-  first->previous = previous;
-  list_->head = first;
+  list_->head = ring.Close();
   list_->cursor = nodeAt_[cursor_];
 }
 

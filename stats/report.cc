@@ -273,25 +273,15 @@ Node* RankFromOrder(const BasicTallyList<Node>& list, const char* const markers[
     std::stable_sort(order.data(), order.data() + n, [&](size_t a, size_t b) { return counts[a] > counts[b]; });
     for (size_t i = 0; i < n; ++i) ranked[i] = nodes(order[i]);
   }
-  Node* top = nullptr;
-  Node* previous = nullptr;
+  RingBuilder<Node> ring;
   for (size_t r = 0; r < n; ++r) {
     if (r + kAhead < n) {
       __builtin_prefetch(ranked[r + kAhead]->text);
       __builtin_prefetch(&ranked[r + kAhead]->count);
     }
-    Node* copy = NewRankingNode(list, nodes(r), ranked[r], markers);
-    if (previous != nullptr) {
-      previous->next = copy;
-      copy->previous = previous;
-    } else {
-      top = copy;
-    }
-    previous = copy;
+    ring.Append(NewRankingNode(list, nodes(r), ranked[r], markers));
   }
-  previous->next = top;
-  top->previous = previous;
-  return top;
+  return ring.Close();
 }
 
 template <typename Node>

@@ -127,4 +127,30 @@ void LinkAfter(Node* after, Node* node) {
   after->next = node;
 }
 
+// A ring made of nodes appended one after another.
+template <typename Node>
+class RingBuilder {
+ public:
+  void Append(Node* node) {
+    if (last_ != nullptr) {
+      last_->next = node;
+      node->previous = last_;
+    } else {
+      first_ = node;
+    }
+    last_ = node;
+  }
+  // Links the last node to the first and returns the first.
+  // REQUIRES: a node was appended.
+  Node* Close() {
+    last_->next = first_;
+    first_->previous = last_;
+    return first_;
+  }
+
+ private:
+  Node* first_ = nullptr;
+  Node* last_ = nullptr;
+};
+
 #endif  // STATS_TALLY_H_
