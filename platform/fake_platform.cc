@@ -28,6 +28,7 @@ class FakeSharedFile : public SharedFile {
     uint64_t end = std::min<uint64_t>(bytes_->size(), fake_->failReadsAt);
     size_t n = position_ >= end ? 0 : static_cast<size_t>(std::min<uint64_t>(size, end - position_));
     if (n < size && end < bytes_->size()) error_ = "Input/output error";
+    if (n == 0) return 0;
     std::memcpy(buffer, bytes_->data() + position_, n);
     position_ += n;
     return n;

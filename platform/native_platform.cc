@@ -47,11 +47,9 @@ void* NativePlatform::Allocate(size_t size) {
   if (chunks_.empty() || at + size > chunks_.back().size) {
     // A kept piece of workspace serves as a chunk.
     Piece chunk{nullptr, kChunkSize};
-    for (size_t i = 0; i < keptPieces_.size(); ++i) {
-      if (keptPieces_[i].size < kKeepFrom) continue;
-      chunk = keptPieces_[i];
-      keptPieces_.erase(keptPieces_.begin() + static_cast<std::ptrdiff_t>(i));
-      break;
+    if (!keptPieces_.empty()) {
+      chunk = keptPieces_.back();
+      keptPieces_.pop_back();
     }
     if (chunk.start == nullptr) chunk.start = static_cast<char*>(AllocatePiece(kChunkSize));
     if (chunk.start == nullptr) return nullptr;

@@ -182,6 +182,7 @@ class PosixReportFile : public OutputFile {
     if (fd_ < 0 || failed_) return;
     if (buffer_.size() + size > kBufferSize) {
       Flush();
+      if (failed_) return;  // nothing after a gap
       if (size >= kBufferSize) {
         if (!WriteAll(fd_, bytes, size)) failed_ = true;
         return;

@@ -174,6 +174,7 @@ class WindowsReportFile : public OutputFile {
     if (handle_ == INVALID_HANDLE_VALUE || failed_) return;
     if (buffer_.size() + size > kBufferSize) {
       Flush();
+      if (failed_) return;  // nothing after a gap
       if (size >= kBufferSize) {
         if (!WriteAll(handle_, bytes, size)) failed_ = true;
         return;

@@ -114,9 +114,7 @@ std::unique_ptr<SharedFile> OpenBaseFile(const char* name, const char* mode) {
   std::FILE* file = _fsopen(name, mode, _SH_DENYNO);
   if (file == nullptr) return nullptr;
   HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
-  BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
     std::fclose(file);
     return nullptr;
   }

@@ -155,19 +155,11 @@ uint64_t ScanBoards(const RunOptions& options, BoardSummary (&boards)[256], uint
     frame = (frame + 1) % 4;
     for (size_t k = 0; k < n; ++k) {
       const uint8_t* header = HeaderBatch + k * kMessageHeaderSize;
-      const bool deleted = (header[kHeaderAttributeOffset] & kDeletedAttribute) != 0;
-      if (deleted && options.skipDeleted) continue;
+      if (!Counts(header, &options, undated)) continue;
       std::optional<PostingDate> date = ReadPostingDate(header + kHeaderDateOffset);
-      if (options.HasPeriod()) {
-        if (!date) {
-          ++*undated;
-          continue;
-        }
-        if (!options.InPeriod(*date)) continue;
-      }
       BoardSummary& summary = boards[header[kHeaderBoardOffset]];
       ++summary.headers;
-      if (deleted) ++summary.deleted;
+      if ((header[kHeaderAttributeOffset] & kDeletedAttribute) != 0) ++summary.deleted;
       if (date) {
         if (!summary.first || date->key() < summary.first->key()) summary.first = date;
         if (!summary.last || date->key() > summary.last->key()) summary.last = date;

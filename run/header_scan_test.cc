@@ -118,7 +118,8 @@ TEST_F(HeaderScanTest, CountsEveryHeaderOnceAndStopsWithinItsBatch) {
 TEST_F(HeaderScanTest, WorkingMemoryThatRunsOutStopsAtTheFirstSite) {
   std::string headers;
   for (int i = 0; i < 600; ++i) headers += Headers(1, 2, "subject " + std::to_string(i * 7 % 601));
-  for (int64_t k = 1;; ++k) {
+  int64_t k = 1;
+  for (;; ++k) {
     SCOPED_TRACE(k);
     ClearTallies();
     fake.console.clear();
@@ -136,6 +137,7 @@ TEST_F(HeaderScanTest, WorkingMemoryThatRunsOutStopsAtTheFirstSite) {
     EXPECT_EQ("Error - Out of Memory at <13>", fake.console);
     ASSERT_LT(k, 100);
   }
+  EXPECT_GT(k, 1);  // some piece was refused before memory lasted
   fake.failWorkspaceFrom = 0;
 }
 

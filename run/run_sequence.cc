@@ -137,6 +137,7 @@ bool WriteInFormat(ReportFormat format, Data& data, std::unique_ptr<OutputFile> 
   if (format == ReportFormat::kCsv) AppendCsv(data, &bytes);
   if (format == ReportFormat::kJson) AppendJson(data, &bytes);
   if (format == ReportFormat::kHtml) AppendHtml(data, &bytes);
+  if constexpr (std::is_same_v<Data, FormatReport>) data.spill = nullptr;  // it holds on to `file`
   file->Write(bytes.data(), bytes.size());
   return file->Commit();
 }

@@ -16,6 +16,7 @@
 #include <random>
 #include <thread>
 
+#include "run/header_scan.h"
 #include "tests/end_to_end.h"
 
 namespace {
@@ -146,9 +147,9 @@ TEST_F(PosixEndToEnd, AppendedHeadersAreLeftForTheNextRun) {
             WithoutSeconds(result.output));
   EXPECT_NE(std::string::npos, Slurp(dir / "r.txt").find("  Total Messages = 1000\r\n"));
   // What the writer appended, and nothing else: a copy of the first header
-  // 250 times for each of the four reads.
+  // for each header of each of the four reads.
   std::string grown = Slurp(dir / "MSGHDR.BBS");
-  ASSERT_EQ(headers.size() + 4 * 250 * kMessageHeaderSize, grown.size());
+  ASSERT_EQ(headers.size() + 4 * kHeaderBatchRecords * kMessageHeaderSize, grown.size());
   EXPECT_EQ(headers, grown.substr(0, headers.size()));
   for (size_t at = headers.size(); at < grown.size(); at += kMessageHeaderSize)
     ASSERT_EQ(headers.substr(0, kMessageHeaderSize), grown.substr(at, kMessageHeaderSize)) << at;
