@@ -13,6 +13,9 @@
 
 namespace {
 
+// The count takes the headers' own fields, whose capacities are the lists'.
+static_assert(kSubjectFieldSize == kSubjectTextSize && kNameFieldSize == kNameTextSize);
+
 uint8_t HeaderBatch[kHeaderBatchRecords * kMessageHeaderSize];
 
 const char* const kProgressFrames[4] = {"Working... | \r", "Working... / \r", "Working... - \r",

@@ -142,7 +142,8 @@ void RadixSort(Key* keys, Key* scratch, size_t n) {
 // level has zeros beyond its end there and sorts before its extensions; two
 // texts cannot agree on every level, being distinct.
 template <typename Node>
-void RankedList<Node>::SortTexts(SortKey* keys, SortKey* scratch, size_t n, size_t depth, unsigned char* common) {
+void RankedList<Node>::SortTexts(SortKey* keys, SortKey* scratch, size_t n, size_t depth, const uint64_t* second,
+                                 unsigned char* common) {
   if (n >= 256)
     RadixSort(keys, scratch, n);
   else
@@ -161,13 +162,13 @@ void RankedList<Node>::SortTexts(SortKey* keys, SortKey* scratch, size_t n, size
       constexpr size_t kAhead = 8;
       for (size_t k = runStart; k < i; ++k) {
         if (depth == 0) {
-          keys[k].bytes = second_[keys[k].id];
+          keys[k].bytes = second[keys[k].id];
           continue;
         }
         if (k + kAhead < i) __builtin_prefetch(records_[keys[k + kAhead].id] + 1 + from);
         keys[k].bytes = EightBytes(records_[keys[k].id], from);
       }
-      SortTexts(keys + runStart, scratch + runStart, i - runStart, depth + 1, common + runStart);
+      SortTexts(keys + runStart, scratch + runStart, i - runStart, depth + 1, second, common + runStart);
     }
     runStart = i;
   }
@@ -281,23 +282,25 @@ bool RankedList<Node>::Rank() {
   slots_.Release();  // every text has its id
   if (m == 0) return true;
   WorkArray<SortKey> sortKeys, scratch;
+  WorkArray<uint64_t> second;
   WorkArray<unsigned char> common;
-  if (!sortKeys.Resize(m) || !scratch.Resize(m) || !second_.Resize(m) || !common.Resize(m) || !rankOf_.Resize(m) || !recordAt_.Resize(m) ||
+  if (!sortKeys.Resize(m) || !scratch.Resize(m) || !second.Resize(m) || !common.Resize(m) || !rankOf_.Resize(m) || !recordAt_.Resize(m) ||
       !end_.Resize(m) || !nodeAt_.Resize(m) || !counts_.Resize(m) || !occupied_.Init(m))
     return false;
   SortKey* keys = sortKeys.data();
   for (uint32_t id = 0; id < m; ++id) {
     const unsigned char* record = records_[id];
     keys[id] = {EightBytes(record, 0), id, static_cast<uint32_t>(Length(record))};
-    second_[id] = EightBytes(record, 8);
+    second[id] = EightBytes(record, 8);
   }
-  SortTexts(keys, scratch.data(), m, 0, common.data());
+  SortTexts(keys, scratch.data(), m, 0, second.data(), common.data());
   scratch.Release();
-  second_.Release();
+  second.Release();
   for (uint32_t r = 0; r < m; ++r) {
     rankOf_[keys[r].id] = r;
     recordAt_[r] = records_[keys[r].id];
   }
+  records_.Release();  // the texts are found by rank from now on
 
   // The texts that begin with a text follow it. A stack holds the chain of
   // texts that begin the previous one; those of them no longer than what

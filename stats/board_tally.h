@@ -101,7 +101,9 @@ class RankedList {
     uint32_t id;
     uint32_t length;
   };
-  void SortTexts(SortKey* keys, SortKey* scratch, size_t n, size_t depth, unsigned char* common);
+  // `second`: by id, the folded bytes 8 to 15 of each text.
+  void SortTexts(SortKey* keys, SortKey* scratch, size_t n, size_t depth, const uint64_t* second,
+                 unsigned char* common);
   void Insert(size_t rank, const char* marker);
   void Hit(size_t rank);
 
@@ -110,8 +112,7 @@ class RankedList {
   InsertMarkers markers_;
   const char* startMarker_;
 
-  WorkArray<const unsigned char*> records_;  // by id
-  WorkArray<uint64_t> second_;               // by id: the folded bytes 8 to 15, while sorting
+  WorkArray<const unsigned char*> records_;  // by id, until ranked
   WorkArray<uint64_t> slots_;                // hash (high half) and id + 1 (low half); 0 is free
   ByteArena arena_;
 

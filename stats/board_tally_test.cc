@@ -139,6 +139,25 @@ TEST(RankedList, EveryLengthOfTextFindsItsOtherSpellings) {
   }
 }
 
+// Folding turns A to Z into a to z and nothing else, whatever byte lies in
+// which place of eight: the bytes with the high bit set among them, 0xC1 to
+// 0xDA above all, keep their case apart.
+TEST(RankedList, OnlyAToZFoldWhereverTheyLie) {
+  FakePlatform fake;
+  TallyList list{nullptr, nullptr, nullptr};
+  RankedList<TallyNode> ranked(&list, kSubjectTextSize, kSubjectMarkers, "<13>");
+  for (size_t place = 0; place < 17; ++place) {
+    for (int byte = 1; byte < 256; ++byte) {
+      if (byte == 0x20) continue;  // its other case would end the text
+      std::string text(17, 'q'), other(17, 'q');
+      text[place] = static_cast<char>(byte);
+      other[place] = static_cast<char>(byte ^ 0x20);
+      const bool letter = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+      EXPECT_EQ(letter, ranked.Intern(text.c_str()) == ranked.Intern(other.c_str())) << place << " " << byte;
+    }
+  }
+}
+
 // A header's own fields give the texts that the fields copied out as C
 // strings give: a length above the capacity is the capacity, a zero byte
 // ends the text.

@@ -248,16 +248,10 @@ Node* RankFromOrder(const BasicTallyList<Node>& list, const char* const markers[
   // Scratch from the workspace, where the pieces the count gave back wait
   // with their pages in place.
   WorkArray<Node*> ranked;
-  WorkArray<uint64_t> counts;
-  if (!ranked.Resize(n) || !counts.Resize(n)) return nullptr;
+  if (!ranked.Resize(n)) return nullptr;
   constexpr size_t kAhead = 16;  // nodes fetched ahead of the one being read
-  uint64_t highest = 0;
-  const uint64_t* known = list.order->counts;  // the counts side by side, where the count kept them
-  for (size_t i = 0; i < n; ++i) {
-    if (known == nullptr && i + kAhead < n) __builtin_prefetch(&nodes(i + kAhead)->count);
-    counts[i] = known != nullptr ? known[i] : nodes(i)->count;
-    if (counts[i] > highest) highest = counts[i];
-  }
+  const uint64_t* counts = list.order->counts;  // the nodes' counts side by side, as the count left them
+  const uint64_t highest = n == 0 ? 0 : *std::max_element(counts, counts + n);
   // A stable sort, highest count first: by counting when the counts are few
   // enough, else by merging.
   WorkArray<size_t> starts;
