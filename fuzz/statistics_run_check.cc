@@ -15,9 +15,9 @@ namespace {
 
 constexpr size_t kHeaderBytes = 187;  // one MSGHDR.BBS record
 constexpr size_t kBoardByte = 26;     // its board byte
+constexpr size_t kAttributeByte = 24;  // its attributes, bit 0 set when deleted
 
 const char kReportName[] = "report.txt";
-const char kRuleLine[] = " ======================================================================\r\n";
 
 // The other four files come from this base; the run reads only MSGHDR.BBS of
 // it, so any well-formed base will do.
@@ -59,21 +59,16 @@ std::string BoardName(uint8_t control, bool* given) {
   }
 }
 
-uint64_t HeadersOfBoard(const std::string& headers, uint8_t board) {
+// The whole headers of `board`; without the deleted ones when `liveOnly`.
+uint64_t HeadersOfBoard(const std::string& headers, uint8_t board, bool liveOnly) {
   uint64_t count = 0;
   for (size_t at = 0; at + kHeaderBytes <= headers.size(); at += kHeaderBytes)
-    if (static_cast<uint8_t>(headers[at + kBoardByte]) == board) ++count;
+    if (static_cast<uint8_t>(headers[at + kBoardByte]) == board && !(liveOnly && (headers[at + kAttributeByte] & 1) != 0))
+      ++count;
   return count;
 }
 
 bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-uint64_t LiveHeadersOfBoard(const std::string& headers, uint8_t board) {
-  uint64_t count = 0;
-  for (size_t at = 0; at + kHeaderBytes <= headers.size(); at += kHeaderBytes)
-    if (static_cast<uint8_t>(headers[at + kBoardByte]) == board && (headers[at + 24] & 1) == 0) ++count;
-  return count;
-}
 
 // The options the control byte selects, by its value divided by 6, modulo 8.
 std::vector<const char*> Options(uint8_t control) {
@@ -91,7 +86,7 @@ std::vector<const char*> Options(uint8_t control) {
 
 // What a completed run's report must hold under the options `set`; "" when it does.
 std::string CheckReport(int set, const std::string& report, const std::string& headers, uint8_t board) {
-  const uint64_t all = HeadersOfBoard(headers, board);
+  const uint64_t all = HeadersOfBoard(headers, board, false);
   const std::string rule = " ======================================================================";
   auto totals = [&](uint64_t messages, const char* lineEnd) -> std::string {
     const std::string line = "  Total Messages = " + std::to_string(messages) + lineEnd;
@@ -104,7 +99,7 @@ std::string CheckReport(int set, const std::string& report, const std::string& h
   switch (set) {
     case 0:
     case 1: return totals(all, "\r\n");
-    case 2: return totals(LiveHeadersOfBoard(headers, board), "\r\n");
+    case 2: return totals(HeadersOfBoard(headers, board, true), "\r\n");
     case 3: return totals(all, "\n");
     case 4: return report.ends_with(rule + "\r\n") ? "" : "the report does not end with the rule line";
     case 5: {
