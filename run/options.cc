@@ -85,7 +85,6 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     return parsed;
   };
   int i = 1;
-  bool formatGiven = false;
   if (argc > 1 && StartsWith(argv[1], "--")) {
     for (; i < argc && StartsWith(argv[i], "--"); ++i) {
       std::string arg = argv[i];
@@ -145,7 +144,6 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
           }
         if (!known)
           return refuse("--format needs one of text, csv, json, html" + (has ? ", not '" + value + "'" : std::string()));
-        formatGiven = true;
         options.typed.push_back("--format " + value);
       } else if (!((name == "--skip-deleted" && flag(&options.skipDeleted)) ||
                    (name == "--strip-re" && flag(&options.stripRe)) || (name == "--utf8" && flag(&options.utf8)) ||
@@ -162,7 +160,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
 
   if (options.since && options.until && options.since->key() > options.until->key())
     return refuse("--since " + options.since->ToString() + " is after --until " + options.until->ToString());
-  if (options.utf8 && formatGiven && options.format != ReportFormat::kText)
+  if (options.utf8 && options.format != ReportFormat::kText)
     return refuse(std::string("--utf8 cannot be used with --format ") + FormatName(options.format) +
                   ": that format is UTF-8 already");
   if (options.boards) {

@@ -210,16 +210,7 @@ std::string EncodeUtf8(std::u32string_view text) {
 }
 
 std::string Utf8OrCodePage437(std::string_view argument) {
-  // One pass: decode and convert together, and fall back to the argument's
-  // own bytes at the first ill-formed sequence.
-  std::string out;
-  out.reserve(argument.size());
-  for (size_t at = 0; at < argument.size();) {
-    char32_t c;
-    const size_t length = DecodeOne(argument, at, &c);
-    if (length == 0) return std::string(argument);
-    out.push_back(static_cast<char>(UnicodeToCodePage437(c)));
-    at += length;
-  }
-  return out;
+  std::u32string decoded;
+  if (!DecodeUtf8(argument, &decoded)) return std::string(argument);
+  return UnicodeToCodePage437(decoded);
 }
