@@ -128,12 +128,14 @@ FileIdentity FakePlatform::IdentityOf(const std::string& held) {
 }
 
 std::unique_ptr<SharedFile> FakePlatform::OpenShared(const char* name) {
+  ++fileOpens;
   std::string held = Resolve(name);
   if (held.empty() || readOnly.count(held) || directories.count(name)) return nullptr;
   return std::make_unique<FakeSharedFile>(this, held, true);
 }
 
 std::unique_ptr<SharedFile> FakePlatform::OpenSharedForReading(const char* name) {
+  ++fileOpens;
   std::string held = Resolve(name);
   if (held.empty() || directories.count(name)) return nullptr;
   return std::make_unique<FakeSharedFile>(this, held, false);
@@ -147,6 +149,7 @@ FileIdentity FakePlatform::IdentifyPath(const char* path) {
 }
 
 CreatedOutput FakePlatform::CreateOutput(const char* name, const ProtectedFiles& keep) {
+  ++fileOpens;
   CreatedOutput result;
   if (uncreatable.count(name) || directories.count(name)) {
     result.reason = directories.count(name) ? "Is a directory" : "Permission denied";
@@ -173,7 +176,10 @@ bool FakePlatform::PathExists(const char* path) {
   return files.count(path) > 0 || directories.count(path) > 0;
 }
 
-void FakePlatform::ClaimStandardStreams() { ++streamClaims; }
+void FakePlatform::ClaimStandardStreams() {
+  ++streamClaims;
+  opensAtClaims.push_back(fileOpens);
+}
 
 bool FakePlatform::UnicodeArgument(int index, std::u32string* text) {
   if (unicodeArguments.empty()) return false;

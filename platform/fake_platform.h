@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -46,6 +47,8 @@ class FakePlatform : public Platform {
   // over (UnicodeArgument); empty: arguments are bytes, as on POSIX.
   std::map<int, std::u32string> unicodeArguments;
   int streamClaims = 0;                  // calls of ClaimStandardStreams
+  int fileOpens = 0;                     // calls of OpenShared, OpenSharedForReading and CreateOutput
+  std::vector<int> opensAtClaims;        // fileOpens at each call of ClaimStandardStreams
 
   std::string console;  // everything written to standard output
 

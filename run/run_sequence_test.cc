@@ -120,6 +120,10 @@ TEST_F(RunTest, StandardStreamsAreClaimedFirst) {
   EXPECT_EQ(1, fake.streamClaims);
   EXPECT_EQ(0, Run({"5", "r.txt"}));
   EXPECT_EQ(2, fake.streamClaims);
+  // Each time before any file was opened: the five base files and the
+  // report came after.
+  EXPECT_EQ((std::vector<int>{0, 0}), fake.opensAtClaims);
+  EXPECT_EQ(6, fake.fileOpens);
 }
 
 TEST_F(RunTest, AReadErrorEndsTheRunAndKeepsTheOldReport) {
