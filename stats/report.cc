@@ -48,6 +48,28 @@ struct SectionLayout {
   const char* markers[4];
 };
 
+const SectionLayout kSubjectLayout = {false,
+                                      "                    Statistics on Subjects Written\n",
+                                      "  Subject                                                        Total\n",
+                                      "  Total Messages = %llu\n",
+                                      true,
+                                      true,
+                                      {"<16>", "<17>", "<18>", "<19>"}};
+const SectionLayout kAuthorLayout = {true,
+                                     "                              Statistics on Authors\n",
+                                     "  FROM:                                                          Total\n",
+                                     " Total Authors = %llu\n",
+                                     false,
+                                     true,
+                                     {"<20>", "<21>", "<22>", "<23>"}};
+const SectionLayout kRecipientLayout = {true,
+                                        "                   Statistics on Authors Written To\n",
+                                        "  TO:                                                            Total\n",
+                                        " Total Recipients = %llu\n",
+                                        false,
+                                        false,
+                                        {"<24>", "<25>", "<26>", "<27>"}};
+
 void WriteProgramLine() { ReportStream->Print("  Quorix v%s  %s  Hudson Message Base Statistics \n", kReportVersion, RunLabel); }
 
 // The longest row: the text part, a count of up to 20 digits, the line end.
@@ -294,41 +316,11 @@ NameTallyNode* RankByCount(const NameTallyList& list, const char* const markers[
   return RankList(list, markers);
 }
 
-void WriteSubjectSection(unsigned board) {
-  static const SectionLayout layout = {
-      false,
-      "                    Statistics on Subjects Written\n",
-      "  Subject                                                        Total\n",
-      "  Total Messages = %llu\n",
-      true,
-      true,
-      {"<16>", "<17>", "<18>", "<19>"}};
-  WriteSection(layout, SubjectTally, board);
-}
+void WriteSubjectSection(unsigned board) { WriteSection(kSubjectLayout, SubjectTally, board); }
 
-void WriteAuthorSection(unsigned board) {
-  static const SectionLayout layout = {
-      true,
-      "                              Statistics on Authors\n",
-      "  FROM:                                                          Total\n",
-      " Total Authors = %llu\n",
-      false,
-      true,
-      {"<20>", "<21>", "<22>", "<23>"}};
-  WriteSection(layout, AuthorTally, board);
-}
+void WriteAuthorSection(unsigned board) { WriteSection(kAuthorLayout, AuthorTally, board); }
 
-void WriteRecipientSection(unsigned board) {
-  static const SectionLayout layout = {
-      true,
-      "                   Statistics on Authors Written To\n",
-      "  TO:                                                            Total\n",
-      " Total Recipients = %llu\n",
-      false,
-      false,
-      {"<24>", "<25>", "<26>", "<27>"}};
-  WriteSection(layout, RecipientTally, board);
-}
+void WriteRecipientSection(unsigned board) { WriteSection(kRecipientLayout, RecipientTally, board); }
 
 void WriteReportTrailer() {
   ReportStream->Write(kRuleLine);
@@ -342,9 +334,10 @@ void WriteReportTrailer() {
 namespace {
 
 template <typename Node>
-FormatSection Collect(const BasicTallyList<Node>& list, const char* const markers[4], bool totalIsSum) {
+FormatSection Collect(const BasicTallyList<Node>& list, const SectionLayout& layout) {
+  const bool totalIsSum = layout.totalIsSum;
   FormatSection section;
-  const Node* top = RankByCount(list, markers);
+  const Node* top = RankByCount(list, layout.markers);
   if (top == nullptr) return section;
   const Node* node = top;
   do {
@@ -360,20 +353,11 @@ FormatSection Collect(const BasicTallyList<Node>& list, const char* const marker
 
 }  // namespace
 
-FormatSection CollectSubjects() {
-  static const char* const markers[4] = {"<16>", "<17>", "<18>", "<19>"};
-  return Collect(SubjectTally, markers, true);
-}
+FormatSection CollectSubjects() { return Collect(SubjectTally, kSubjectLayout); }
 
-FormatSection CollectAuthors() {
-  static const char* const markers[4] = {"<20>", "<21>", "<22>", "<23>"};
-  return Collect(AuthorTally, markers, false);
-}
+FormatSection CollectAuthors() { return Collect(AuthorTally, kAuthorLayout); }
 
-FormatSection CollectRecipients() {
-  static const char* const markers[4] = {"<24>", "<25>", "<26>", "<27>"};
-  return Collect(RecipientTally, markers, false);
-}
+FormatSection CollectRecipients() { return Collect(RecipientTally, kRecipientLayout); }
 
 void WriteBoardsReport(const FormatOverview& overview) {
   ReportStream->Write(kRuleLine);
