@@ -10,6 +10,7 @@
 #include "msgbase/base_builder.h"
 #include "msgbase/message_base.h"
 #include "platform/fake_platform.h"
+#include "tests/console_texts.h"
 #include "run/run_sequence.h"
 
 namespace {
@@ -262,6 +263,7 @@ TEST_F(OptionsRunTest, HelpVersionAndRefusedOptions) {
       {{"--utf8", "--format", "html", "5", "r.txt"},
        "quorix: --utf8 cannot be used with --format html: that format is UTF-8 already\n"},
       {{"--boards", "5", "r.txt"}, "quorix: --boards cannot be used with a board number\n"},
+      {{"--boards"}, kUsage},  // no report named
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.console);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/fake_platform.h"
+#include "stats/report.h"
 
 namespace {
 
@@ -194,6 +196,41 @@ TEST(BoardTally, FieldsCountAsTheirTextsDo) {
     }
     EXPECT_EQ(counted[1], counted[0]);
     EXPECT_EQ(c.text, counted[0][0]);
+  }
+}
+
+// Without memory for the order that hands the ranking the nodes, Finish
+// still links the rings, and the ranking walks them instead.
+TEST(BoardTally, FinishWithoutMemoryForTheOrderLeavesWholeRings) {
+  const char* const texts[] = {"b", "A", "b", "c", "a", "d", "c", "b"};
+  const char* const kMarkers[4] = {"<16>", "<17>", "<18>", "<19>"};
+  using Rows = std::vector<std::pair<std::string, uint64_t>>;
+  auto rows = [](const TallyNode* first) {
+    Rows out;
+    const TallyNode* node = first;
+    do {
+      out.emplace_back(node->text, node->count);
+      node = node->next;
+    } while (node != first);
+    return out;
+  };
+  for (bool memory : {true, false}) {
+    SCOPED_TRACE(memory);
+    FakePlatform fake;
+    ClearTallies();
+    {
+      BoardTally board;
+      for (const char* text : texts) ASSERT_TRUE(board.Add(text, "x", "y"));
+      ASSERT_TRUE(board.Rank());
+      board.CountUpTo(std::size(texts));
+      if (!memory) fake.failWorkspaceFrom = fake.workspaceAllocations + 1;
+      board.Finish();
+    }
+    EXPECT_EQ(memory, SubjectTally.order != nullptr);
+    EXPECT_EQ((Rows{{"A", 2}, {"b", 3}, {"c", 2}, {"d", 1}}), rows(SubjectTally.head));
+    EXPECT_EQ((Rows{{"b", 3}, {"A", 2}, {"c", 2}, {"d", 1}}), rows(RankByCount(SubjectTally, kMarkers)));
+    fake.failWorkspaceFrom = 0;
+    ClearTallies();
   }
 }
 
