@@ -184,16 +184,10 @@ const Texts& UseBase(int64_t count64, int64_t base64) {
 }
 
 // The texts of a header as C strings, as the scan takes them.
-void CopyField(const uint8_t* field, size_t fieldSize, char* text) {
-  size_t length = field[0] > fieldSize - 1 ? fieldSize - 1 : field[0];
-  std::memcpy(text, field + 1, length);
-  text[length] = '\0';
-}
-
 void TakeTexts(const uint8_t* header, char* subject, char* author, char* recipient) {
-  CopyField(header + kHeaderSubjectOffset, kSubjectFieldSize, subject);
-  CopyField(header + kHeaderFromNameOffset, kNameFieldSize, author);
-  CopyField(header + kHeaderToNameOffset, kNameFieldSize, recipient);
+  CopyFieldText(header + kHeaderSubjectOffset, kSubjectFieldSize, subject);
+  CopyFieldText(header + kHeaderFromNameOffset, kNameFieldSize, author);
+  CopyFieldText(header + kHeaderToNameOffset, kNameFieldSize, recipient);
 }
 
 void ReadOnlyPass(benchmark::State& state) {

@@ -21,14 +21,6 @@ uint8_t HeaderBatch[kHeaderBatchRecords * kMessageHeaderSize];
 const char* const kProgressFrames[4] = {"Working... | \r", "Working... / \r", "Working... - \r",
                                         "Working... \\ \r"};
 
-// Copies a length-prefixed field out of the batch as a C string. A length
-// byte above the field's capacity, which only a damaged base holds, is read
-// as the capacity, so the copy stays within the field.
-void CopyText(const uint8_t* field, size_t fieldSize, char* text) {
-  size_t length = field[0] > fieldSize - 1 ? fieldSize - 1 : field[0];
-  std::memcpy(text, field + 1, length);
-  text[length] = '\0';
-}
 
 // Ends the run: the header file could not be read. The base's failure status.
 [[noreturn]] void StopOnReadError(const std::string& reason) {
@@ -101,6 +93,12 @@ bool Counts(const uint8_t* header, const RunOptions* options, uint64_t* undated)
 
 }  // namespace
 
+void CopyFieldText(const uint8_t* field, size_t fieldSize, char* text) {
+  size_t length = field[0] > fieldSize - 1 ? fieldSize - 1 : field[0];
+  std::memcpy(text, field + 1, length);
+  text[length] = '\0';
+}
+
 // Reads the headers first and takes the board's texts; then ranks them;
 // then counts them batch by batch, showing each batch's progress frame where
 // the count reaches it, so that the console shows what a count during the
@@ -124,9 +122,9 @@ uint64_t ScanHeaders(uint8_t board, const RunOptions* options, uint64_t* undated
       if (header[kHeaderBoardOffset] != board || !Counts(header, options, undated)) continue;
       bool taken;
       if (stripRe) {
-        CopyText(header + kHeaderSubjectOffset, kSubjectFieldSize, subject);
-        CopyText(header + kHeaderFromNameOffset, kNameFieldSize, author);
-        CopyText(header + kHeaderToNameOffset, kNameFieldSize, recipient);
+        CopyFieldText(header + kHeaderSubjectOffset, kSubjectFieldSize, subject);
+        CopyFieldText(header + kHeaderFromNameOffset, kNameFieldSize, author);
+        CopyFieldText(header + kHeaderToNameOffset, kNameFieldSize, recipient);
         StripReplyPrefixes(subject);
         taken = tally.Add(subject, author, recipient);
       } else {

@@ -11,11 +11,17 @@
 
 constexpr size_t kHeaderBatchRecords = 250;
 
+// Copies a header's length-prefixed field of `fieldSize` bytes as a C
+// string. A length byte above the field's capacity, which only a damaged
+// base holds, is read as the capacity, so the copy stays within the field.
+void CopyFieldText(const uint8_t* field, size_t fieldSize, char* text);
+
 // Reads MSGHDR.BBS through MessageBase from its first record to the last
 // whole one it holds when the scan starts, printing one progress frame per
-// batch that brought a record. Hands the texts of every header whose board
-// byte equals `board` to StartTallies (the first) or TallySubject,
-// TallyAuthor and TallyRecipient. Returns the number of header records
+// batch that brought a record. Counts the texts of every header whose board
+// byte equals `board` on the tally lists, as TallySubject, TallyAuthor and
+// TallyRecipient would one header after another (see BoardTally). Returns
+// the number of header records
 // read, whatever their board. A file cut short during the scan ends it
 // where the file ends. A read that fails ends the program with "Error -
 // Could not read MSGHDR.BBS: <reason>" and status 1, after the whole
