@@ -99,9 +99,9 @@ void CopyFieldText(const uint8_t* field, size_t fieldSize, char* text) {
   text[length] = '\0';
 }
 
-// Reads the headers first and takes the board's texts; then ranks them;
-// then counts them batch by batch, showing each batch's progress frame where
-// the count reaches it, so that the console shows what a count during the
+// Reads the headers first and takes the board's texts; then ranks them and
+// walks the lists on ranks; then makes the lists' nodes batch by batch,
+// showing each batch's progress frame where the nodes reach it, so that the console shows what a count during the
 // reading would have: the same frames before an out-of-memory stop, and a
 // read error after the frame of the batch it ended.
 uint64_t ScanHeaders(uint8_t board, const RunOptions* options, uint64_t* undated) {
@@ -137,6 +137,7 @@ uint64_t ScanHeaders(uint8_t board, const RunOptions* options, uint64_t* undated
     recordsRead += n;
   }
   if (!tally.Rank()) OutOfMemoryStop(kStartMarkers[0]);
+  tally.WalkUpTo(tally.headers());  // the nodes are made batch by batch, where memory can run out
   for (size_t b = 0; b < batchEnds.size(); ++b) {
     ConsoleWrite(kProgressFrames[b % 4]);
     tally.CountUpTo(batchEnds[b]);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -119,19 +121,50 @@ void RadixSortBits(Key* keys, Key* scratch, size_t n, int low, int high) {
   if (from != keys) std::memcpy(keys, from, n * sizeof(Key));
 }
 
+template <typename Key>
+void SortByBytes(Key* keys, Key* scratch, size_t n);
+
 // Sorts by `bytes`, ties in any order, over the bits where the keys differ:
 // with digits of eleven bits for many keys, of eight for fewer, whose
-// counts cost less to clear and sum.
+// counts cost less to clear and sum. Many keys whose bits differ over a wide
+// span are first split by their eleven highest differing bits, and each part
+// is sorted by itself: texts that share their first bytes share more bits,
+// and a part fits in the caches, where a pass over all keys does not.
 template <typename Key>
 void RadixSort(Key* keys, Key* scratch, size_t n) {
   uint64_t varying = 0;
   for (size_t i = 1; i < n; ++i) varying |= keys[i].bytes ^ keys[0].bytes;
   if (varying == 0) return;
   const int low = std::countr_zero(varying), high = 63 - std::countl_zero(varying);
+  constexpr int kBits = 11;
+  if (n >= 4096 && high - low >= 2 * kBits) {
+    constexpr size_t kParts = size_t{1} << kBits;
+    const int shift = high + 1 - kBits;
+    uint32_t starts[kParts + 1] = {};
+    for (size_t i = 0; i < n; ++i) ++starts[((keys[i].bytes >> shift) & (kParts - 1)) + 1];
+    for (size_t d = 1; d <= kParts; ++d) starts[d] += starts[d - 1];
+    uint32_t at[kParts];
+    std::memcpy(at, starts, sizeof at);
+    for (size_t i = 0; i < n; ++i) scratch[at[(keys[i].bytes >> shift) & (kParts - 1)]++] = keys[i];
+    std::memcpy(keys, scratch, n * sizeof(Key));
+    for (size_t d = 0; d < kParts; ++d)
+      if (starts[d + 1] - starts[d] > 1) SortByBytes(keys + starts[d], scratch + starts[d], starts[d + 1] - starts[d]);
+    return;
+  }
   if (n >= 4096)
-    RadixSortBits<11>(keys, scratch, n, low, high);
+    RadixSortBits<kBits>(keys, scratch, n, low, high);
   else
     RadixSortBits<8>(keys, scratch, n, low, high);
+}
+
+// By `bytes`, ties in any order: a radix sort for many keys, else a
+// comparison sort.
+template <typename Key>
+void SortByBytes(Key* keys, Key* scratch, size_t n) {
+  if (n >= 256)
+    RadixSort(keys, scratch, n);
+  else
+    std::sort(keys, keys + n, [](const Key& a, const Key& b) { return a.bytes < b.bytes; });
 }
 
 // Sorts `n` texts that agree on their first 8 * depth bytes by the eight
@@ -144,10 +177,7 @@ void RadixSort(Key* keys, Key* scratch, size_t n) {
 template <typename Node>
 void RankedList<Node>::SortTexts(SortKey* keys, SortKey* scratch, size_t n, size_t depth, const uint64_t* second,
                                  unsigned char* common) {
-  if (n >= 256)
-    RadixSort(keys, scratch, n);
-  else
-    std::sort(keys, keys + n, [](const SortKey& a, const SortKey& b) { return a.bytes < b.bytes; });
+  SortByBytes(keys, scratch, n);
   size_t runStart = 0;
   for (size_t i = 1; i <= n; ++i) {
     if (i < n && keys[i].bytes == keys[i - 1].bytes) continue;
@@ -277,30 +307,31 @@ uint32_t RankedList<Node>::Intern(const char* text) {
 }
 
 template <typename Node>
-bool RankedList<Node>::Rank() {
+bool RankedList<Node>::TakeRankMemory() {
   const size_t m = records_.size();
   slots_.Release();  // every text has its id
   if (m == 0) return true;
-  WorkArray<SortKey> sortKeys, scratch;
-  WorkArray<uint64_t> second;
-  WorkArray<unsigned char> common;
-  if (!sortKeys.Resize(m) || !scratch.Resize(m) || !second.Resize(m) || !common.Resize(m) || !rankOf_.Resize(m) || !recordAt_.Resize(m) ||
-      !end_.Resize(m) || !nodeAt_.Resize(m) || !counts_.Resize(m) || !occupied_.Init(m))
-    return false;
-  SortKey* keys = sortKeys.data();
+  return sortKeys_.Resize(m) && scratch_.Resize(m) && second_.Resize(m) && common_.Resize(m) && rankOf_.Resize(m) &&
+         recordAt_.Resize(m) && end_.Resize(m) && nodeAt_.Resize(m) && counts_.Resize(m) && occupied_.Init(m);
+}
+
+template <typename Node>
+void RankedList<Node>::SortAndRank() {
+  const size_t m = records_.size();
+  if (m == 0) return;
+  SortKey* keys = sortKeys_.data();
+  uint64_t* second = second_.data();
   for (uint32_t id = 0; id < m; ++id) {
     const unsigned char* record = records_[id];
     keys[id] = {EightBytes(record, 0), id, static_cast<uint32_t>(Length(record))};
     second[id] = EightBytes(record, 8);
   }
-  SortTexts(keys, scratch.data(), m, 0, second.data(), common.data());
-  scratch.Release();
-  second.Release();
+  unsigned char* common = common_.data();
+  SortTexts(keys, scratch_.data(), m, 0, second, common);
   for (uint32_t r = 0; r < m; ++r) {
     rankOf_[keys[r].id] = r;
     recordAt_[r] = records_[keys[r].id];
   }
-  records_.Release();  // the texts are found by rank from now on
 
   // The texts that begin with a text follow it. A stack holds the chain of
   // texts that begin the previous one; those of them no longer than what
@@ -317,26 +348,39 @@ bool RankedList<Node>::Rank() {
       chain[depth++] = r;
   }
   while (depth > 0) end_[chain[--depth]] = static_cast<uint32_t>(m - 1);
+}
+
+template <typename Node>
+void RankedList<Node>::DropRankScratch() {
+  sortKeys_.Release();
+  scratch_.Release();
+  second_.Release();
+  common_.Release();
+  records_.Release();  // the texts are found by rank from now on
+}
+
+template <typename Node>
+bool RankedList<Node>::Rank() {
+  if (!TakeRankMemory()) return false;
+  SortAndRank();
+  DropRankScratch();
   return true;
 }
 
 template <typename Node>
-void RankedList<Node>::Insert(size_t rank, const char* marker) {
-  const unsigned char* record = recordAt_[rank];
-  Node* node = NewTallyNodeOfLength<Node>(Spelling(record), Length(record), marker);
-  nodeAt_[rank] = node;
+uint8_t RankedList<Node>::Insert(size_t rank, Site site) {
   counts_[rank] = 1;
   occupied_.Insert(rank);
   cursor_ = rank;
-  list_->cursor = node;
+  if (rank < head_) head_ = rank;
   ++nodes_;
+  return site;
 }
 
 template <typename Node>
 void RankedList<Node>::Hit(size_t rank) {
   ++counts_[rank];
   cursor_ = rank;
-  list_->cursor = nodeAt_[rank];
 }
 
 // The walk from the cursor, on ranks. A text below the cursor walks
@@ -347,48 +391,68 @@ void RankedList<Node>::Hit(size_t rank) {
 // from r on, which counts it when the text begins it; else the text goes
 // before that node, or last.
 template <typename Node>
-void RankedList<Node>::Count(uint32_t rank) {
-  const size_t r = rank;
+uint8_t RankedList<Node>::Step(size_t r) {
   if (nodes_ == 0) {
-    Insert(r, startMarker_);
-    list_->head = list_->cursor;
-    return;
+    head_ = r;
+    return Insert(r, kStart);
   }
   const size_t c = cursor_;
   if ((c <= r && r <= end_[c]) || (r < c && c <= end_[r])) {
     ++counts_[c];
-    return;
+    return kNoNode;
   }
-  const bool below = r < c;
-  if (nodes_ == 1) {
-    Insert(r, markers_.ringOfOne);
-    if (below) list_->head = list_->cursor;
-    return;
-  }
-  if (below) {
+  if (nodes_ == 1) return Insert(r, kRingOfOne);
+  if (r < c) {
     size_t p = occupied_.Predecessor(end_[r]);
-    if (p == RankSet::kNone) {
-      Insert(r, markers_.newHead);
-      list_->head = list_->cursor;
-    } else if (p >= r || end_[p] >= r) {
+    if (p == RankSet::kNone) return Insert(r, kNewHead);
+    if (p >= r || end_[p] >= r) {
       Hit(p);
-    } else {
-      Insert(r, markers_.afterMovingBack);
+      return kNoNode;
     }
-    return;
+    return Insert(r, kAfterMovingBack);
   }
   size_t p = occupied_.Predecessor(r - 1);  // the cursor, or a node above it
   if (p > c && end_[p] >= r) {
     Hit(p);
-    return;
+    return kNoNode;
   }
   size_t q = occupied_.Successor(r);
-  if (q == RankSet::kNone)
-    Insert(r, markers_.newLast);
-  else if (q <= end_[r])
+  if (q == RankSet::kNone) return Insert(r, kNewLast);
+  if (q <= end_[r]) {
     Hit(q);
-  else
-    Insert(r, markers_.afterMovingBack);
+    return kNoNode;
+  }
+  return Insert(r, kAfterMovingBack);
+}
+
+template <typename Node>
+void RankedList<Node>::Walk(const uint32_t* ranks, size_t stride, size_t n, uint8_t* sites) {
+  constexpr size_t kAhead = 16;
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) FetchRank(ranks[(i + kAhead) * stride]);
+    sites[i] = Step(ranks[i * stride]);
+  }
+}
+
+template <typename Node>
+void RankedList<Node>::MakeNode(uint32_t rank, uint8_t site) {
+  const char* const markers[] = {startMarker_, markers_.ringOfOne, markers_.newHead, markers_.afterMovingBack,
+                                 markers_.newLast};
+  const unsigned char* record = recordAt_[rank];
+  nodeAt_[rank] = NewTallyNodeOfLength<Node>(Spelling(record), Length(record), markers[site - kStart]);
+}
+
+template <typename Node>
+void RankedList<Node>::PointAtWalk() {
+  if (nodes_ == 0) return;
+  list_->head = nodeAt_[head_];
+  list_->cursor = nodeAt_[cursor_];
+}
+
+template <typename Node>
+void RankedList<Node>::Count(uint32_t rank) {
+  if (uint8_t site = Step(rank)) MakeNode(rank, site);
+  PointAtWalk();
 }
 
 template <typename Node>
@@ -492,8 +556,43 @@ bool BoardTally::Drain() {
   return true;
 }
 
+namespace {
+
+// Runs the three tasks, the last two on threads of their own when
+// `sideBySide` and the system gives threads; each task where it can.
+template <typename First, typename Second, typename Third>
+void RunThree(bool sideBySide, First&& first, Second&& second, Third&& third) {
+  std::thread others[2];
+  if (sideBySide) {
+    try {
+      others[0] = std::thread(second);
+      others[1] = std::thread(third);
+    } catch (const std::system_error&) {  // no thread to be had: the rest here
+    }
+  }
+  first();
+  if (!others[0].joinable()) second();
+  if (!others[1].joinable()) third();
+  for (std::thread& other : others)
+    if (other.joinable()) other.join();
+}
+
+}  // namespace
+
 bool BoardTally::Rank() {
-  if (!Drain() || !subjects_.Rank() || !authors_.Rank() || !recipients_.Rank()) return false;
+  if (!Drain() || !subjects_.TakeRankMemory() || !authors_.TakeRankMemory() || !recipients_.TakeRankMemory())
+    return false;
+  for (WorkArray<uint8_t>& sites : sites_)
+    if (!sites.Resize(headers())) return false;
+  // The lists are sorted side by side where there are enough texts to pay
+  // for the threads; the sorting touches nothing but its own list's memory.
+  constexpr size_t kTextsForThreads = 8192;
+  RunThree(subjects_.distinct() + authors_.distinct() + recipients_.distinct() >= kTextsForThreads,
+           [this] { subjects_.SortAndRank(); }, [this] { authors_.SortAndRank(); },
+           [this] { recipients_.SortAndRank(); });
+  subjects_.DropRankScratch();
+  authors_.DropRankScratch();
+  recipients_.DropRankScratch();
   // The headers' ids become ranks in one pass, where the lookups need not
   // wait for one another.
   const uint32_t* ranks[3] = {subjects_.rankOf().data(), authors_.rankOf().data(), recipients_.rankOf().data()};
@@ -506,27 +605,51 @@ bool BoardTally::Rank() {
   return true;
 }
 
-void BoardTally::CountUpTo(size_t end) {
+void BoardTally::WalkUpTo(size_t end) {
+  if (end <= walked_) return;
+  const uint32_t* ranks = ids_.data() + 3 * walked_;
+  const size_t n = end - walked_;
+  constexpr size_t kHeadersForThreads = 4096;
+  RunThree(
+      n >= kHeadersForThreads, [&] { subjects_.Walk(ranks, 3, n, sites_[0].data() + walked_); },
+      [&] { authors_.Walk(ranks + 1, 3, n, sites_[1].data() + walked_); },
+      [&] { recipients_.Walk(ranks + 2, 3, n, sites_[2].data() + walked_); });
+  walked_ = end;
+}
+
+void BoardTally::MakeNodesUpTo(size_t end) {
   // A new node copies its text from the taken texts, which lie all over
   // memory: they are fetched some headers ahead.
   constexpr size_t kAhead = 8;
+  const uint32_t* ranks = ids_.data();
+  const uint8_t* sites[3] = {sites_[0].data(), sites_[1].data(), sites_[2].data()};
   for (; counted_ < end; ++counted_) {
-    if (counted_ + 2 * kAhead < end) {
-      const uint32_t* later = ids_.data() + 3 * (counted_ + 2 * kAhead);
-      subjects_.FetchRank(later[0]);
-      authors_.FetchRank(later[1]);
-      recipients_.FetchRank(later[2]);
+    const size_t h = counted_;
+    if (h + 2 * kAhead < end) {
+      const size_t later = h + 2 * kAhead;
+      if (sites[0][later]) subjects_.FetchRecord(ranks[3 * later]);
+      if (sites[1][later]) authors_.FetchRecord(ranks[3 * later + 1]);
+      if (sites[2][later]) recipients_.FetchRecord(ranks[3 * later + 2]);
     }
-    if (counted_ + kAhead < end) {
-      const uint32_t* soon = ids_.data() + 3 * (counted_ + kAhead);
-      subjects_.FetchText(soon[0]);
-      authors_.FetchText(soon[1]);
-      recipients_.FetchText(soon[2]);
+    if (h + kAhead < end) {
+      const size_t soon = h + kAhead;
+      if (sites[0][soon]) subjects_.FetchText(ranks[3 * soon]);
+      if (sites[1][soon]) authors_.FetchText(ranks[3 * soon + 1]);
+      if (sites[2][soon]) recipients_.FetchText(ranks[3 * soon + 2]);
     }
-    const uint32_t* ranks = ids_.data() + 3 * counted_;
-    subjects_.Count(ranks[0]);
-    authors_.Count(ranks[1]);
-    recipients_.Count(ranks[2]);
+    if (sites[0][h]) subjects_.MakeNode(ranks[3 * h], sites[0][h]);
+    if (sites[1][h]) authors_.MakeNode(ranks[3 * h + 1], sites[1][h]);
+    if (sites[2][h]) recipients_.MakeNode(ranks[3 * h + 2], sites[2][h]);
+  }
+}
+
+void BoardTally::CountUpTo(size_t end) {
+  WalkUpTo(end);
+  MakeNodesUpTo(end);
+  if (walked_ == end) {
+    subjects_.PointAtWalk();
+    authors_.PointAtWalk();
+    recipients_.PointAtWalk();
   }
 }
 

@@ -60,19 +60,42 @@ class RankedList {
   // Sorts the distinct texts and readies the replay. False when no working
   // memory is left.
   bool Rank();
+  // Rank in three parts: the working memory, taken through the platform
+  // (false when there is none); the sort and what follows from it, which
+  // calls on nothing outside the list and so may run beside other lists'
+  // on threads of their own; and giving back what only the sort needed.
+  bool TakeRankMemory();
+  void SortAndRank();
+  void DropRankScratch();
   // Counts one more text, of rank `rank` (rankOf()[its id]); the list's
-  // first text starts it.
+  // first text starts it. The list's cursor and head are then those of the
+  // walk.
   void Count(uint32_t rank);
-  // Fetches ahead what counting a text of rank `rank` reads: first where
-  // its text lies, the last rank it begins and its count and node, then the
-  // text itself.
+  // The walk of Count over `n` texts, ranks[0], ranks[stride], and so on,
+  // without making nodes: sites[i] tells where the i-th text made a node
+  // (kNoNode where it counted on one), for MakeNode, in the same order.
+  // Calls on nothing outside the list, so lists may be walked side by side
+  // on threads of their own.
+  static constexpr uint8_t kNoNode = 0;
+  void Walk(const uint32_t* ranks, size_t stride, size_t n, uint8_t* sites);
+  // The node that a walked text of rank `rank` made at `site`, from the
+  // platform's heap; out of memory ends the program with the site's marker.
+  void MakeNode(uint32_t rank, uint8_t site);
+  // Fetches ahead what walking a text of rank `rank` reads.
   void FetchRank(uint32_t rank) const {
-    __builtin_prefetch(&recordAt_[rank]);
     __builtin_prefetch(&end_[rank]);
     __builtin_prefetch(&counts_[rank], 1);
+  }
+  // Fetches ahead what making the node of rank `rank` reads: first where
+  // its text lies, then the text itself.
+  void FetchRecord(uint32_t rank) const {
+    __builtin_prefetch(&recordAt_[rank]);
     __builtin_prefetch(&nodeAt_[rank], 1);
   }
   void FetchText(uint32_t rank) const { __builtin_prefetch(recordAt_[rank]); }
+  // Points the list's cursor and head at the walk's.
+  // REQUIRES: the nodes of every walked text made.
+  void PointAtWalk();
   // Links the ring in rank order, gives the nodes their counts and the
   // list its order.
   void Finish();
@@ -104,7 +127,10 @@ class RankedList {
   // `second`: by id, the folded bytes 8 to 15 of each text.
   void SortTexts(SortKey* keys, SortKey* scratch, size_t n, size_t depth, const uint64_t* second,
                  unsigned char* common);
-  void Insert(size_t rank, const char* marker);
+  // Where a node is made: its site, kNoNode where the text counted.
+  enum Site : uint8_t { kStart = 1, kRingOfOne, kNewHead, kAfterMovingBack, kNewLast };
+  uint8_t Step(size_t rank);
+  uint8_t Insert(size_t rank, Site site);
   void Hit(size_t rank);
 
   BasicTallyList<Node>* list_;
@@ -116,6 +142,11 @@ class RankedList {
   WorkArray<uint64_t> slots_;                // hash (high half) and id + 1 (low half); 0 is free
   ByteArena arena_;
 
+  // What only the sort needs.
+  WorkArray<SortKey> sortKeys_, scratch_;
+  WorkArray<uint64_t> second_;         // by id, the folded bytes 8 to 15 of each text
+  WorkArray<unsigned char> common_;    // by rank, the bytes each text shares with the one before
+
   WorkArray<uint32_t> rankOf_;  // by id
   WorkArray<const unsigned char*> recordAt_;  // by rank
   WorkArray<uint32_t> end_;     // by rank
@@ -126,6 +157,7 @@ class RankedList {
   RankSet occupied_;
   size_t nodes_ = 0;
   size_t cursor_ = 0;  // the cursor's rank
+  size_t head_ = 0;    // the lowest occupied rank
 };
 
 // The three lists of a run, SubjectTally, AuthorTally and RecipientTally,
@@ -151,12 +183,20 @@ class BoardTally {
   // Counts the headers taken up to `end` (not counted yet) on the three
   // lists, one after the other, subject, author, recipient; the first header
   // starts them as StartTallies would. Out of memory ends the program with
-  // the site's marker and status 2.
+  // the site's marker and status 2. The lists' cursors and heads are then
+  // those of the walk, unless more headers were walked (WalkUpTo).
   // REQUIRES: the lists empty before the first header; Rank done.
   void CountUpTo(size_t end);
+  // CountUpTo in two parts: walking the three lists up to `end`, side by
+  // side on threads of their own for many headers, with no node made; and
+  // making the nodes of the headers up to `end` in the order of the walk,
+  // which is where memory can run out.
+  void WalkUpTo(size_t end);
+  void MakeNodesUpTo(size_t end);
   // Links the three rings, gives the nodes their counts and each list its
   // order; the lists are then whole (until then the nodes' counts are not
   // kept up). May be called again after more headers were counted.
+  // REQUIRES: the nodes of every walked header made.
   void Finish();
 
   RankedList<TallyNode>& subjects() { return subjects_; }
@@ -173,7 +213,9 @@ class BoardTally {
   RankedList<TallyNode>::PendingText pendingSubjects_[kPendingHeaders];
   RankedList<NameTallyNode>::PendingText pendingNames_[2][kPendingHeaders];
   size_t pending_ = 0;
-  size_t counted_ = 0;
+  WorkArray<uint8_t> sites_[3];  // by header, for each list: where its text made a node
+  size_t walked_ = 0;
+  size_t counted_ = 0;  // headers whose nodes are made
 };
 
 #endif  // STATS_BOARD_TALLY_H_
