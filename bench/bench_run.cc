@@ -257,7 +257,8 @@ void TallyWith(bool model, const Texts& texts) {
     for (size_t i = 0; i < texts.subjects.size(); ++i)
       board.Add(texts.subjects[i].c_str(), texts.authors[i].c_str(), texts.recipients[i].c_str());
     board.Rank();
-    board.CountUpTo(texts.subjects.size());
+    board.WalkUpTo(texts.subjects.size());
+    board.MakeNodesUpTo(texts.subjects.size());
     board.Finish();
   }
 }
@@ -336,7 +337,8 @@ void StepRank(benchmark::State& state) {
   }
 }
 
-// Step 3: counting every header on ranks, and linking the three rings.
+// Step 3: counting every header on ranks, making the nodes, and linking the
+// three rings.
 void StepCount(benchmark::State& state) {
   const Texts& texts = UseBase(state.range(0), state.range(1));
   Bench();
@@ -348,7 +350,8 @@ void StepCount(benchmark::State& state) {
       TakeAll(board, texts);
       board.Rank();
       state.ResumeTiming();
-      board.CountUpTo(texts.subjects.size());
+      board.WalkUpTo(texts.subjects.size());  // as the run counts: the walk, then the nodes
+      board.MakeNodesUpTo(texts.subjects.size());
       board.Finish();
       state.PauseTiming();
     }

@@ -133,7 +133,10 @@ uint64_t ScanHeaders(uint8_t board, const RunOptions* options, uint64_t* undated
       }
       if (!taken) OutOfMemoryStop(kStartMarkers[0]);
     }
-    if (!batchEnds.Push(tally.headers())) OutOfMemoryStop(kStartMarkers[0]);
+    if (!batchEnds.Push(tally.headers())) {
+      tally.Close();
+      OutOfMemoryStop(kStartMarkers[0]);
+    }
     recordsRead += n;
   }
   if (!tally.Rank()) OutOfMemoryStop(kStartMarkers[0]);

@@ -35,6 +35,8 @@ class HeaderScanTest : public ::testing::Test {
     return bytes;
   }
 
+  void ExpectFirstSiteWhereverWorkspaceRunsOut(const std::string& headers);
+
   FakePlatform fake;
 };
 
@@ -58,66 +60,92 @@ TEST_F(HeaderScanTest, PrintsOneFramePerBatchAndCountsEveryWholeRecord) {
   }
 }
 
+// The frames of the first `batches` batches, as the scan shows them.
+std::string Frames(int batches) {
+  const char marks[] = {'|', '/', '-', '\\'};
+  std::string frames;
+  for (int b = 0; b < batches; ++b) frames += std::string("Working... ") + marks[b % 4] + " \r";
+  return frames;
+}
+
 // Headers of distinct subjects, rising: every one after the first makes one
 // node. Each is counted once, and memory that runs out at the last header of
-// a batch stops the run before the next batch's frame is shown.
+// a batch stops the run before the next batch's frame is shown; also on a
+// board of thousands of headers, whose lists are walked on threads of their
+// own before the nodes are made.
 TEST_F(HeaderScanTest, CountsEveryHeaderOnceAndStopsWithinItsBatch) {
-  std::string headers;
-  MessageDraft message;
-  message.board = 4;
-  message.fromName = "f";
-  message.toName = "t";
-  for (int i = 0; i < 300; ++i) {
-    char subject[8];
-    std::snprintf(subject, sizeof subject, "s%03d", i);
-    message.subject = subject;
-    headers += MakeHeader(message, static_cast<uint16_t>(i), 0, 0);
-  }
-  EXPECT_EQ(300u, Scan(headers, 4));
-  size_t nodes = 0;
-  const TallyNode* node = SubjectTally.head;
-  do {
-    EXPECT_EQ(1u, node->count) << node->text;
-    ++nodes;
-    node = node->next;
-  } while (node != SubjectTally.head);
-  EXPECT_EQ(300u, nodes);
-  EXPECT_EQ(300u, AuthorTally.head->count);
-  CloseMessageBase();
-
-  struct Case {
-    int64_t failingAllocation;  // three for the start, then one a header
-    std::string console;
-  };
-  const Case cases[] = {
-      {3 + 249, "Working... | \rError - Out of Memory at <04>"},  // header 250, the last of batch 1
-      {3 + 250, "Working... | \rWorking... / \rError - Out of Memory at <04>"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.failingAllocation);
-    ClearTallies();
-    fake.console.clear();
-    fake.allocations = 0;
-    fake.failAllocationsFrom = c.failingAllocation;
-    int status = -1;
-    try {
-      Scan(headers, 4);
-    } catch (const ProgramExit& stop) {
-      status = stop.status;
+  for (int count : {300, 5000}) {
+    SCOPED_TRACE(count);
+    std::string headers;
+    MessageDraft message;
+    message.board = 4;
+    message.fromName = "f";
+    message.toName = "t";
+    for (int i = 0; i < count; ++i) {
+      char subject[16];
+      std::snprintf(subject, sizeof subject, "s%05d", i);
+      message.subject = subject;
+      headers += MakeHeader(message, static_cast<uint16_t>(i), 0, 0);
     }
-    EXPECT_EQ(2, status);
-    EXPECT_EQ(c.console, fake.console);
+    ClearTallies();
+    fake.allocations = 0;
+    EXPECT_EQ(static_cast<uint64_t>(count), Scan(headers, 4));
+    size_t nodes = 0;
+    const TallyNode* node = SubjectTally.head;
+    do {
+      EXPECT_EQ(1u, node->count) << node->text;
+      ++nodes;
+      node = node->next;
+    } while (node != SubjectTally.head);
+    EXPECT_EQ(static_cast<size_t>(count), nodes);
+    EXPECT_EQ(static_cast<uint64_t>(count), AuthorTally.head->count);
     CloseMessageBase();
+
+    struct Case {
+      int64_t failingAllocation;  // three for the start, then one a header
+      std::string console;
+    };
+    const int batches = (count + 249) / 250;
+    const Case cases[] = {
+        {3 + 249, Frames(1) + "Error - Out of Memory at <04>"},  // header 250, the last of batch 1
+        {3 + 250, Frames(2) + "Error - Out of Memory at <04>"},
+        {3 + count - 1, Frames(batches) + "Error - Out of Memory at <04>"},  // the last header
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.failingAllocation);
+      ClearTallies();
+      fake.console.clear();
+      fake.allocations = 0;
+      fake.failAllocationsFrom = c.failingAllocation;
+      int status = -1;
+      try {
+        Scan(headers, 4);
+      } catch (const ProgramExit& stop) {
+        status = stop.status;
+      }
+      EXPECT_EQ(2, status);
+      EXPECT_EQ(c.console, fake.console);
+      CloseMessageBase();
+    }
+    fake.failAllocationsFrom = 0;
   }
-  fake.failAllocationsFrom = 0;
 }
 
 // Working memory for taking and sorting the board's texts that runs out,
 // at whichever piece, stops the run at the lists' first site before any
 // frame is shown.
+// On a board of thousands of headers the lists take their texts, are sorted
+// and are walked on threads of their own: memory runs out the same way.
 TEST_F(HeaderScanTest, WorkingMemoryThatRunsOutStopsAtTheFirstSite) {
-  std::string headers;
-  for (int i = 0; i < 600; ++i) headers += Headers(1, 2, "subject " + std::to_string(i * 7 % 601));
+  for (int count : {600, 5000}) {
+    SCOPED_TRACE(count);
+    std::string headers;
+    for (int i = 0; i < count; ++i) headers += Headers(1, 2, "subject " + std::to_string(i * 7 % 601));
+    ExpectFirstSiteWhereverWorkspaceRunsOut(headers);
+  }
+}
+
+void HeaderScanTest::ExpectFirstSiteWhereverWorkspaceRunsOut(const std::string& headers) {
   int64_t k = 1;
   for (;; ++k) {
     SCOPED_TRACE(k);
@@ -135,7 +163,7 @@ TEST_F(HeaderScanTest, WorkingMemoryThatRunsOutStopsAtTheFirstSite) {
     if (status == -1) break;  // memory lasted
     EXPECT_EQ(2, status);
     EXPECT_EQ("Error - Out of Memory at <13>", fake.console);
-    ASSERT_LT(k, 100);
+    ASSERT_LT(k, 200);
   }
   EXPECT_GT(k, 1);  // some piece was refused before memory lasted
   fake.failWorkspaceFrom = 0;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -230,6 +232,7 @@ void RankedList<Node>::Expect(size_t texts) {
   while (size < 2 * texts && size < (size_t{1} << 12)) size *= 2;
   if (size > slots_.size()) GrowTable(size);
   records_.Reserve(texts);
+  ids_.Reserve(texts);
 }
 
 template <typename Node>
@@ -307,6 +310,26 @@ uint32_t RankedList<Node>::Intern(const char* text) {
 }
 
 template <typename Node>
+bool RankedList<Node>::TakeFields(const uint8_t* fields, size_t stride, size_t n) {
+  if (!ids_.Reserve(ids_.size() + n)) return false;
+  for (size_t start = 0; start < n; start += kPending) {
+    const size_t count = std::min(kPending, n - start);
+    for (size_t i = 0; i < count; ++i) {
+      const uint8_t* field = fields + (start + i) * stride;
+      Prepare(reinterpret_cast<const char*>(field + 1), FieldLength(field, textSize_), &pending_[i]);
+    }
+    if (!MakeRoom(count)) return false;
+    for (size_t i = 0; i < count; ++i) Fetch(pending_[i]);
+    for (size_t i = 0; i < count; ++i) {
+      uint32_t id = Intern(pending_[i]);
+      if (id == kNoMemory) return false;
+      ids_.Push(id);
+    }
+  }
+  return true;
+}
+
+template <typename Node>
 bool RankedList<Node>::TakeRankMemory() {
   const size_t m = records_.size();
   slots_.Release();  // every text has its id
@@ -332,6 +355,7 @@ void RankedList<Node>::SortAndRank() {
     rankOf_[keys[r].id] = r;
     recordAt_[r] = records_[keys[r].id];
   }
+  for (size_t i = 0; i < ids_.size(); ++i) ids_[i] = rankOf_[ids_[i]];
 
   // The texts that begin with a text follow it. A stack holds the chain of
   // texts that begin the previous one; those of them no longer than what
@@ -436,10 +460,21 @@ void RankedList<Node>::Walk(const uint32_t* ranks, size_t stride, size_t n, uint
 
 template <typename Node>
 void RankedList<Node>::MakeNode(uint32_t rank, uint8_t site) {
-  const char* const markers[] = {startMarker_, markers_.ringOfOne, markers_.newHead, markers_.afterMovingBack,
-                                 markers_.newLast};
+  void* block = GetPlatform().Allocate(sizeof(Node));
+  if (block == nullptr) {
+    const char* const markers[] = {startMarker_, markers_.ringOfOne, markers_.newHead, markers_.afterMovingBack,
+                                   markers_.newLast};
+    OutOfMemoryStop(markers[site - kStart]);
+  }
+  nodeAt_[rank] = static_cast<Node*>(block);
+}
+
+template <typename Node>
+void RankedList<Node>::FillNode(uint32_t rank) {
   const unsigned char* record = recordAt_[rank];
-  nodeAt_[rank] = NewTallyNodeOfLength<Node>(Spelling(record), Length(record), markers[site - kStart]);
+  Node* node = new (nodeAt_[rank]) Node{};
+  std::memcpy(node->text, Spelling(record), Length(record));  // the rest of the field is zero
+  node->count = 1;
 }
 
 template <typename Node>
@@ -451,56 +486,74 @@ void RankedList<Node>::PointAtWalk() {
 
 template <typename Node>
 void RankedList<Node>::Count(uint32_t rank) {
-  if (uint8_t site = Step(rank)) MakeNode(rank, site);
+  if (uint8_t site = Step(rank)) {
+    MakeNode(rank, site);
+    FillNode(rank);
+  }
   PointAtWalk();
 }
 
 template <typename Node>
 void RankedList<Node>::Finish() {
+  TakeOrder();
+  LinkRing();
+}
+
+template <typename Node>
+void RankedList<Node>::TakeOrder() {
   if (nodes_ == 0) return;
-  const size_t pieceSize = sizeof(TallyOrder) + nodes_ * (sizeof(void*) + sizeof(uint64_t));
   if (list_->order != nullptr && list_->order->size < nodes_) {
     // Counted further since the last Finish: a larger order.
-    GetPlatform().ReleaseWorkspace(list_->order);
+    GiveBackWorkspace(list_->order);
     list_->order = nullptr;
   }
-  if (list_->order == nullptr) list_->order = static_cast<TallyOrder*>(GetPlatform().AllocateWorkspace(pieceSize));
-  // Without memory for the order the ranking walks the ring instead.
-  void** order = nullptr;
-  uint64_t* counts = nullptr;
+  if (list_->order == nullptr) {
+    const size_t pieceSize = sizeof(TallyOrder) + nodes_ * (sizeof(void*) + sizeof(uint64_t));
+    list_->order = static_cast<TallyOrder*>(TakeWorkspace(pieceSize));
+  }
   if (list_->order != nullptr) {
-    order = reinterpret_cast<void**>(list_->order + 1);
-    counts = reinterpret_cast<uint64_t*>(order + nodes_);
+    void** order = reinterpret_cast<void**>(list_->order + 1);
     list_->order->size = nodes_;
     list_->order->nodes = order;
-    list_->order->counts = counts;
+    list_->order->counts = reinterpret_cast<uint64_t*>(order + nodes_);
   }
+}
+
+template <typename Node>
+void RankedList<Node>::LinkRing() {
+  if (nodes_ == 0) return;
+  void** order = list_->order != nullptr ? list_->order->nodes : nullptr;
+  uint64_t* counts = list_->order != nullptr ? list_->order->counts : nullptr;
   RingBuilder<Node> ring;
-  auto link = [&ring](Node* node, uint64_t count) {
-    node->count = count;
+  size_t placed = 0;
+  auto place = [&](size_t rank) {
+    const unsigned char* record = recordAt_[rank];
+    Node* node = new (nodeAt_[rank]) Node{};
+    std::memcpy(node->text, Spelling(record), Length(record));
+    node->count = counts_[rank];
     ring.Append(node);
-  };
-  const uint64_t* bits = occupied_.Bits();
-  auto eachOccupied = [&](auto&& visit) {
-    for (size_t word = 0; word * 64 < occupied_.size(); ++word)
-      for (uint64_t w = bits[word]; w != 0; w &= w - 1) visit(word * 64 + static_cast<size_t>(__builtin_ctzll(w)));
-  };
-  if (order != nullptr) {
-    // The nodes in rank order side by side first; then each, fetched some
-    // nodes ahead, for they lie all over memory, gets its count and links.
-    size_t placed = 0;
-    eachOccupied([&](size_t rank) {
-      order[placed] = nodeAt_[rank];
-      counts[placed++] = counts_[rank];
-    });
-    constexpr size_t kAhead = 16;
-    for (size_t i = 0; i < placed; ++i) {
-      if (i + kAhead < placed) __builtin_prefetch(&static_cast<Node*>(order[i + kAhead])->count, 1);
-      link(static_cast<Node*>(order[i]), counts[i]);
+    if (order != nullptr) {
+      order[placed] = node;
+      counts[placed] = node->count;
     }
-  } else {
-    eachOccupied([&](size_t rank) { link(nodeAt_[rank], counts_[rank]); });
+    ++placed;
+  };
+  // The nodes and their texts lie all over memory: each is fetched some
+  // nodes ahead of its place, in rank order.
+  constexpr size_t kAhead = 16;
+  size_t ahead[kAhead];
+  size_t seen = 0;
+  const uint64_t* bits = occupied_.Bits();
+  for (size_t word = 0; word * 64 < occupied_.size(); ++word) {
+    for (uint64_t w = bits[word]; w != 0; w &= w - 1) {
+      const size_t rank = word * 64 + static_cast<size_t>(__builtin_ctzll(w));
+      __builtin_prefetch(nodeAt_[rank], 1);
+      __builtin_prefetch(recordAt_[rank]);
+      if (seen >= kAhead) place(ahead[seen % kAhead]);
+      ahead[seen++ % kAhead] = rank;
+    }
   }
+  for (size_t i = seen > kAhead ? seen - kAhead : 0; i < seen; ++i) place(ahead[i % kAhead]);
   list_->head = ring.Close();
   list_->cursor = nodeAt_[cursor_];
 }
@@ -514,46 +567,113 @@ BoardTally::BoardTally()
       recipients_(&RecipientTally, kNameTextSize, kRecipientMarkers, kStartMarkers[2]) {}
 
 void BoardTally::Expect(size_t headers) {
-  ids_.Reserve(3 * headers);
   subjects_.Expect(headers);
   authors_.Expect(headers);
   recipients_.Expect(headers);
+  // Threads pay for themselves only with thousands of headers.
+  constexpr size_t kHeadersForThreads = 4096;
+  sideBySide_ = headers >= kHeadersForThreads && taken_ == 0;
 }
 
 bool BoardTally::Add(const char* subject, const char* author, const char* recipient) {
-  subjects_.Prepare(subject, &pendingSubjects_[pending_]);
-  authors_.Prepare(author, &pendingNames_[0][pending_]);
-  recipients_.Prepare(recipient, &pendingNames_[1][pending_]);
-  return ++pending_ < kPendingHeaders || Drain();
+  uint8_t fields[3][kSubjectTextSize];
+  auto field = [](const char* text, size_t fieldSize, uint8_t* to) {
+    const size_t length = strnlen(text, fieldSize - 1);
+    to[0] = static_cast<uint8_t>(length);
+    std::memcpy(to + 1, text, length);
+    return to;
+  };
+  return AddFields(field(subject, kSubjectTextSize, fields[0]), field(author, kNameTextSize, fields[1]),
+                   field(recipient, kNameTextSize, fields[2]));
 }
 
 bool BoardTally::AddFields(const uint8_t* subject, const uint8_t* author, const uint8_t* recipient) {
-  auto text = [](const uint8_t* field) { return reinterpret_cast<const char*>(field + 1); };
-  subjects_.Prepare(text(subject), FieldLength(subject, kSubjectTextSize), &pendingSubjects_[pending_]);
-  authors_.Prepare(text(author), FieldLength(author, kNameTextSize), &pendingNames_[0][pending_]);
-  recipients_.Prepare(text(recipient), FieldLength(recipient, kNameTextSize), &pendingNames_[1][pending_]);
-  return ++pending_ < kPendingHeaders || Drain();
+  if (chunks_.size() == 0 && !chunks_.Resize((sideBySide_ ? kChunks : 1) * kChunkHeaders)) return false;
+  HeaderFields& to = Chunk(handedOn_)[filled_];
+  std::memcpy(to.subject, subject, sizeof to.subject);
+  std::memcpy(to.author, author, sizeof to.author);
+  std::memcpy(to.recipient, recipient, sizeof to.recipient);
+  ++taken_;
+  return ++filled_ < kChunkHeaders || HandOn();
 }
 
-bool BoardTally::Drain() {
-  if (pending_ == 0) return true;
-  if (!subjects_.MakeRoom(pending_) || !authors_.MakeRoom(pending_) || !recipients_.MakeRoom(pending_) ||
-      !ids_.Reserve(ids_.size() + 3 * pending_))
-    return false;
-  for (size_t h = 0; h < pending_; ++h) {
-    subjects_.Fetch(pendingSubjects_[h]);
-    authors_.Fetch(pendingNames_[0][h]);
-    recipients_.Fetch(pendingNames_[1][h]);
+bool BoardTally::Take(int list, const HeaderFields* headers, size_t n) {
+  const uint8_t* first = reinterpret_cast<const uint8_t*>(headers);
+  switch (list) {
+    case 0:
+      return subjects_.TakeFields(first + offsetof(HeaderFields, subject), sizeof(HeaderFields), n);
+    case 1:
+      return authors_.TakeFields(first + offsetof(HeaderFields, author), sizeof(HeaderFields), n);
+    default:
+      return recipients_.TakeFields(first + offsetof(HeaderFields, recipient), sizeof(HeaderFields), n);
   }
-  for (size_t h = 0; h < pending_; ++h) {
-    uint32_t ids[3] = {subjects_.Intern(pendingSubjects_[h]), authors_.Intern(pendingNames_[0][h]),
-                       recipients_.Intern(pendingNames_[1][h])};
-    for (uint32_t id : ids)
-      if (id == RankedList<TallyNode>::kNoMemory) return false;
-    for (uint32_t id : ids) ids_.Push(id);
+}
+
+void BoardTally::TakeChunks(int list) {
+  for (size_t chunk = 0;; ++chunk) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return handedOn_ > chunk || closing_; });
+    if (handedOn_ <= chunk) return;  // closing, and every chunk taken
+    const size_t n = chunkSize_[chunk % kChunks];
+    lock.unlock();
+    // After a failure the chunks are still taken, with nothing done, so
+    // that the reading never waits for them in vain.
+    if (!failed_ && !Take(list, Chunk(chunk), n)) failed_ = true;
+    lock.lock();
+    takenBy_[list] = chunk + 1;
+    changed_.notify_all();
   }
-  pending_ = 0;
-  return true;
+}
+
+void BoardTally::StartThreads() {
+  try {
+    for (int list = 0; list < 3; ++list) threads_[list] = std::thread(&BoardTally::TakeChunks, this, list);
+  } catch (const std::system_error&) {  // without threads: the lists take the chunks on this one
+    StopThreads();
+    closing_ = false;
+    sideBySide_ = false;
+  }
+}
+
+void BoardTally::StopThreads() {
+  if (!threads_[0].joinable() && !threads_[1].joinable() && !threads_[2].joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closing_ = true;
+    changed_.notify_all();
+  }
+  for (std::thread& thread : threads_)
+    if (thread.joinable()) thread.join();
+}
+
+bool BoardTally::HandOn() {
+  if (filled_ == 0) return !failed_;
+  if (sideBySide_ && !threads_[0].joinable() && filled_ == kChunkHeaders) StartThreads();
+  if (!threads_[0].joinable()) {
+    for (int list = 0; list < 3; ++list)
+      if (!failed_ && !Take(list, Chunk(handedOn_), filled_)) failed_ = true;
+    filled_ = 0;
+    return !failed_;
+  }
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    chunkSize_[handedOn_ % kChunks] = filled_;
+    ++handedOn_;
+    changed_.notify_all();
+    // The next chunk to fill is free once every list has taken what it held.
+    changed_.wait(lock, [this] { return std::min({takenBy_[0], takenBy_[1], takenBy_[2]}) + kChunks > handedOn_; });
+  }
+  filled_ = 0;
+  if (failed_) StopThreads();  // the run stops: nothing more to take
+  return !failed_;
+}
+
+bool BoardTally::Close() {
+  const bool handedOn = HandOn();
+  StopThreads();
+  sideBySide_ = false;
+  chunks_.Release();
+  return handedOn && !failed_;
 }
 
 namespace {
@@ -580,7 +700,7 @@ void RunThree(bool sideBySide, First&& first, Second&& second, Third&& third) {
 }  // namespace
 
 bool BoardTally::Rank() {
-  if (!Drain() || !subjects_.TakeRankMemory() || !authors_.TakeRankMemory() || !recipients_.TakeRankMemory())
+  if (!Close() || !subjects_.TakeRankMemory() || !authors_.TakeRankMemory() || !recipients_.TakeRankMemory())
     return false;
   for (WorkArray<uint8_t>& sites : sites_)
     if (!sites.Resize(headers())) return false;
@@ -593,68 +713,55 @@ bool BoardTally::Rank() {
   subjects_.DropRankScratch();
   authors_.DropRankScratch();
   recipients_.DropRankScratch();
-  // The headers' ids become ranks in one pass, where the lookups need not
-  // wait for one another.
-  const uint32_t* ranks[3] = {subjects_.rankOf().data(), authors_.rankOf().data(), recipients_.rankOf().data()};
-  uint32_t* ids = ids_.data();
-  for (size_t i = 0; i < ids_.size(); i += 3) {
-    ids[i] = ranks[0][ids[i]];
-    ids[i + 1] = ranks[1][ids[i + 1]];
-    ids[i + 2] = ranks[2][ids[i + 2]];
-  }
   return true;
 }
 
 void BoardTally::WalkUpTo(size_t end) {
   if (end <= walked_) return;
-  const uint32_t* ranks = ids_.data() + 3 * walked_;
   const size_t n = end - walked_;
   constexpr size_t kHeadersForThreads = 4096;
   RunThree(
-      n >= kHeadersForThreads, [&] { subjects_.Walk(ranks, 3, n, sites_[0].data() + walked_); },
-      [&] { authors_.Walk(ranks + 1, 3, n, sites_[1].data() + walked_); },
-      [&] { recipients_.Walk(ranks + 2, 3, n, sites_[2].data() + walked_); });
+      n >= kHeadersForThreads,
+      [&] { subjects_.Walk(subjects_.ids().data() + walked_, 1, n, sites_[0].data() + walked_); },
+      [&] { authors_.Walk(authors_.ids().data() + walked_, 1, n, sites_[1].data() + walked_); },
+      [&] { recipients_.Walk(recipients_.ids().data() + walked_, 1, n, sites_[2].data() + walked_); });
   walked_ = end;
 }
 
 void BoardTally::MakeNodesUpTo(size_t end) {
-  // A new node copies its text from the taken texts, which lie all over
-  // memory: they are fetched some headers ahead.
-  constexpr size_t kAhead = 8;
-  const uint32_t* ranks = ids_.data();
+  const uint32_t* ranks[3] = {subjects_.ids().data(), authors_.ids().data(), recipients_.ids().data()};
   const uint8_t* sites[3] = {sites_[0].data(), sites_[1].data(), sites_[2].data()};
   for (; counted_ < end; ++counted_) {
     const size_t h = counted_;
-    if (h + 2 * kAhead < end) {
-      const size_t later = h + 2 * kAhead;
-      if (sites[0][later]) subjects_.FetchRecord(ranks[3 * later]);
-      if (sites[1][later]) authors_.FetchRecord(ranks[3 * later + 1]);
-      if (sites[2][later]) recipients_.FetchRecord(ranks[3 * later + 2]);
-    }
-    if (h + kAhead < end) {
-      const size_t soon = h + kAhead;
-      if (sites[0][soon]) subjects_.FetchText(ranks[3 * soon]);
-      if (sites[1][soon]) authors_.FetchText(ranks[3 * soon + 1]);
-      if (sites[2][soon]) recipients_.FetchText(ranks[3 * soon + 2]);
-    }
-    if (sites[0][h]) subjects_.MakeNode(ranks[3 * h], sites[0][h]);
-    if (sites[1][h]) authors_.MakeNode(ranks[3 * h + 1], sites[1][h]);
-    if (sites[2][h]) recipients_.MakeNode(ranks[3 * h + 2], sites[2][h]);
+    if (sites[0][h]) subjects_.MakeNode(ranks[0][h], sites[0][h]);
+    if (sites[1][h]) authors_.MakeNode(ranks[1][h], sites[1][h]);
+    if (sites[2][h]) recipients_.MakeNode(ranks[2][h], sites[2][h]);
   }
 }
 
 void BoardTally::CountUpTo(size_t end) {
+  const size_t from = counted_;
   WalkUpTo(end);
   MakeNodesUpTo(end);
-  if (walked_ == end) {
-    subjects_.PointAtWalk();
-    authors_.PointAtWalk();
-    recipients_.PointAtWalk();
+  if (walked_ != end) return;
+  // The lists as the walk leaves them, with the new nodes' texts.
+  const uint32_t* ranks[3] = {subjects_.ids().data(), authors_.ids().data(), recipients_.ids().data()};
+  for (size_t h = from; h < end; ++h) {
+    if (sites_[0][h]) subjects_.FillNode(ranks[0][h]);
+    if (sites_[1][h]) authors_.FillNode(ranks[1][h]);
+    if (sites_[2][h]) recipients_.FillNode(ranks[2][h]);
   }
+  subjects_.PointAtWalk();
+  authors_.PointAtWalk();
+  recipients_.PointAtWalk();
 }
 
 void BoardTally::Finish() {
-  subjects_.Finish();
-  authors_.Finish();
-  recipients_.Finish();
+  subjects_.TakeOrder();
+  authors_.TakeOrder();
+  recipients_.TakeOrder();
+  constexpr size_t kNodesForThreads = 4096;
+  RunThree(
+      subjects_.nodes() + authors_.nodes() + recipients_.nodes() >= kNodesForThreads, [this] { subjects_.LinkRing(); },
+      [this] { authors_.LinkRing(); }, [this] { recipients_.LinkRing(); });
 }

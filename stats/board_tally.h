@@ -20,8 +20,12 @@
 #ifndef STATS_BOARD_TALLY_H_
 #define STATS_BOARD_TALLY_H_
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 
 #include "stats/rank_set.h"
 #include "stats/tally.h"
@@ -45,7 +49,8 @@ class RankedList {
   void Prepare(const char* text, size_t length, PendingText* pending) const;
   // Room in the table for `more` new texts. False when no memory is left.
   bool MakeRoom(size_t more);
-  // Room for `texts` distinct texts without growing; a hint, which may fail.
+  // Room for `texts` texts taken, as many distinct, without growing; a
+  // hint, which may fail.
   void Expect(size_t texts);
   // Fetches the place of the table where `pending` will be looked for.
   void Fetch(const PendingText& pending) const;
@@ -56,6 +61,14 @@ class RankedList {
   // Prepare, MakeRoom and Intern of one text.
   uint32_t Intern(const char* text);
   size_t distinct() const { return records_.size(); }
+
+  // Takes the texts of `n` fields, each a length byte, then the text (a
+  // length above the field's capacity counts as the capacity, and the text
+  // ends at a zero byte), `stride` bytes apart; their ids go to ids(), after
+  // those taken before. False when no working memory is left.
+  bool TakeFields(const uint8_t* fields, size_t stride, size_t n);
+  // The ids of the texts taken, in order; their ranks once ranked.
+  const WorkArray<uint32_t>& ids() const { return ids_; }
 
   // Sorts the distinct texts and readies the replay. False when no working
   // memory is left.
@@ -78,27 +91,30 @@ class RankedList {
   // on threads of their own.
   static constexpr uint8_t kNoNode = 0;
   void Walk(const uint32_t* ranks, size_t stride, size_t n, uint8_t* sites);
-  // The node that a walked text of rank `rank` made at `site`, from the
-  // platform's heap; out of memory ends the program with the site's marker.
+  // The node that a walked text of rank `rank` made at `site`: its memory,
+  // from the platform's heap, which FillNode or Finish fills; out of memory
+  // ends the program with the site's marker.
   void MakeNode(uint32_t rank, uint8_t site);
+  // Gives the node of rank `rank` its text, count 1 and no links.
+  void FillNode(uint32_t rank);
   // Fetches ahead what walking a text of rank `rank` reads.
   void FetchRank(uint32_t rank) const {
     __builtin_prefetch(&end_[rank]);
     __builtin_prefetch(&counts_[rank], 1);
   }
-  // Fetches ahead what making the node of rank `rank` reads: first where
-  // its text lies, then the text itself.
-  void FetchRecord(uint32_t rank) const {
-    __builtin_prefetch(&recordAt_[rank]);
-    __builtin_prefetch(&nodeAt_[rank], 1);
-  }
-  void FetchText(uint32_t rank) const { __builtin_prefetch(recordAt_[rank]); }
   // Points the list's cursor and head at the walk's.
-  // REQUIRES: the nodes of every walked text made.
+  // REQUIRES: the nodes of every walked text made and filled.
   void PointAtWalk();
-  // Links the ring in rank order, gives the nodes their counts and the
-  // list its order.
+  // Links the ring in rank order, gives the nodes their texts and counts
+  // and the list its order. In two parts: the order's memory, taken through
+  // the platform (without it the ranking walks the ring); and the rest,
+  // which calls on nothing outside the list, so lists may be finished side
+  // by side on threads of their own.
+  // REQUIRES: the nodes of every walked text made.
   void Finish();
+  void TakeOrder();
+  void LinkRing();
+  size_t nodes() const { return nodes_; }
 
   // The count of the cursor's node so far (its node's count is set by Finish).
   uint64_t CursorCount() const { return counts_[cursor_]; }
@@ -138,6 +154,9 @@ class RankedList {
   InsertMarkers markers_;
   const char* startMarker_;
 
+  static constexpr size_t kPending = 16;  // texts whose table places are fetched side by side
+  PendingText pending_[kPending];
+  WorkArray<uint32_t> ids_;                  // by text taken
   WorkArray<const unsigned char*> records_;  // by id, until ranked
   WorkArray<uint64_t> slots_;                // hash (high half) and id + 1 (low half); 0 is free
   ByteArena arena_;
@@ -166,9 +185,12 @@ class BoardTally {
  public:
   BoardTally();
 
+  ~BoardTally() { Close(); }
+
   // Readies the working memory for about `headers` headers at once, rather
   // than growing it as they come (a hint: the memory is taken when it is
-  // first used).
+  // first used). For many headers, the lists then take their texts on
+  // threads of their own while the headers are being read.
   void Expect(size_t headers);
   // Takes the board's next header. False when no working memory is left.
   bool Add(const char* subject, const char* author, const char* recipient);
@@ -176,7 +198,10 @@ class BoardTally {
   // a length above the field's capacity counts as the capacity, and the
   // text ends at a zero byte, as the same fields copied out as C strings.
   bool AddFields(const uint8_t* subject, const uint8_t* author, const uint8_t* recipient);
-  size_t headers() const { return ids_.size() / 3 + pending_; }
+  size_t headers() const { return taken_; }
+  // Waits until every header taken is in the lists, and ends the threads
+  // that take them. False when no working memory was left. Rank closes.
+  bool Close();
 
   // Sorts the texts taken. False when no working memory is left.
   bool Rank();
@@ -187,32 +212,60 @@ class BoardTally {
   // those of the walk, unless more headers were walked (WalkUpTo).
   // REQUIRES: the lists empty before the first header; Rank done.
   void CountUpTo(size_t end);
-  // CountUpTo in two parts: walking the three lists up to `end`, side by
-  // side on threads of their own for many headers, with no node made; and
-  // making the nodes of the headers up to `end` in the order of the walk,
-  // which is where memory can run out.
+  // CountUpTo in parts: walking the three lists up to `end`, side by side
+  // on threads of their own for many headers, with no node made; and making
+  // the nodes of the headers up to `end` in the order of the walk, which is
+  // where memory can run out; Finish gives them their texts.
   void WalkUpTo(size_t end);
   void MakeNodesUpTo(size_t end);
-  // Links the three rings, gives the nodes their counts and each list its
-  // order; the lists are then whole (until then the nodes' counts are not
-  // kept up). May be called again after more headers were counted.
+  // Links the three rings, gives the nodes their texts and counts and each
+  // list its order, side by side on threads of their own for many nodes; the
+  // lists are then whole (until then the nodes' counts are not kept up). May
+  // be called again after more headers were counted.
   // REQUIRES: the nodes of every walked header made.
   void Finish();
 
   RankedList<TallyNode>& subjects() { return subjects_; }
 
  private:
-  // Takes the pending headers' ids, their table places fetched side by side.
-  bool Drain();
+  // A header's three fields as read, side by side with others until the
+  // lists take them.
+  struct HeaderFields {
+    uint8_t subject[kSubjectTextSize];
+    uint8_t author[kNameTextSize];
+    uint8_t recipient[kNameTextSize];
+  };
+  static constexpr size_t kChunkHeaders = 2048;  // headers handed on at once
+  static constexpr size_t kChunks = 4;           // chunks on their way at most
+  HeaderFields* Chunk(size_t chunk) { return chunks_.data() + (chunk % (chunks_.size() / kChunkHeaders)) * kChunkHeaders; }
+  // The list `list` (0 to 2) takes `n` headers' fields.
+  bool Take(int list, const HeaderFields* headers, size_t n);
+  // Hands the chunk being filled on to the lists; false when no working
+  // memory is left.
+  bool HandOn();
+  // A thread of the list `list`: takes every chunk handed on, in order.
+  void TakeChunks(int list);
+  // Starts the lists' threads, or leaves them to take the chunks here when
+  // the system has no threads to give.
+  void StartThreads();
+  // Ends the lists' threads once they have taken every chunk handed on.
+  void StopThreads();
 
   RankedList<TallyNode> subjects_;
   RankedList<NameTallyNode> authors_;
   RankedList<NameTallyNode> recipients_;
-  WorkArray<uint32_t> ids_;  // three a header: subject, author, recipient; their ranks once ranked
-  static constexpr size_t kPendingHeaders = 16;
-  RankedList<TallyNode>::PendingText pendingSubjects_[kPendingHeaders];
-  RankedList<NameTallyNode>::PendingText pendingNames_[2][kPendingHeaders];
-  size_t pending_ = 0;
+  WorkArray<HeaderFields> chunks_;
+  size_t taken_ = 0;   // headers taken
+  size_t filled_ = 0;  // headers in the chunk being filled
+  bool sideBySide_ = false;  // whether the lists take their texts on threads
+  std::thread threads_[3];
+  std::mutex mutex_;  // over what follows, with `changed_`
+  std::condition_variable changed_;
+  size_t handedOn_ = 0;    // chunks handed on
+  size_t chunkSize_[kChunks] = {};
+  size_t takenBy_[3] = {};  // chunks each list has taken
+  bool closing_ = false;
+  std::atomic<bool> failed_{false};  // no working memory was left
   WorkArray<uint8_t> sites_[3];  // by header, for each list: where its text made a node
   size_t walked_ = 0;
   size_t counted_ = 0;  // headers whose nodes are made

@@ -234,11 +234,22 @@ TEST(BoardTally, FinishWithoutMemoryForTheOrderLeavesWholeRings) {
   }
 }
 
+void ExpectWorkingMemoryFailuresReported(int count);
+
 // Working memory that runs out at any piece makes Add or Rank say so, and
 // what was taken is given back whole.
+// Also for a board expected to be large, whose lists take their texts and
+// are sorted on threads of their own.
 TEST(BoardTally, WorkingMemoryThatRunsOutIsReported) {
+  for (int count : {3000, 9000}) {
+    SCOPED_TRACE(count);
+    ExpectWorkingMemoryFailuresReported(count);
+  }
+}
+
+void ExpectWorkingMemoryFailuresReported(int count) {
   std::vector<std::string> texts;
-  for (int i = 0; i < 3000; ++i) texts.push_back("text " + std::to_string(i * 7919 % 3001));
+  for (int i = 0; i < count; ++i) texts.push_back("text " + std::to_string(i * 7919 % (count + 1)));
   for (int64_t k = 1;; ++k) {
     SCOPED_TRACE(k);
     FakePlatform fake;
@@ -247,6 +258,7 @@ TEST(BoardTally, WorkingMemoryThatRunsOutIsReported) {
     bool whole = true;
     {
       BoardTally board;
+      board.Expect(texts.size());
       for (const std::string& text : texts)
         if (!board.Add(text.c_str(), text.c_str(), "all")) {
           whole = false;
@@ -256,7 +268,7 @@ TEST(BoardTally, WorkingMemoryThatRunsOutIsReported) {
     }
     EXPECT_EQ(before, FakePlatform::liveWorkspace());
     if (whole) break;
-    ASSERT_LT(k, 200) << "memory never lasted";
+    ASSERT_LT(k, 300) << "memory never lasted";
   }
 }
 

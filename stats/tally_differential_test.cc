@@ -237,11 +237,16 @@ std::pair<std::string, int> RunHeaders(bool model, const std::vector<std::string
       for (size_t i = 1; i < columns[0].size(); ++i)
         for (int l = 0; l < 3; ++l) ReferenceTally(walks[l], columns[l][i].c_str(), sizes[l], markers[l]);
     } else {
+      // As the run counts: the whole board walked, then the nodes made batch
+      // by batch; from thousands of headers on, the lists take their texts,
+      // are sorted, walked and linked on threads of their own.
+      const size_t n = columns[0].size();
       BoardTally board;
-      for (size_t i = 0; i < columns[0].size(); ++i)
-        board.Add(columns[0][i].c_str(), columns[1][i].c_str(), columns[2][i].c_str());
+      board.Expect(n);
+      for (size_t i = 0; i < n; ++i) board.Add(columns[0][i].c_str(), columns[1][i].c_str(), columns[2][i].c_str());
       board.Rank();
-      board.CountUpTo(columns[0].size());
+      board.WalkUpTo(n);
+      for (size_t end = 250; end < n + 250; end += 250) board.CountUpTo(std::min(end, n));
       board.Finish();
     }
     if (lists && model)
@@ -257,20 +262,30 @@ std::pair<std::string, int> RunHeaders(bool model, const std::vector<std::string
   return {fake.console, status};
 }
 
+// Seeds 1 and 2 make boards of thousands of headers and distinct texts,
+// whose lists are counted on threads of their own.
 TEST(TallyAgainstTheWalk, WholeHeaders) {
   for (uint32_t seed = 1; seed <= 20; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed * 31);
     std::vector<std::string> columns[3];
-    size_t headers = seed <= 4 ? 3000 : 60;
+    size_t headers = seed <= 2 ? 6000 : seed <= 4 ? 3000 : 60;
     for (auto& column : columns) {
       column.resize(headers);
-      for (std::string& text : column) text = RandomText(random, seed % 2 ? "abAB" : "abcdefgh", 2 + seed % 6);
+      for (std::string& text : column)
+        text = seed <= 2 ? RandomText(random, "abcdefghijKLMNOP", 5)
+                         : RandomText(random, seed % 2 ? "abAB" : "abcdefgh", 2 + seed % 6);
       for (std::string& text : column) text.resize(std::min<size_t>(text.size(), 35));
     }
     std::vector<Snapshot> want, got;
     EXPECT_EQ(RunHeaders(true, columns, 0, &want), RunHeaders(false, columns, 0, &got));
     EXPECT_EQ(want, got);
+    if (seed <= 2) {
+      for (int64_t k : {1, 2, 4, 5000, 12000, 17000}) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(RunHeaders(true, columns, k, nullptr), RunHeaders(false, columns, k, nullptr));
+      }
+    }
     if (headers > 100) continue;
     for (int64_t k = 1;; ++k) {
       SCOPED_TRACE(k);

@@ -1,15 +1,34 @@
 // Working memory of a whole board's count, taken from the platform's
 // workspace so that tests can make it run out: a growable array of plain
-// values, and storage for texts that never moves what it holds.
+// values, and storage for texts that never moves what it holds. The lists of
+// a board take their texts on threads of their own, so the platform is asked
+// for one piece at a time, whatever thread asks.
 #ifndef STATS_WORK_MEMORY_H_
 #define STATS_WORK_MEMORY_H_
 
 #include <cstddef>
 #include <cstring>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 
 #include "platform/platform.h"
+
+inline std::mutex& WorkspaceMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+// The platform's AllocateWorkspace and ReleaseWorkspace, one call at a time.
+inline void* TakeWorkspace(size_t size) {
+  std::lock_guard<std::mutex> lock(WorkspaceMutex());
+  return GetPlatform().AllocateWorkspace(size);
+}
+
+inline void GiveBackWorkspace(void* piece) {
+  std::lock_guard<std::mutex> lock(WorkspaceMutex());
+  GetPlatform().ReleaseWorkspace(piece);
+}
 
 template <typename T>
 class WorkArray {
@@ -28,10 +47,10 @@ class WorkArray {
     size_t capacity = capacity_ < 16 ? 16 : capacity_;
     while (capacity < wanted) capacity *= 2;
     if (capacity > static_cast<size_t>(-1) / sizeof(T)) return false;
-    T* data = static_cast<T*>(GetPlatform().AllocateWorkspace(capacity * sizeof(T)));
+    T* data = static_cast<T*>(TakeWorkspace(capacity * sizeof(T)));
     if (data == nullptr) return false;
     if (size_ > 0) std::memcpy(data, data_, size_ * sizeof(T));
-    if (data_ != nullptr) GetPlatform().ReleaseWorkspace(data_);
+    if (data_ != nullptr) GiveBackWorkspace(data_);
     data_ = data;
     capacity_ = capacity;
     return true;
@@ -52,7 +71,7 @@ class WorkArray {
   }
 
   void Release() {
-    if (data_ != nullptr) GetPlatform().ReleaseWorkspace(data_);
+    if (data_ != nullptr) GiveBackWorkspace(data_);
     data_ = nullptr;
     size_ = capacity_ = 0;
   }
@@ -89,7 +108,7 @@ class ByteArena {
     if (size > kPieceSize) return nullptr;
     if (pieces_.size() == 0 || used_ + size > kPieceSize) {
       if (!pieces_.Reserve(pieces_.size() + 1)) return nullptr;
-      void* piece = GetPlatform().AllocateWorkspace(kPieceSize);
+      void* piece = TakeWorkspace(kPieceSize);
       if (piece == nullptr) return nullptr;
       pieces_.Push(static_cast<unsigned char*>(piece));
       used_ = 0;
@@ -100,7 +119,7 @@ class ByteArena {
   }
 
   void Release() {
-    for (size_t i = 0; i < pieces_.size(); ++i) GetPlatform().ReleaseWorkspace(pieces_[i]);
+    for (size_t i = 0; i < pieces_.size(); ++i) GiveBackWorkspace(pieces_[i]);
     pieces_.Release();
     used_ = 0;
   }
