@@ -304,7 +304,7 @@ void StepRead(benchmark::State& state) {
       }
       position += n;
     }
-    benchmark::DoNotOptimize(board->headers());
+    benchmark::DoNotOptimize(board->Close());  // every text taken
     state.PauseTiming();
     board.reset();
     Bench().FreshMemory();
@@ -317,6 +317,7 @@ void TakeAll(BoardTally& board, const Texts& texts) {
   board.Expect(texts.subjects.size());
   for (size_t i = 0; i < texts.subjects.size(); ++i)
     board.Add(texts.subjects[i].c_str(), texts.authors[i].c_str(), texts.recipients[i].c_str());
+  board.Close();
 }
 
 // Step 2: ranking the distinct texts of the three lists.
