@@ -178,9 +178,11 @@ class PosixPlatform : public NativePlatform {
 
   // Large pieces, the chunks of small blocks among them, are backed by huge
   // pages where the system offers them: a list of tens of thousands of nodes
-  // is then walked without a page-table miss at every step.
+  // is then walked without a page-table miss at every step, and a piece of a
+  // megabyte or more costs one fault instead of hundreds, for at most half a
+  // huge page unused.
   void* AllocatePiece(size_t size) override {
-    if (size < kHugePage) return std::aligned_alloc(64, (size + 63) & ~size_t{63});
+    if (size < kHugePage / 2) return std::aligned_alloc(64, (size + 63) & ~size_t{63});
     size_t rounded = (size + kHugePage - 1) & ~(kHugePage - 1);
     void* piece = std::aligned_alloc(kHugePage, rounded);
     if (piece != nullptr) madvise(piece, rounded, MADV_HUGEPAGE);  // the hint may be refused
