@@ -101,9 +101,10 @@ void CopyFieldText(const uint8_t* field, size_t fieldSize, char* text) {
 
 // Reads the headers first and takes the board's texts; then ranks them and
 // walks the lists on ranks; then makes the lists' nodes batch by batch,
-// showing each batch's progress frame where the nodes reach it, so that the console shows what a count during the
-// reading would have: the same frames before an out-of-memory stop, and a
-// read error after the frame of the batch it ended.
+// showing each batch's progress frame where the nodes reach it, so that the
+// console shows what a count during the reading would have: the same frames
+// before an out-of-memory stop, and a read error after the frame of the
+// batch it ended.
 uint64_t ScanHeaders(uint8_t board, const RunOptions* options, uint64_t* undated) {
   uint64_t ignored = 0;
   if (undated == nullptr) undated = &ignored;

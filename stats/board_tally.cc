@@ -450,11 +450,11 @@ uint8_t RankedList<Node>::Step(size_t r) {
 }
 
 template <typename Node>
-void RankedList<Node>::Walk(const uint32_t* ranks, size_t stride, size_t n, uint8_t* sites) {
+void RankedList<Node>::Walk(const uint32_t* ranks, size_t n, uint8_t* sites) {
   constexpr size_t kAhead = 16;
   for (size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) FetchRank(ranks[(i + kAhead) * stride]);
-    sites[i] = Step(ranks[i * stride]);
+    if (i + kAhead < n) FetchRank(ranks[i + kAhead]);
+    sites[i] = Step(ranks[i]);
   }
 }
 
@@ -470,11 +470,12 @@ void RankedList<Node>::MakeNode(uint32_t rank, uint8_t site) {
 }
 
 template <typename Node>
-void RankedList<Node>::FillNode(uint32_t rank) {
+Node* RankedList<Node>::FillNode(size_t rank) {
   const unsigned char* record = recordAt_[rank];
   Node* node = new (nodeAt_[rank]) Node{};
   std::memcpy(node->text, Spelling(record), Length(record));  // the rest of the field is zero
   node->count = 1;
+  return node;
 }
 
 template <typename Node>
@@ -527,9 +528,7 @@ void RankedList<Node>::LinkRing() {
   RingBuilder<Node> ring;
   size_t placed = 0;
   auto place = [&](size_t rank) {
-    const unsigned char* record = recordAt_[rank];
-    Node* node = new (nodeAt_[rank]) Node{};
-    std::memcpy(node->text, Spelling(record), Length(record));
+    Node* node = FillNode(rank);
     node->count = counts_[rank];
     ring.Append(node);
     if (order != nullptr) {
@@ -664,7 +663,10 @@ bool BoardTally::HandOn() {
     changed_.wait(lock, [this] { return std::min({takenBy_[0], takenBy_[1], takenBy_[2]}) + kChunks > handedOn_; });
   }
   filled_ = 0;
-  if (failed_) StopThreads();  // the run stops: nothing more to take
+  if (failed_) {  // the run stops: nothing more to take
+    StopThreads();
+    sideBySide_ = false;
+  }
   return !failed_;
 }
 
@@ -722,9 +724,9 @@ void BoardTally::WalkUpTo(size_t end) {
   constexpr size_t kHeadersForThreads = 4096;
   RunThree(
       n >= kHeadersForThreads,
-      [&] { subjects_.Walk(subjects_.ids().data() + walked_, 1, n, sites_[0].data() + walked_); },
-      [&] { authors_.Walk(authors_.ids().data() + walked_, 1, n, sites_[1].data() + walked_); },
-      [&] { recipients_.Walk(recipients_.ids().data() + walked_, 1, n, sites_[2].data() + walked_); });
+      [&] { subjects_.Walk(subjects_.ids().data() + walked_, n, sites_[0].data() + walked_); },
+      [&] { authors_.Walk(authors_.ids().data() + walked_, n, sites_[1].data() + walked_); },
+      [&] { recipients_.Walk(recipients_.ids().data() + walked_, n, sites_[2].data() + walked_); });
   walked_ = end;
 }
 

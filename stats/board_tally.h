@@ -84,19 +84,19 @@ class RankedList {
   // first text starts it. The list's cursor and head are then those of the
   // walk.
   void Count(uint32_t rank);
-  // The walk of Count over `n` texts, ranks[0], ranks[stride], and so on,
+  // The walk of Count over the texts of ranks ranks[0] to ranks[n - 1],
   // without making nodes: sites[i] tells where the i-th text made a node
   // (kNoNode where it counted on one), for MakeNode, in the same order.
   // Calls on nothing outside the list, so lists may be walked side by side
   // on threads of their own.
   static constexpr uint8_t kNoNode = 0;
-  void Walk(const uint32_t* ranks, size_t stride, size_t n, uint8_t* sites);
+  void Walk(const uint32_t* ranks, size_t n, uint8_t* sites);
   // The node that a walked text of rank `rank` made at `site`: its memory,
   // from the platform's heap, which FillNode or Finish fills; out of memory
   // ends the program with the site's marker.
   void MakeNode(uint32_t rank, uint8_t site);
   // Gives the node of rank `rank` its text, count 1 and no links.
-  void FillNode(uint32_t rank);
+  Node* FillNode(size_t rank);
   // Fetches ahead what walking a text of rank `rank` reads.
   void FetchRank(uint32_t rank) const {
     __builtin_prefetch(&end_[rank]);
@@ -237,7 +237,11 @@ class BoardTally {
   };
   static constexpr size_t kChunkHeaders = 2048;  // headers handed on at once
   static constexpr size_t kChunks = 4;           // chunks on their way at most
-  HeaderFields* Chunk(size_t chunk) { return chunks_.data() + (chunk % (chunks_.size() / kChunkHeaders)) * kChunkHeaders; }
+  // The chunk that the chunk-th handed on fills: one of kChunks, or the only
+  // one where the lists take their texts on this thread.
+  HeaderFields* Chunk(size_t chunk) {
+    return chunks_.data() + chunk % (chunks_.size() / kChunkHeaders) * kChunkHeaders;
+  }
   // The list `list` (0 to 2) takes `n` headers' fields.
   bool Take(int list, const HeaderFields* headers, size_t n);
   // Hands the chunk being filled on to the lists; false when no working

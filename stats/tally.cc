@@ -122,17 +122,5 @@ Node* NewTallyNode(const char* text, size_t textSize, const char* marker) {
   return node;
 }
 
-template <typename Node>
-Node* NewTallyNodeOfLength(const char* text, size_t length, const char* marker) {
-  void* block = GetPlatform().Allocate(sizeof(Node));
-  if (block == nullptr) OutOfMemoryStop(marker);
-  Node* node = new (block) Node{};
-  std::memcpy(node->text, text, length);  // the rest of the field is zero
-  node->count = 1;
-  return node;
-}
-
 template TallyNode* NewTallyNode<TallyNode>(const char*, size_t, const char*);
 template NameTallyNode* NewTallyNode<NameTallyNode>(const char*, size_t, const char*);
-template TallyNode* NewTallyNodeOfLength<TallyNode>(const char*, size_t, const char*);
-template NameTallyNode* NewTallyNodeOfLength<NameTallyNode>(const char*, size_t, const char*);

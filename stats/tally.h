@@ -114,9 +114,6 @@ inline unsigned char FoldByte(unsigned char c) { return c >= 'A' && c <= 'Z' ? s
 // REQUIRES: textSize <= the node's text field.
 template <typename Node>
 Node* NewTallyNode(const char* text, size_t textSize, const char* marker);
-// The same for a text of `length` characters, known to fit the node.
-template <typename Node>
-Node* NewTallyNodeOfLength(const char* text, size_t length, const char* marker);
 
 // Links `node` into the ring right after `after`.
 template <typename Node>
