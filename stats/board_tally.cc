@@ -8,6 +8,8 @@
 #include <system_error>
 #include <thread>
 
+#include "stats/side_by_side.h"
+
 namespace {
 
 constexpr size_t kLongestText = kSubjectTextSize - 1;
@@ -678,29 +680,6 @@ bool BoardTally::Close() {
   return handedOn && !failed_;
 }
 
-namespace {
-
-// Runs the three tasks, the last two on threads of their own when
-// `sideBySide` and the system gives threads; each task where it can.
-template <typename First, typename Second, typename Third>
-void RunThree(bool sideBySide, First&& first, Second&& second, Third&& third) {
-  std::thread others[2];
-  if (sideBySide) {
-    try {
-      others[0] = std::thread(second);
-      others[1] = std::thread(third);
-    } catch (const std::system_error&) {  // no thread to be had: the rest here
-    }
-  }
-  first();
-  if (!others[0].joinable()) second();
-  if (!others[1].joinable()) third();
-  for (std::thread& other : others)
-    if (other.joinable()) other.join();
-}
-
-}  // namespace
-
 bool BoardTally::Rank() {
   if (!Close() || !subjects_.TakeRankMemory() || !authors_.TakeRankMemory() || !recipients_.TakeRankMemory())
     return false;
@@ -709,7 +688,7 @@ bool BoardTally::Rank() {
   // The lists are sorted side by side where there are enough texts to pay
   // for the threads; the sorting touches nothing but its own list's memory.
   constexpr size_t kTextsForThreads = 8192;
-  RunThree(subjects_.distinct() + authors_.distinct() + recipients_.distinct() >= kTextsForThreads,
+  RunSideBySide(subjects_.distinct() + authors_.distinct() + recipients_.distinct() >= kTextsForThreads,
            [this] { subjects_.SortAndRank(); }, [this] { authors_.SortAndRank(); },
            [this] { recipients_.SortAndRank(); });
   subjects_.DropRankScratch();
@@ -722,7 +701,7 @@ void BoardTally::WalkUpTo(size_t end) {
   if (end <= walked_) return;
   const size_t n = end - walked_;
   constexpr size_t kHeadersForThreads = 4096;
-  RunThree(
+  RunSideBySide(
       n >= kHeadersForThreads,
       [&] { subjects_.Walk(subjects_.ids().data() + walked_, n, sites_[0].data() + walked_); },
       [&] { authors_.Walk(authors_.ids().data() + walked_, n, sites_[1].data() + walked_); },
@@ -763,7 +742,7 @@ void BoardTally::Finish() {
   authors_.TakeOrder();
   recipients_.TakeOrder();
   constexpr size_t kNodesForThreads = 4096;
-  RunThree(
+  RunSideBySide(
       subjects_.nodes() + authors_.nodes() + recipients_.nodes() >= kNodesForThreads, [this] { subjects_.LinkRing(); },
       [this] { authors_.LinkRing(); }, [this] { recipients_.LinkRing(); });
 }
