@@ -244,6 +244,14 @@ const char* const kRank[4] = {"<16>", "<17>", "<18>", "<19>"};
 // The model's three lists, filled by the step-by-step walk.
 TallyList modelLists[3];
 
+// Counts a ranked board's `headers` headers as the run does: the walk, then
+// the nodes, then the rings.
+void CountRanked(BoardTally& board, size_t headers) {
+  board.WalkUpTo(headers);
+  board.MakeNodesUpTo(headers);
+  board.Finish();
+}
+
 void TallyWith(bool model, const Texts& texts) {
   const std::vector<std::string>* columns[3] = {&texts.subjects, &texts.authors, &texts.recipients};
   size_t sizes[3] = {kSubjectTextSize, kNameTextSize, kNameTextSize};
@@ -257,9 +265,7 @@ void TallyWith(bool model, const Texts& texts) {
     for (size_t i = 0; i < texts.subjects.size(); ++i)
       board.Add(texts.subjects[i].c_str(), texts.authors[i].c_str(), texts.recipients[i].c_str());
     board.Rank();
-    board.WalkUpTo(texts.subjects.size());
-    board.MakeNodesUpTo(texts.subjects.size());
-    board.Finish();
+    CountRanked(board, texts.subjects.size());
   }
 }
 
@@ -320,27 +326,10 @@ void TakeAll(BoardTally& board, const Texts& texts) {
   board.Close();
 }
 
-// Step 2: ranking the distinct texts of the three lists.
-void StepRank(benchmark::State& state) {
-  const Texts& texts = UseBase(state.range(0), state.range(1));
-  Bench();
-  for (auto _ : state) {
-    state.PauseTiming();
-    {
-      BoardTally board;
-      TakeAll(board, texts);
-      state.ResumeTiming();
-      benchmark::DoNotOptimize(board.Rank());
-      state.PauseTiming();
-    }
-    Bench().FreshMemory();
-    state.ResumeTiming();
-  }
-}
-
-// Step 3: counting every header on ranks, making the nodes, and linking the
-// three rings.
-void StepCount(benchmark::State& state) {
+// Times `step` on a board whose texts were taken, and `ready` done to it,
+// outside the time measured.
+template <typename Ready, typename Step>
+void MeasureStep(benchmark::State& state, Ready ready, Step step) {
   const Texts& texts = UseBase(state.range(0), state.range(1));
   Bench();
   for (auto _ : state) {
@@ -349,16 +338,27 @@ void StepCount(benchmark::State& state) {
       ClearTallies();
       BoardTally board;
       TakeAll(board, texts);
-      board.Rank();
+      ready(board);
       state.ResumeTiming();
-      board.WalkUpTo(texts.subjects.size());  // as the run counts: the walk, then the nodes
-      board.MakeNodesUpTo(texts.subjects.size());
-      board.Finish();
+      step(board, texts.subjects.size());
       state.PauseTiming();
     }
     Bench().FreshMemory();
     state.ResumeTiming();
   }
+}
+
+// Step 2: ranking the distinct texts of the three lists.
+void StepRank(benchmark::State& state) {
+  MeasureStep(
+      state, [](BoardTally&) {}, [](BoardTally& board, size_t) { benchmark::DoNotOptimize(board.Rank()); });
+}
+
+// Step 3: counting every header on ranks, making the nodes, and linking the
+// three rings.
+void StepCount(benchmark::State& state) {
+  MeasureStep(
+      state, [](BoardTally& board) { board.Rank(); }, CountRanked);
 }
 
 template <bool kModel>
