@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "text/ascii_case.h"
+
 namespace {
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -173,13 +175,12 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
 
 void StripReplyPrefixes(char* subject) {
   auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
   const char* at = subject;
   const char* afterPrefixes = nullptr;
   for (;;) {
     const char* p = at;
     while (blank(*p)) ++p;
-    if (lower(p[0]) != 'r' || lower(p[1]) != 'e') break;
+    if (FoldByte(p[0]) != 'r' || FoldByte(p[1]) != 'e') break;
     p += 2;
     if (*p == '^') {
       ++p;

@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "text/ascii_case.h"
+
 // Text widths with the terminator: 72 characters for a subject, 35 for a name.
 constexpr size_t kSubjectTextSize = 73;
 constexpr size_t kNameTextSize = 36;
@@ -100,9 +102,6 @@ inline constexpr const char* kStartMarkers[3] = {"<13>", "<14>", "<15>"};
 // The walk of TallySubject on any list of `Node`s.
 template <typename Node>
 void WalkTally(BasicTallyList<Node>& list, const char* text, size_t textSize, const InsertMarkers& markers);
-
-// A to Z as a to z; every other byte as it is.
-inline unsigned char FoldByte(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
 
 // Prints "Error - Out of Memory at <marker>" and ends the program with
 // status 2. Shared by the lists and the report.
