@@ -1,0 +1,36 @@
+// Periods that move with the calendar: the last N days, this or last week,
+// month or year, counted from today's date.
+#ifndef RUN_MOVING_PERIOD_H_
+#define RUN_MOVING_PERIOD_H_
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "run/options.h"
+
+// The days since 0001-01-01 (day 0) of a date of the proleptic Gregorian
+// calendar, and back.
+int64_t DayNumber(const PostingDate& date);
+PostingDate DateOfDayNumber(int64_t day);
+
+// Monday 0 to Sunday 6.
+int Weekday(const PostingDate& date);
+
+// A first and a last day, both counted.
+struct DayRange {
+  PostingDate first;
+  PostingDate last;
+};
+
+// The `days` days up to and including `today`. REQUIRES: days >= 1.
+DayRange LastDays(const PostingDate& today, uint64_t days);
+
+// A named period around `today`: "today", "yesterday", "this-week",
+// "last-week", "this-month", "last-month", "this-year", "last-year". Weeks
+// run from Monday to Sunday. A period that contains today ends today, as no
+// message is posted later; a past one ends on its last day. None for any
+// other name.
+std::optional<DayRange> NamedPeriod(const PostingDate& today, std::string_view name);
+
+#endif  // RUN_MOVING_PERIOD_H_

@@ -1,0 +1,90 @@
+#include "run/moving_period.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+PostingDate Date(int year, int month, int day) { return PostingDate{year, month, day}; }
+
+std::string Range(const DayRange& range) { return range.first.ToString() + " " + range.last.ToString(); }
+
+TEST(DayNumber, CountsDaysOfTheProlepticCalendar) {
+  struct Case {
+    PostingDate date;
+    int64_t day;
+    int weekday;  // Monday 0
+  };
+  const Case cases[] = {
+      {Date(1, 1, 1), 0, 0},          {Date(1980, 1, 1), 722814, 1}, {Date(2000, 1, 1), 730119, 5},
+      {Date(2026, 12, 25), 739974, 4}, {Date(2079, 12, 31), 759338, 6}, {Date(9999, 12, 31), 3652058, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.date.ToString());
+    EXPECT_EQ(c.day, DayNumber(c.date));
+    EXPECT_EQ(c.weekday, Weekday(c.date));
+  }
+  // Every day of 1980 to 2080 back and forth, leap days and century edges in it.
+  for (int64_t day = DayNumber(Date(1980, 1, 1)); day <= DayNumber(Date(2080, 12, 31)); ++day) {
+    PostingDate date = DateOfDayNumber(day);
+    ASSERT_EQ(day, DayNumber(date)) << date.ToString();
+    ASSERT_EQ(day + 1, DayNumber(DateOfDayNumber(day + 1)));
+  }
+  EXPECT_EQ("2000-02-29", DateOfDayNumber(DayNumber(Date(2000, 3, 1)) - 1).ToString());
+  EXPECT_EQ("2100-02-28", DateOfDayNumber(DayNumber(Date(2100, 3, 1)) - 1).ToString());
+}
+
+TEST(LastDays, EndsToday) {
+  EXPECT_EQ("2026-12-25 2026-12-25", Range(LastDays(Date(2026, 12, 25), 1)));
+  EXPECT_EQ("2026-12-19 2026-12-25", Range(LastDays(Date(2026, 12, 25), 7)));
+  EXPECT_EQ("2024-01-01 2024-12-31", Range(LastDays(Date(2024, 12, 31), 366)));
+  EXPECT_EQ("2026-12-31 2027-01-01", Range(LastDays(Date(2027, 1, 1), 2)));
+  EXPECT_EQ("0001-01-01 2026-12-25", Range(LastDays(Date(2026, 12, 25), UINT64_MAX)));
+}
+
+TEST(NamedPeriod, WeeksMonthsAndYearsAroundToday) {
+  struct Case {
+    PostingDate today;
+    const char* name;
+    const char* range;
+  };
+  const Case cases[] = {
+      // Friday 2026-12-25.
+      {Date(2026, 12, 25), "today", "2026-12-25 2026-12-25"},
+      {Date(2026, 12, 25), "yesterday", "2026-12-24 2026-12-24"},
+      {Date(2026, 12, 25), "this-week", "2026-12-21 2026-12-25"},
+      {Date(2026, 12, 25), "last-week", "2026-12-14 2026-12-20"},
+      {Date(2026, 12, 25), "this-month", "2026-12-01 2026-12-25"},
+      {Date(2026, 12, 25), "last-month", "2026-11-01 2026-11-30"},
+      {Date(2026, 12, 25), "this-year", "2026-01-01 2026-12-25"},
+      {Date(2026, 12, 25), "last-year", "2025-01-01 2025-12-31"},
+      // A Monday and a Sunday at the week's edges.
+      {Date(2026, 12, 21), "this-week", "2026-12-21 2026-12-21"},
+      {Date(2026, 12, 21), "last-week", "2026-12-14 2026-12-20"},
+      {Date(2026, 12, 27), "this-week", "2026-12-21 2026-12-27"},
+      // A week, a month and a year across New Year.
+      {Date(2027, 1, 1), "this-week", "2026-12-28 2027-01-01"},
+      {Date(2027, 1, 1), "last-week", "2026-12-21 2026-12-27"},
+      {Date(2027, 1, 1), "yesterday", "2026-12-31 2026-12-31"},
+      {Date(2027, 1, 1), "last-month", "2026-12-01 2026-12-31"},
+      {Date(2027, 1, 1), "this-month", "2027-01-01 2027-01-01"},
+      // February of leap and common years.
+      {Date(2024, 3, 31), "last-month", "2024-02-01 2024-02-29"},
+      {Date(2024, 3, 1), "yesterday", "2024-02-29 2024-02-29"},
+      {Date(2023, 3, 1), "last-month", "2023-02-01 2023-02-28"},
+      {Date(2000, 3, 10), "last-month", "2000-02-01 2000-02-29"},
+      {Date(2100, 3, 10), "last-month", "2100-02-01 2100-02-28"},
+      {Date(2025, 1, 5), "last-year", "2024-01-01 2024-12-31"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.today.ToString() + " " + c.name);
+    std::optional<DayRange> range = NamedPeriod(c.today, c.name);
+    ASSERT_TRUE(range.has_value());
+    EXPECT_EQ(c.range, Range(*range));
+  }
+  for (const char* wrong : {"", "week", "Today", "last-weeks", "next-week"})
+    EXPECT_FALSE(NamedPeriod(Date(2026, 12, 25), wrong).has_value()) << wrong;
+}
+
+}  // namespace
