@@ -1,0 +1,166 @@
+#include "stats/message_lines.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+
+// The next blank-delimited word of *text, which loses it and the blanks
+// before it; empty at the end.
+std::string_view NextWord(std::string_view* text) {
+  size_t begin = 0;
+  while (begin < text->size() && IsBlank((*text)[begin])) ++begin;
+  size_t end = begin;
+  while (end < text->size() && !IsBlank((*text)[end])) ++end;
+  std::string_view word = text->substr(begin, end - begin);
+  text->remove_prefix(end);
+  return word;
+}
+
+bool IsVersion(std::string_view word) {
+  if (word.empty()) return false;
+  if (IsDigit(word[0])) return true;
+  return (word[0] == 'v' || word[0] == 'V') && word.size() > 1 && IsDigit(word[1]);
+}
+
+// The program named by the words of `words`; false when they name none.
+bool ReadProgram(std::string_view words, std::string* program, std::string* version) {
+  std::string name;
+  for (std::string_view word = NextWord(&words); !word.empty(); word = NextWord(&words)) {
+    if (IsVersion(word)) {
+      if (name.empty()) return false;
+      *program = name;
+      *version = std::string(word);
+      return true;
+    }
+    if (!name.empty()) name += ' ';
+    name += word;
+  }
+  if (name.empty()) return false;
+  *program = name;
+  version->clear();
+  return true;
+}
+
+// A decimal number of 1 to 5 digits, at most 65535, at the start of *text,
+// which loses it.
+bool ReadNumber(std::string_view* text, unsigned* value) {
+  size_t digits = 0;
+  *value = 0;
+  while (digits < text->size() && IsDigit((*text)[digits])) {
+    if (++digits > 5) return false;
+    *value = *value * 10 + static_cast<unsigned>((*text)[digits - 1] - '0');
+  }
+  text->remove_prefix(digits);
+  return digits > 0 && *value <= 65535;
+}
+
+bool ReadSeparator(std::string_view* text, char separator) {
+  if (text->empty() || text->front() != separator) return false;
+  text->remove_prefix(1);
+  return true;
+}
+
+bool IsQuoted(std::string_view line) {
+  size_t at = 0;
+  while (at < line.size() && IsBlank(line[at])) ++at;
+  bool nonBlank = false;
+  for (size_t end = std::min(line.size(), at + 10); at < end; ++at) {
+    if (line[at] == '>') return true;
+    if (IsBlank(line[at])) {
+      if (nonBlank) return false;
+    } else {
+      nonBlank = true;
+    }
+  }
+  return false;
+}
+
+// The address in parentheses that ends an origin line, if any.
+std::string_view EndingParentheses(std::string_view line) {
+  while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
+  if (line.empty() || line.back() != ')') return {};
+  size_t open = line.rfind('(');
+  if (open == std::string_view::npos) return {};
+  return line.substr(open + 1, line.size() - open - 2);
+}
+
+class Summarizer {
+ public:
+  void Line(std::string_view line) {
+    if (StartsWith(line, "SEEN-BY:") || StartsWith(line, "\x01PATH:")) return;
+    if (StartsWith(line, "\x01")) return Kludge(line.substr(1));
+    if (line == "---" || StartsWith(line, "--- ")) {
+      tear_ = std::string(line.substr(3));
+      hasTear_ = true;
+      return;
+    }
+    if (StartsWith(line, " * Origin: ")) {
+      std::string address, net;
+      if (ReadNetworkAddress(EndingParentheses(line), &address, &net)) originLine_ = {address, net};
+      return;
+    }
+    summary_.bytes += line.size();
+    if (IsQuoted(line)) summary_.quoted += line.size();
+  }
+
+  MessageSummary Finish() {
+    if (!hasPid_ && hasTear_) ReadProgram(tear_, &summary_.program, &summary_.version);
+    if (summary_.origin.empty()) {
+      summary_.origin = originLine_.first;
+      summary_.net = originLine_.second;
+    }
+    return summary_;
+  }
+
+ private:
+  void Kludge(std::string_view kludge) {
+    if (!hasPid_ && StartsWith(kludge, "PID:"))
+      hasPid_ = ReadProgram(kludge.substr(4), &summary_.program, &summary_.version);
+    if (summary_.origin.empty() && StartsWith(kludge, "MSGID:")) {
+      std::string_view words = kludge.substr(6);
+      ReadNetworkAddress(NextWord(&words), &summary_.origin, &summary_.net);
+    }
+  }
+
+  MessageSummary summary_;
+  bool hasPid_ = false;
+  bool hasTear_ = false;
+  std::string tear_;                              // the last tear line's words
+  std::pair<std::string, std::string> originLine_;  // the last origin line's address and net
+};
+
+}  // namespace
+
+bool ReadNetworkAddress(std::string_view word, std::string* address, std::string* net) {
+  unsigned zone, network, node, point = 0;
+  if (!ReadNumber(&word, &zone) || !ReadSeparator(&word, ':') || !ReadNumber(&word, &network) ||
+      !ReadSeparator(&word, '/') || !ReadNumber(&word, &node))
+    return false;
+  if (ReadSeparator(&word, '.') && !ReadNumber(&word, &point)) return false;
+  if (!word.empty() && word.front() != '@') return false;
+  *net = std::to_string(zone) + ":" + std::to_string(network);
+  *address = *net + "/" + std::to_string(node);
+  if (point != 0) *address += "." + std::to_string(point);
+  return true;
+}
+
+MessageSummary SummarizeMessage(std::string_view text) {
+  Summarizer summarizer;
+  std::string line;
+  for (char c : text) {
+    if (c == '\n') continue;
+    if (c == '\r') {
+      summarizer.Line(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) summarizer.Line(line);
+  return summarizer.Finish();
+}

@@ -1,0 +1,104 @@
+#include "stats/message_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(SummarizeMessage, CountsTheBytesOfTextLinesOnly) {
+  const std::string text =
+      "\x01MSGID: 2:280/1@fidonet 1a2b3c4d\r"  // kludge
+      "Hello Ann,\r\n"                         // 10 bytes; CR LF is one line end
+      " AC> you wrote\r"                       // 14, quoted
+      "\r"                                     // an empty line: 0
+      "a > b\r"                                // 5, not quoted
+      "Bye\nnow\r"                             // the lone LF is dropped: "Byenow", 6
+      "---- more dashes\r"                     // 16: text, not a tear line
+      "--- Writer 2.5\r"                       // tear line
+      " * Origin: Somewhere (2:280/7)\r"       // origin line
+      "SEEN-BY: 280/1 280/7\r"                 // routing
+      "\x01PATH: 280/7\r";                     // routing
+  MessageSummary s = SummarizeMessage(text);
+  EXPECT_EQ(10u + 14 + 0 + 5 + 6 + 16, s.bytes);
+  EXPECT_EQ(14u, s.quoted);
+  EXPECT_EQ("Writer", s.program);
+  EXPECT_EQ("2.5", s.version);
+  EXPECT_EQ("2:280/1", s.origin);  // MSGID before the origin line
+  EXPECT_EQ("2:280", s.net);
+}
+
+TEST(SummarizeMessage, QuotingStyles) {
+  struct Case {
+    const char* line;
+    bool quoted;
+  };
+  const Case cases[] = {
+      {" AC> text", true},        {">> text", true},       {"Ann> text", true},      {"a > b", false},
+      {"   >x", true},            {"text", false},         {"123456789>", true},     {"1234567890>", false},
+      {"          AB> x", true},  {"\tTB> x", true},       {"no>", true},            {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    MessageSummary s = SummarizeMessage(std::string(c.line) + "\r");
+    EXPECT_EQ(c.quoted ? s.bytes : 0u, s.quoted);
+  }
+}
+
+TEST(SummarizeMessage, ProgramFromPidElseLastTearLine) {
+  struct Case {
+    std::string text;
+    const char* program;
+    const char* version;
+  };
+  const Case cases[] = {
+      {"--- Name 1.2\r", "Name", "1.2"},
+      {"--- Squish/386 v1.11\r", "Squish/386", "v1.11"},
+      {"--- Two Words V2 beta\r", "Two Words", "V2"},
+      {"--- NoVersion\r", "NoVersion", ""},
+      {"--- vex tool\r", "vex tool", ""},  // 'v' without a digit is a word of the name
+      {"---\r", "", ""},
+      {"--- \r", "", ""},
+      {"--- 1.0\r", "", ""},  // a version without a name names no program
+      {"--- First 1\r--- Last 2\r", "Last", "2"},
+      {"\x01PID: Editor 3.1\r--- Tosser 9\r", "Editor", "3.1"},
+      {"\x01PID:\r--- Tosser 9\r", "Tosser", "9"},  // a PID that names nothing
+      {"Hello\r", "", ""},
+      {"\x01PID: A 1\r\x01PID: B 2\r", "A", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    MessageSummary s = SummarizeMessage(c.text);
+    EXPECT_EQ(c.program, s.program);
+    EXPECT_EQ(c.version, s.version);
+  }
+}
+
+TEST(SummarizeMessage, OriginFromMsgidElseLastOriginLine) {
+  struct Case {
+    std::string text;
+    const char* origin;
+    const char* net;
+  };
+  const Case cases[] = {
+      {"\x01MSGID: 2:280/1@fidonet 1234\r", "2:280/1", "2:280"},
+      {"\x01MSGID: 1:234/5.6 1234\r", "1:234/5.6", "1:234"},
+      {"\x01MSGID: 1:234/5.0 1234\r", "1:234/5", "1:234"},
+      {"\x01MSGID: <x@host> 1\r * Origin: A BBS (3:633/2.1)\r", "3:633/2.1", "3:633"},
+      {" * Origin: First (1:1/1)\r * Origin: Last (2:2/2)  \r", "2:2/2", "2:2"},
+      {" * Origin: No address here\r", "", ""},
+      {" * Origin: Broken (2:280)\r", "", ""},
+      {" * Origin: Too big (2:65536/1)\r", "", ""},
+      {" * Origin: Leading zeros (02:0280/001)\r", "2:280/1", "2:280"},
+      {"\x01MSGID: 2:280/1x 1\r", "", ""},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    MessageSummary s = SummarizeMessage(c.text);
+    EXPECT_EQ(c.origin, s.origin);
+    EXPECT_EQ(c.net, s.net);
+  }
+}
+
+}  // namespace
