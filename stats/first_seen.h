@@ -1,0 +1,35 @@
+// Rows keyed by a text, numbered in the order their keys are first seen:
+// the pairs, authors, programs and origins of the optional sections, whose
+// equal figures keep that order when ranked.
+#ifndef STATS_FIRST_SEEN_H_
+#define STATS_FIRST_SEEN_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class FirstSeenRows {
+ public:
+  // The row of `key`: a new one, numbered size() - 1, when the key is new
+  // (*isNew then true).
+  size_t Row(std::string_view key, bool* isNew) {
+    auto [at, inserted] = rows_.try_emplace(std::string(key), rows_.size());
+    *isNew = inserted;
+    return at->second;
+  }
+  size_t size() const { return rows_.size(); }
+
+ private:
+  std::unordered_map<std::string, size_t> rows_;
+};
+
+// The row numbers 0 to counts.size() - 1 ordered by count, highest first,
+// equal counts in row order.
+std::vector<size_t> RankRows(const std::vector<uint64_t>& counts);
+
+// `text` with A to Z folded, the key of a whole name.
+std::string FoldedKey(std::string_view text);
+
+#endif  // STATS_FIRST_SEEN_H_

@@ -1,0 +1,32 @@
+#include "stats/share.h"
+
+#include <gtest/gtest.h>
+
+#include "stats/first_seen.h"
+
+namespace {
+
+TEST(FormatShare, RoundsHalfUpOnTheExactFraction) {
+  struct Case {
+    uint64_t count, total;
+    const char* shown;
+  };
+  const Case cases[] = {{1, 16, "6.3%"},  {1, 2000, "0.1%"},  {1, 2001, "0.0%"}, {3, 16, "18.8%"},
+                        {1, 3, "33.3%"}, {2, 3, "66.7%"},    {5, 5, "100.0%"}, {0, 5, "0.0%"},
+                        {1, 8, "12.5%"}, {7, 16, "43.8%"},   {0, 0, "0.0%"}};
+  for (const Case& c : cases) EXPECT_EQ(c.shown, FormatShare(c.count, c.total)) << c.count << "/" << c.total;
+}
+
+TEST(FirstSeenRows, RanksByCountThenFirstSeen) {
+  FirstSeenRows rows;
+  bool isNew = false;
+  EXPECT_EQ(0u, rows.Row(FoldedKey("Ann Carter"), &isNew));
+  EXPECT_TRUE(isNew);
+  EXPECT_EQ(1u, rows.Row(FoldedKey("Al"), &isNew));
+  EXPECT_EQ(0u, rows.Row(FoldedKey("ANN CARTER"), &isNew));
+  EXPECT_FALSE(isNew);
+  EXPECT_EQ(2u, rows.Row(FoldedKey("All"), &isNew));  // not merged with "Al"
+  EXPECT_EQ((std::vector<size_t>{1, 3, 0, 2}), RankRows({2, 5, 1, 5}));
+}
+
+}  // namespace
