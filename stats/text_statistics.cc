@@ -1,0 +1,74 @@
+#include "stats/text_statistics.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+// Products of two byte counts, which may pass 64 bits on a damaged base
+// whose texts repeat the same blocks.
+__extension__ typedef unsigned __int128 Wide;
+
+}  // namespace
+
+void TextStatistics::Rows::Count(const std::string& key, std::string_view name, std::string_view version) {
+  bool isNew = false;
+  size_t row = index.Row(key, &isNew);
+  if (isNew) rows.push_back({std::string(name), std::string(version), 0});
+  ++rows[row].count;
+}
+
+void TextStatistics::Add(std::string_view author, const MessageSummary& message) {
+  bool isNew = false;
+  size_t row = authorIndex_.Row(FoldedKey(author), &isNew);
+  if (isNew) authors_.push_back({std::string(author)});
+  Author& a = authors_[row];
+  ++a.messages;
+  a.bytes += message.bytes;
+  a.quoted += message.quoted;
+  ++messages_;
+  bytes_ += message.bytes;
+  quoted_ += message.quoted;
+
+  const std::string& program = message.program.empty() ? std::string(kUnknownRow) : message.program;
+  programs_.Count(program, program, "");
+  // A zero byte cannot occur in a line, so it keeps name and version apart.
+  versions_.Count(program + '\0' + message.version, program, message.program.empty() ? "" : message.version);
+  const std::string& origin = message.origin.empty() ? std::string(kUnknownRow) : message.origin;
+  origins_.Count(origin, origin, "");
+  const std::string& net = message.net.empty() ? std::string(kUnknownRow) : message.net;
+  nets_.Count(net, net, "");
+}
+
+std::vector<size_t> TextStatistics::ByBytes() const {
+  std::vector<size_t> order(authors_.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [this](size_t a, size_t b) { return authors_[a].bytes > authors_[b].bytes; });
+  return order;
+}
+
+std::vector<size_t> TextStatistics::ByQuoting() const {
+  std::vector<size_t> order;
+  for (size_t i = 0; i < authors_.size(); ++i)
+    if (authors_[i].messages >= kQuotingMinimumMessages) order.push_back(i);
+  // quoted / bytes compared as exact fractions; an author who wrote nothing
+  // counts as 0 / 1.
+  auto share = [this](size_t i) {
+    const Author& a = authors_[i];
+    return std::pair<Wide, Wide>(a.quoted, a.bytes == 0 ? 1 : a.bytes);
+  };
+  std::stable_sort(order.begin(), order.end(), [&share](size_t a, size_t b) {
+    auto [qa, ba] = share(a);
+    auto [qb, bb] = share(b);
+    return qa * bb > qb * ba;
+  });
+  return order;
+}
+
+std::vector<size_t> TextStatistics::ByCount(const std::vector<Row>& rows) {
+  std::vector<uint64_t> counts;
+  counts.reserve(rows.size());
+  for (const Row& row : rows) counts.push_back(row.count);
+  return RankRows(counts);
+}

@@ -1,0 +1,72 @@
+// The text statistics of a board: bytes written and quoted by each author,
+// the programs and versions the messages were written with, and the systems
+// and networks they come from, from each counted message's summary.
+#ifndef STATS_TEXT_STATISTICS_H_
+#define STATS_TEXT_STATISTICS_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "stats/first_seen.h"
+#include "stats/message_lines.h"
+
+// An author needs this many messages to be ranked by quoting.
+inline constexpr uint64_t kQuotingMinimumMessages = 5;
+
+// The text of rows whose message named no program or no address.
+inline constexpr char kUnknownRow[] = "unknown";
+
+class TextStatistics {
+ public:
+  struct Author {
+    std::string name;  // the first spelling
+    uint64_t messages = 0;
+    uint64_t bytes = 0;
+    uint64_t quoted = 0;
+  };
+  struct Row {
+    std::string name;     // a program, an address or a net; kUnknownRow for none
+    std::string version;  // versions only
+    uint64_t count = 0;
+  };
+
+  // Counts one message of `author` (code page 437, as the header holds it).
+  void Add(std::string_view author, const MessageSummary& message);
+
+  const std::vector<Author>& authors() const { return authors_; }
+  const std::vector<Row>& programs() const { return programs_.rows; }
+  const std::vector<Row>& versions() const { return versions_.rows; }
+  const std::vector<Row>& origins() const { return origins_.rows; }
+  const std::vector<Row>& nets() const { return nets_.rows; }
+  uint64_t messages() const { return messages_; }
+  uint64_t bytes() const { return bytes_; }
+  uint64_t quoted() const { return quoted_; }
+
+  // Indexes into authors(): by bytes written, most first; and the authors of
+  // at least kQuotingMinimumMessages messages by quoted bytes over bytes
+  // written, highest first (an author who wrote nothing has none). Equal
+  // figures keep the order in which the authors first occur.
+  std::vector<size_t> ByBytes() const;
+  std::vector<size_t> ByQuoting() const;
+  // Indexes into one of the row lists, most counted first, equal counts in
+  // the order first seen.
+  static std::vector<size_t> ByCount(const std::vector<Row>& rows);
+
+ private:
+  struct Rows {
+    FirstSeenRows index;
+    std::vector<Row> rows;
+    void Count(const std::string& key, std::string_view name, std::string_view version);
+  };
+
+  FirstSeenRows authorIndex_;
+  std::vector<Author> authors_;
+  Rows programs_, versions_, origins_, nets_;
+  uint64_t messages_ = 0;
+  uint64_t bytes_ = 0;
+  uint64_t quoted_ = 0;
+};
+
+#endif  // STATS_TEXT_STATISTICS_H_
