@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "tests/screen_test_support.h"
 #include "video/screen.h"
 #include "video/screen_stack.h"
-#include "video/screen_test_support.h"
 
 namespace {
 
