@@ -3,9 +3,9 @@
 // word-wrapped paragraph and a boxed press-any-key message. After the key
 // the screen is back as it was; a second key ends the demo.
 #include "console/delay.h"
-#include "console/screen_messages.h"
 #include "video/boxes.h"
 #include "video/screen.h"
+#include "video/screen_messages.h"
 
 namespace {
 

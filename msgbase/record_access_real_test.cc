@@ -9,7 +9,7 @@
 #include <string>
 
 #include "msgbase/record_access.h"
-#include "msgbase/record_access_test_util.h"
+#include "tests/record_access_test_util.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "msgbase/record_access_test_util.h"
 #include "platform/fake_platform.h"
+#include "tests/record_access_test_util.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "msgbase/record_access.h"
-#include "msgbase/record_access_test_util.h"
 #include "platform/fake_platform.h"
+#include "tests/record_access_test_util.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "video/screen_test_support.h"
+#include "tests/screen_test_support.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "video/screen_test_support.h"
+#include "tests/screen_test_support.h"
 
 namespace {
 

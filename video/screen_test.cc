@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "video/screen_test_support.h"
+#include "tests/screen_test_support.h"
 
 namespace {
 

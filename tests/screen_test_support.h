@@ -1,7 +1,7 @@
 // Test support for the screen routines: a fresh fake platform with every
 // piece of program-wide screen state reset, and readers for its cells.
-#ifndef VIDEO_SCREEN_TEST_SUPPORT_H_
-#define VIDEO_SCREEN_TEST_SUPPORT_H_
+#ifndef TESTS_SCREEN_TEST_SUPPORT_H_
+#define TESTS_SCREEN_TEST_SUPPORT_H_
 
 #include <gtest/gtest.h>
 
@@ -72,4 +72,4 @@ class ScreenTest : public ::testing::Test {
   WatchingPlatform fake_;
 };
 
-#endif  // VIDEO_SCREEN_TEST_SUPPORT_H_
+#endif  // TESTS_SCREEN_TEST_SUPPORT_H_

@@ -2,8 +2,8 @@
 // press-any-key messages that put the screen back afterwards, and the
 // severe-error stop. Positions and attributes as for the screen routines
 // (rows 0 to 24, columns 0 to 79, PC text attributes).
-#ifndef CONSOLE_SCREEN_MESSAGES_H_
-#define CONSOLE_SCREEN_MESSAGES_H_
+#ifndef VIDEO_SCREEN_MESSAGES_H_
+#define VIDEO_SCREEN_MESSAGES_H_
 
 // Makes the first `length` bytes of `text` a right-justified, zero-filled
 // digit field (non-digits become zeros in front of the digits, which keep
@@ -42,4 +42,4 @@ int KeyMessage(const char* text, int row, int column, int backdrop, int attribut
 // "Severe Error:  <message>\n\a" and stops with status 1.
 [[noreturn]] void SevereError(const char* message, int attribute);
 
-#endif  // CONSOLE_SCREEN_MESSAGES_H_
+#endif  // VIDEO_SCREEN_MESSAGES_H_

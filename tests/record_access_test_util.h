@@ -1,7 +1,7 @@
 // Byte patterns, scripted streams and slot handling shared by the record
 // access tests.
-#ifndef MSGBASE_RECORD_ACCESS_TEST_UTIL_H_
-#define MSGBASE_RECORD_ACCESS_TEST_UTIL_H_
+#ifndef TESTS_RECORD_ACCESS_TEST_UTIL_H_
+#define TESTS_RECORD_ACCESS_TEST_UTIL_H_
 
 #include <algorithm>
 #include <cstdint>
@@ -95,4 +95,4 @@ class ScriptedFile : public SharedFile {
   std::string noError_;
 };
 
-#endif  // MSGBASE_RECORD_ACCESS_TEST_UTIL_H_
+#endif  // TESTS_RECORD_ACCESS_TEST_UTIL_H_

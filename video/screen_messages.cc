@@ -1,4 +1,4 @@
-#include "console/screen_messages.h"
+#include "video/screen_messages.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,13 +1,13 @@
-#include "console/screen_messages.h"
+#include "video/screen_messages.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
+#include "tests/screen_test_support.h"
 #include "video/screen.h"
 #include "video/screen_stack.h"
-#include "video/screen_test_support.h"
 
 namespace {
 
