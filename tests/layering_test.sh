@@ -32,7 +32,7 @@ declare -A allowed=(
   [stats]="text platform"
   [run]="stats msgbase text platform"
   [console]="platform"
-  [video]="console platform"
+  [video]="console text platform"
 )
 folders=(platform text msgbase stats console video run)
 

@@ -4,20 +4,10 @@
 
 #include "console/delay.h"
 #include "platform/platform.h"
+#include "text/box_characters.h"
 #include "video/screen.h"
 
 namespace {
-
-struct BoxCharacters {
-  uint8_t horizontal, vertical, topLeft, topRight, bottomLeft, bottomRight;
-};
-
-const BoxCharacters kBoxStyles[4] = {
-    {0xC4, 0xB3, 0xDA, 0xBF, 0xC0, 0xD9},  // ─ │ ┌ ┐ └ ┘
-    {0xCD, 0xBA, 0xC9, 0xBB, 0xC8, 0xBC},  // ═ ║ ╔ ╗ ╚ ╝
-    {0xCD, 0xB3, 0xD5, 0xB8, 0xD4, 0xBE},  // ═ │ ╒ ╕ ╘ ╛
-    {0xC4, 0xBA, 0xD6, 0xB7, 0xD3, 0xBD},  // ─ ║ ╓ ╖ ╙ ╜
-};
 
 struct DividerCharacters {
   uint8_t line, firstEnd, lastEnd;  // end pieces 0: none
@@ -64,7 +54,7 @@ int DrawBox(int style, int top, int left, int bottom, int right, int attribute, 
       !RowOnScreen(bottom) || !ColumnOnScreen(left) || !ColumnOnScreen(right) || bottom <= top ||
       right <= left)
     return 0;
-  const BoxCharacters& box = kBoxStyles[style - 1];
+  const BoxCharacters& box = kBoxCharacters[style - 1];
   if (explode == 0) {
     DrawFrame(box, top, left, bottom, right, attribute);
     return 1;
