@@ -9,23 +9,8 @@
 #include <string>
 #include <vector>
 
-// A calendar date; `key` orders dates: year * 10000 + month * 100 + day.
-struct PostingDate {
-  int year = 0;
-  int month = 0;
-  int day = 0;
-  int key() const { return year * 10000 + month * 100 + day; }
-  std::string ToString() const;  // "YYYY-MM-DD"
-};
-
-// "YYYY-MM-DD" with a real day of the Gregorian calendar (years 1 to 9999).
-std::optional<PostingDate> ParseIsoDate(const std::string& text);
-
-// The posting date of a header: a length-prefixed "MM-DD-YY" of 8
-// characters in the 9 bytes at `field`; years 80 to 99 are 1980 to 1999, 00
-// to 79 are 2000 to 2079. None when the field holds no real date ("00-00-00"
-// and a month 13 included).
-std::optional<PostingDate> ReadPostingDate(const uint8_t* field);
+#include "msgbase/posting_date.h"  // PostingDate; ReadPostingDate for the scan
+#include "text/reply_prefix.h"     // StripReplyPrefixes for the scan
 
 enum class ReportFormat { kText, kCsv, kJson, kHtml };
 
@@ -60,11 +45,5 @@ struct ParsedCommandLine {
 // argument that begins with "--" starts options; an argument after the first
 // positional one is never an option.
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
-
-// The reply prefixes at the start of `subject` ("Re:", "RE:", "re:",
-// "Re^2:", "Re[2]:", repeated, with blanks before and between them) and the
-// blanks after them removed, in place. A subject without such a prefix
-// stays as it is.
-void StripReplyPrefixes(char* subject);
 
 #endif  // RUN_OPTIONS_H_
