@@ -1,12 +1,13 @@
-// The options of a statistics run: leading arguments that begin with "--",
-// up to the first other argument or "--" alone. A run without them is the
-// classic run, byte for byte.
+// The options of a statistics run, from one table that also gives --help
+// its text. A run without them is the classic run, byte for byte.
 #ifndef RUN_OPTIONS_H_
 #define RUN_OPTIONS_H_
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "msgbase/posting_date.h"  // PostingDate; ReadPostingDate for the scan
@@ -41,9 +42,55 @@ struct ParsedCommandLine {
   std::string error;                    // kRefused: what was wrong, one line without its end
 };
 
-// Splits the arguments into options and positional arguments. Only a first
-// argument that begins with "--" starts options; an argument after the first
-// positional one is never an option.
-ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
+// What an option sets when it is given: the run's outcome (--help), a
+// flag, or a field of RunOptions read from the option's value.
+using OptionTarget =
+    std::variant<ParsedCommandLine::Outcome, bool RunOptions::*, std::optional<uint64_t> RunOptions::*,
+                 std::optional<PostingDate> RunOptions::*, ReportFormat RunOptions::*>;
+
+// One option. A target of a flag or an outcome takes no value; every other
+// target takes one, read by the field's type: a whole number of 1 or more,
+// a date as YYYY-MM-DD, or one of the format names.
+struct OptionRow {
+  const char* name;       // "--top"
+  char shortName;         // 'q' for "-q" (a letter), or 0 for none
+  const char* valueName;  // "N" in "--top N" in the help; null for one without a value
+  const char* help;       // the help's one line about it
+  OptionTarget target;
+};
+
+// Two options that cannot be given together, refused as "<first> cannot be
+// used with <second><reason>". An option is given when its field differs
+// from a fresh RunOptions; a format is shown with its name ("--format json").
+struct RefusedPair {
+  const char* first;
+  const char* second;
+  const char* reason;  // "" or the line's end, as ": that format is UTF-8 already"
+};
+
+struct OptionTable {
+  std::span<const OptionRow> rows;  // in the order of the help
+  std::span<const RefusedPair> refusedPairs;
+};
+
+// The options of a statistics run.
+const OptionTable& RunOptionTable();
+
+// Splits the arguments into options and positional arguments. Options are
+// the leading arguments that begin with "--", or with "-" and the short form
+// of an option (so "-5" is a board number), up to the first other argument
+// or "--" alone; an argument after the first positional one is never an
+// option. A long option takes its value as "--top 3" or "--top=3", a short
+// one as "-t 3" or "-t3". --help and --version end the parse at once. The
+// first refused option, then the first refused combination, is the error.
+ParsedCommandLine ParseCommandLine(const OptionTable& table, int argc, const char* const* argv);
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);  // with RunOptionTable()
+
+// The lines of the help about the options of `table`, one an option.
+std::string OptionHelp(const OptionTable& table);
+
+// The text of --help: the usage, the options of RunOptionTable() and the
+// exit statuses.
+std::string HelpText();
 
 #endif  // RUN_OPTIONS_H_

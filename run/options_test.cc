@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,12 +81,133 @@ TEST(ParseCommandLine, RefusesBadOptionsWithOneLine) {
       {{"--boards", "--strip-re", "all.txt"}, "--boards cannot be used with --strip-re"},
       {{"--boards", "5", "all.txt"}, "--boards cannot be used with a board number"},
       {{"--skip-deleted=yes", "5", "r.txt"}, "--skip-deleted takes no value"},
+      {{"--help=me"}, "--help takes no value"},
+      {{"--bogus=3", "--help"}, "unknown option '--bogus=3'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
     ParsedCommandLine parsed = Parse(c.args);
     EXPECT_EQ(ParsedCommandLine::kRefused, parsed.outcome);
     EXPECT_EQ(c.error, parsed.error);
+  }
+}
+
+// A table with short forms, on fields the run has.
+const OptionRow kShortRows[] = {
+    {"--top", 't', "N", "the top", &RunOptions::top},
+    {"--utf8", 'u', nullptr, "UTF-8", &RunOptions::utf8},
+    {"--boards", 0, nullptr, "boards", &RunOptions::boards},
+    {"--a-very-long-name", 0, "VALUE", "on a line of its own", &RunOptions::since},
+    {"--help", 'h', nullptr, "help", ParsedCommandLine::kHelp},
+};
+const OptionTable kShortTable = {kShortRows, {}};
+
+ParsedCommandLine ParseShort(std::vector<const char*> args) {
+  args.insert(args.begin(), "quorix");
+  return ParseCommandLine(kShortTable, static_cast<int>(args.size()), args.data());
+}
+
+TEST(ParseCommandLine, ShortFormsLeaveNegativeBoardsPositional) {
+  ParsedCommandLine parsed = ParseShort({"-t", "3", "-u", "-t4", "5", "r.txt", "-u"});
+  ASSERT_EQ(ParsedCommandLine::kRun, parsed.outcome) << parsed.error;
+  EXPECT_EQ(4u, parsed.options.top.value());
+  EXPECT_TRUE(parsed.options.utf8);
+  EXPECT_EQ((std::vector<std::string>{"--top 3", "--utf8", "--top 4"}), parsed.options.typed);
+  EXPECT_EQ((std::vector<std::string>{"5", "r.txt", "-u"}), Positional(parsed));
+  EXPECT_EQ(ParsedCommandLine::kHelp, ParseShort({"-h"}).outcome);
+
+  // "-" with a digit, or with a letter that is no short form, is the board.
+  const std::vector<std::vector<const char*>> positional = {
+      {"-5", "r.txt"}, {"-x", "r.txt"}, {"-", "r.txt"}, {"-u", "-5", "r.txt"}};
+  for (const auto& args : positional) {
+    SCOPED_TRACE(args[args.size() - 2]);
+    parsed = ParseShort(args);
+    ASSERT_EQ(ParsedCommandLine::kRun, parsed.outcome) << parsed.error;
+    EXPECT_EQ((std::vector<std::string>{args[args.size() - 2], "r.txt"}), Positional(parsed));
+  }
+
+  struct Case {
+    std::vector<const char*> args;
+    std::string error;
+  };
+  const Case refused[] = {
+      {{"-t", "x", "5", "r.txt"}, "-t needs a whole number of 1 or more, not 'x'"},
+      {{"-t"}, "-t needs a whole number of 1 or more"},
+      {{"-ux", "5", "r.txt"}, "unknown option '-ux'"},  // short forms are not grouped
+      {{"-u", "--utf8=1", "5", "r.txt"}, "--utf8 takes no value"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.error);
+    parsed = ParseShort(c.args);
+    EXPECT_EQ(ParsedCommandLine::kRefused, parsed.outcome);
+    EXPECT_EQ(c.error, parsed.error);
+  }
+}
+
+TEST(OptionHelp, AlignsTheTextsAndGivesALongNameALineOfItsOwn) {
+  EXPECT_EQ("  -t, --top N      the top\n"
+            "  -u, --utf8       UTF-8\n"
+            "  --boards         boards\n"
+            "  --a-very-long-name VALUE\n"
+            "                   on a line of its own\n"
+            "  -h, --help       help\n",
+            OptionHelp(kShortTable));
+}
+
+TEST(HelpText, ListsEveryOptionOfTheRun) {
+  EXPECT_EQ(
+      "Usage: quorix [options] <board#> <outfile> [<BoardName>]\n"
+      "       quorix [options] --boards <outfile>\n"
+      "\n"
+      "Counts the subjects, authors and recipients of one board of the message base\n"
+      "in the current directory and writes them, most frequent first, to <outfile>.\n"
+      "The base is only read; the BBS may go on using it.\n"
+      "\n"
+      "  <board#>         the board, 1 to 255\n"
+      "  <outfile>        the report file; replaced only when the new one is complete\n"
+      "  <BoardName>      the board's name for the report's headings\n"
+      "\n"
+      "Options (before the board number; -- ends them):\n"
+      "  --top N          show only the N highest rows of each section\n"
+      "  --since DATE     count only headers posted on DATE (YYYY-MM-DD) or later\n"
+      "  --until DATE     count only headers posted on DATE or earlier\n"
+      "  --skip-deleted   leave out headers marked deleted\n"
+      "  --strip-re       count \"Re: Hello\" as \"Hello\" (reply prefixes removed)\n"
+      "  --format FORMAT  text (the classic report), csv, json or html\n"
+      "  --utf8           the text report in UTF-8 with LF line ends\n"
+      "  --boards         an overview of every board instead of one board\n"
+      "  --help           this text\n"
+      "  --version        the version\n"
+      "\n"
+      "Exit status: 0 done, 1 the base could not be opened or read, 2 the board or\n"
+      "the report was refused or could not be written, or memory ran out, 3 bad\n"
+      "arguments.\n",
+      HelpText());
+}
+
+// What a new row must hold: a long name of its own, a short form that is a
+// unique letter, a value name exactly when it takes a value, and refused
+// pairs that name its options.
+TEST(RunOptionTable, EveryRowIsWellFormed) {
+  const OptionTable& table = RunOptionTable();
+  std::set<std::string> names;
+  std::set<char> shortNames;
+  for (const OptionRow& row : table.rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(0, std::strncmp(row.name, "--", 2));
+    EXPECT_TRUE(names.insert(row.name).second);
+    if (row.shortName != 0) {
+      EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(row.shortName)));
+      EXPECT_TRUE(shortNames.insert(row.shortName).second);
+    }
+    bool takesValue = !std::holds_alternative<ParsedCommandLine::Outcome>(row.target) &&
+                      !std::holds_alternative<bool RunOptions::*>(row.target);
+    EXPECT_EQ(takesValue, row.valueName != nullptr);
+    EXPECT_GT(std::strlen(row.help), 0u);
+  }
+  for (const RefusedPair& pair : table.refusedPairs) {
+    EXPECT_EQ(1u, names.count(pair.first)) << pair.first;
+    EXPECT_EQ(1u, names.count(pair.second)) << pair.second;
   }
 }
 
