@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -129,12 +130,18 @@ struct ValueReader {
 
   std::string operator()(std::optional<uint64_t> RunOptions::*field) const {
     const std::string kWhat = "a whole number of 1 or more";
-    if (!value || value->empty() || value->size() > 19) return Needs(name, kWhat, value);
+    if (!value || value->empty()) return Needs(name, kWhat, value);
     uint64_t number = 0;
+    bool tooLarge = false;
     for (char c : *value) {
       if (!IsDigit(c)) return Needs(name, kWhat, value);
-      number = number * 10 + static_cast<uint64_t>(c - '0');
+      const uint64_t digit = static_cast<uint64_t>(c - '0');
+      tooLarge = tooLarge || number > (std::numeric_limits<uint64_t>::max() - digit) / 10;
+      number = number * 10 + digit;
     }
+    if (tooLarge)
+      return name + " " + *value + " is too large (at most " + std::to_string(std::numeric_limits<uint64_t>::max()) +
+             ")";
     if (number == 0) return Needs(name, kWhat, value);
     options.*field = number;
     return "";

@@ -83,6 +83,12 @@ TEST(ParseCommandLine, RefusesBadOptionsWithOneLine) {
       {{"--skip-deleted=yes", "5", "r.txt"}, "--skip-deleted takes no value"},
       {{"--help=me"}, "--help takes no value"},
       {{"--bogus=3", "--help"}, "unknown option '--bogus=3'"},
+      {{"--top", "18446744073709551616", "5", "r.txt"},
+       "--top 18446744073709551616 is too large (at most 18446744073709551615)"},
+      {{"--top=99999999999999999999999", "5", "r.txt"},
+       "--top 99999999999999999999999 is too large (at most 18446744073709551615)"},
+      {{"--top", "99999999999999999999x", "5", "r.txt"}, "--top needs a whole number of 1 or more, not '99999999999999999999x'"},
+      {{"--top", "00000000000000000000", "5", "r.txt"}, "--top needs a whole number of 1 or more, not '00000000000000000000'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
@@ -90,6 +96,15 @@ TEST(ParseCommandLine, RefusesBadOptionsWithOneLine) {
     EXPECT_EQ(ParsedCommandLine::kRefused, parsed.outcome);
     EXPECT_EQ(c.error, parsed.error);
   }
+}
+
+// The largest number a count holds, and leading zeros, are no reason to
+// refuse a value.
+TEST(ParseCommandLine, TakesEveryNumberThatFits) {
+  EXPECT_EQ(18446744073709551615u, Parse({"--top", "18446744073709551615", "5", "r.txt"}).options.top.value());
+  ParsedCommandLine parsed = Parse({"--top", "0000000000000000000000007", "5", "r.txt"});
+  EXPECT_EQ(7u, parsed.options.top.value());
+  EXPECT_EQ(std::vector<std::string>{"--top 0000000000000000000000007"}, parsed.options.typed);
 }
 
 // A table with short forms, on fields the run has.
