@@ -24,7 +24,7 @@ struct RunOptions {
   bool utf8 = false;
   bool boards = false;
   ReportFormat format = ReportFormat::kText;
-  std::vector<std::string> typed;  // the options in force, as given ("--top 10")
+  std::vector<std::string> typed;  // the options in force, as given, by their long names ("--top 10")
 
   // True when a header of this date counts under the period.
   bool InPeriod(const PostingDate& date) const {
