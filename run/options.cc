@@ -1,202 +1,271 @@
 #include "run/options.h"
 
-#include <cstdio>
+#include <cassert>
 #include <cstring>
-
-#include "text/ascii_case.h"
+#include <limits>
 
 namespace {
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+const OptionRow kRunOptionRows[] = {
+    {"--top", 0, "N", "show only the N highest rows of each section", &RunOptions::top},
+    {"--since", 0, "DATE", "count only headers posted on DATE (YYYY-MM-DD) or later", &RunOptions::since},
+    {"--until", 0, "DATE", "count only headers posted on DATE or earlier", &RunOptions::until},
+    {"--skip-deleted", 0, nullptr, "leave out headers marked deleted", &RunOptions::skipDeleted},
+    {"--strip-re", 0, nullptr, "count \"Re: Hello\" as \"Hello\" (reply prefixes removed)", &RunOptions::stripRe},
+    {"--format", 0, "FORMAT", "text (the classic report), csv, json or html", &RunOptions::format},
+    {"--utf8", 0, nullptr, "the text report in UTF-8 with LF line ends", &RunOptions::utf8},
+    {"--boards", 0, nullptr, "an overview of every board instead of one board", &RunOptions::boards},
+    {"--help", 0, nullptr, "this text", ParsedCommandLine::kHelp},
+    {"--version", 0, nullptr, "the version", ParsedCommandLine::kVersion},
+};
 
-int DaysInMonth(int year, int month) {
-  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+const RefusedPair kRunRefusedPairs[] = {
+    {"--utf8", "--format", ": that format is UTF-8 already"},
+    {"--boards", "--top", ""},
+    {"--boards", "--strip-re", ""},
+};
+
+const OptionTable kRunOptionTable = {kRunOptionRows, kRunRefusedPairs};
+
+// The names --format takes; the first is the default.
+struct FormatName {
+  const char* name;
+  ReportFormat format;
+};
+const FormatName kFormatNames[] = {
+    {"text", ReportFormat::kText}, {"csv", ReportFormat::kCsv}, {"json", ReportFormat::kJson}, {"html", ReportFormat::kHtml}};
+
+const char* NameOf(ReportFormat format) {
+  for (const FormatName& f : kFormatNames)
+    if (f.format == format) return f.name;
+  return "text";
 }
 
+const char* const kHelpHead =
+    "Usage: quorix [options] <board#> <outfile> [<BoardName>]\n"
+    "       quorix [options] --boards <outfile>\n"
+    "\n"
+    "Counts the subjects, authors and recipients of one board of the message base\n"
+    "in the current directory and writes them, most frequent first, to <outfile>.\n"
+    "The base is only read; the BBS may go on using it.\n"
+    "\n"
+    "  <board#>         the board, 1 to 255\n"
+    "  <outfile>        the report file; replaced only when the new one is complete\n"
+    "  <BoardName>      the board's name for the report's headings\n"
+    "\n"
+    "Options (before the board number; -- ends them):\n";
+
+const char* const kHelpTail =
+    "\n"
+    "Exit status: 0 done, 1 the base could not be opened or read, 2 the board or\n"
+    "the report was refused or could not be written, or memory ran out, 3 bad\n"
+    "arguments.\n";
+
+// The help's column of option texts: two blanks, the name, then the text.
+constexpr size_t kHelpColumn = 19;
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-int Digits(const char* text, int count) {
-  int value = 0;
-  for (int i = 0; i < count; ++i) value = value * 10 + (text[i] - '0');
-  return value;
+bool TakesValue(const OptionRow& row) {
+  return !std::holds_alternative<ParsedCommandLine::Outcome>(row.target) &&
+         !std::holds_alternative<bool RunOptions::*>(row.target);
 }
 
-std::optional<PostingDate> RealDate(int year, int month, int day) {
-  if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return std::nullopt;
-  return PostingDate{year, month, day};
+const OptionRow* FindLong(const OptionTable& table, const std::string& name) {
+  for (const OptionRow& row : table.rows)
+    if (name == row.name) return &row;
+  return nullptr;
 }
 
-bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+const OptionRow* FindShort(const OptionTable& table, char letter) {
+  for (const OptionRow& row : table.rows)
+    if (row.shortName != 0 && row.shortName == letter) return &row;
+  return nullptr;
+}
 
-// A whole number of 1 or more, digits only.
-std::optional<uint64_t> PositiveNumber(const std::string& text) {
-  if (text.empty() || text.size() > 19) return std::nullopt;
-  uint64_t value = 0;
-  for (char c : text) {
-    if (!IsDigit(c)) return std::nullopt;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
+// "--" and anything after it, or "-" and the letter of a short form.
+bool IsOptionArgument(const OptionTable& table, const char* arg) {
+  if (arg[0] != '-') return false;
+  return arg[1] == '-' || (IsLetter(arg[1]) && FindShort(table, arg[1]) != nullptr);
+}
+
+// One option argument split up: "--top=3" is "--top" with the value "3",
+// "-t3" is "-t" with "3".
+struct TypedOption {
+  const OptionRow* row = nullptr;  // null: no such option
+  std::string name;                // as typed
+  std::optional<std::string> value;
+};
+
+TypedOption SplitOption(const OptionTable& table, const std::string& arg) {
+  TypedOption typed;
+  if (arg[1] == '-') {
+    size_t equals = arg.find('=');
+    typed.name = arg.substr(0, equals);
+    if (equals != std::string::npos) typed.value = arg.substr(equals + 1);
+    typed.row = FindLong(table, typed.name);
+    return typed;
   }
-  if (value == 0) return std::nullopt;
-  return value;
+  typed.name = arg.substr(0, 2);
+  typed.row = FindShort(table, arg[1]);
+  assert(typed.row != nullptr);  // IsOptionArgument found it
+  if (arg.size() > 2) {
+    typed.value = arg.substr(2);
+    if (!TakesValue(*typed.row)) typed.row = nullptr;  // "-qx" is no option: short forms are not grouped
+  }
+  return typed;
 }
 
-const char* FormatName(ReportFormat format) {
-  switch (format) {
-    case ReportFormat::kCsv: return "csv";
-    case ReportFormat::kJson: return "json";
-    case ReportFormat::kHtml: return "html";
-    case ReportFormat::kText: break;
+// "<name> needs <what>", and the value given when there was one.
+std::string Needs(const std::string& name, const std::string& what, const std::optional<std::string>& value) {
+  return name + " needs " + what + (value ? ", not '" + *value + "'" : std::string());
+}
+
+// Reads an option's value into its field. Returns the refusal, or empty.
+struct ValueReader {
+  RunOptions& options;
+  const std::string& name;
+  const std::optional<std::string>& value;
+
+  std::string operator()(std::optional<uint64_t> RunOptions::*field) const {
+    const std::string kWhat = "a whole number of 1 or more";
+    if (!value || value->empty()) return Needs(name, kWhat, value);
+    uint64_t number = 0;
+    bool tooLarge = false;
+    for (char c : *value) {
+      if (!IsDigit(c)) return Needs(name, kWhat, value);
+      const uint64_t digit = static_cast<uint64_t>(c - '0');
+      tooLarge = tooLarge || number > (std::numeric_limits<uint64_t>::max() - digit) / 10;
+      number = number * 10 + digit;
+    }
+    if (tooLarge)
+      return name + " " + *value + " is too large (at most " + std::to_string(std::numeric_limits<uint64_t>::max()) +
+             ")";
+    if (number == 0) return Needs(name, kWhat, value);
+    options.*field = number;
+    return "";
   }
-  return "text";
+  std::string operator()(std::optional<PostingDate> RunOptions::*field) const {
+    std::optional<PostingDate> date = value ? ParseIsoDate(*value) : std::nullopt;
+    if (!date) return Needs(name, "a date as YYYY-MM-DD", value);
+    options.*field = date;
+    return "";
+  }
+  std::string operator()(ReportFormat RunOptions::*field) const {
+    std::string names;
+    for (const FormatName& f : kFormatNames) {
+      if (value && *value == f.name) {
+        options.*field = f.format;
+        return "";
+      }
+      names += names.empty() ? f.name : std::string(", ") + f.name;
+    }
+    return Needs(name, "one of " + names, value);
+  }
+  // Flags and outcomes take no value.
+  std::string operator()(bool RunOptions::*) const { return ""; }
+  std::string operator()(ParsedCommandLine::Outcome) const { return ""; }
+};
+
+// True when the option's field differs from a fresh RunOptions.
+bool IsGiven(const OptionRow& row, const RunOptions& options) {
+  static const RunOptions kFresh;
+  struct {
+    const RunOptions& o;
+    bool operator()(ParsedCommandLine::Outcome) const { return false; }
+    bool operator()(bool RunOptions::*field) const { return o.*field; }
+    bool operator()(std::optional<uint64_t> RunOptions::*field) const { return (o.*field).has_value(); }
+    bool operator()(std::optional<PostingDate> RunOptions::*field) const { return (o.*field).has_value(); }
+    bool operator()(ReportFormat RunOptions::*field) const { return o.*field != kFresh.*field; }
+  } given{options};
+  return std::visit(given, row.target);
+}
+
+// The option as a refusal names it: "--top", "--format json".
+std::string Shown(const OptionRow& row, const RunOptions& options) {
+  if (const auto* field = std::get_if<ReportFormat RunOptions::*>(&row.target))
+    return row.name + std::string(" ") + NameOf(options.**field);
+  return row.name;
+}
+
+// The first combination of the options and arguments that is refused, or
+// empty.
+std::string RefusedCombination(const OptionTable& table, const ParsedCommandLine& parsed) {
+  const RunOptions& options = parsed.options;
+  if (options.since && options.until && options.since->key() > options.until->key())
+    return "--since " + options.since->ToString() + " is after --until " + options.until->ToString();
+  for (const RefusedPair& pair : table.refusedPairs) {
+    const OptionRow* first = FindLong(table, pair.first);
+    const OptionRow* second = FindLong(table, pair.second);
+    assert(first != nullptr && second != nullptr);
+    if (IsGiven(*first, options) && IsGiven(*second, options))
+      return Shown(*first, options) + " cannot be used with " + Shown(*second, options) + pair.reason;
+  }
+  if (options.boards && parsed.positional.size() > 1) return "--boards cannot be used with a board number";
+  return "";
 }
 
 }  // namespace
 
-std::string PostingDate::ToString() const {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
-  return text;
-}
+const OptionTable& RunOptionTable() { return kRunOptionTable; }
 
-std::optional<PostingDate> ParseIsoDate(const std::string& text) {
-  const char* t = text.c_str();
-  if (text.size() != 10 || t[4] != '-' || t[7] != '-') return std::nullopt;
-  for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
-    if (!IsDigit(t[i])) return std::nullopt;
-  return RealDate(Digits(t, 4), Digits(t + 5, 2), Digits(t + 8, 2));
-}
-
-std::optional<PostingDate> ReadPostingDate(const uint8_t* field) {
-  if (field[0] != 8) return std::nullopt;
-  const char* t = reinterpret_cast<const char*>(field + 1);
-  if (t[2] != '-' || t[5] != '-') return std::nullopt;
-  for (int i : {0, 1, 3, 4, 6, 7})
-    if (!IsDigit(t[i])) return std::nullopt;
-  int year = Digits(t + 6, 2);
-  year += year >= 80 ? 1900 : 2000;
-  return RealDate(year, Digits(t, 2), Digits(t + 3, 2));
-}
-
-ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
+ParsedCommandLine ParseCommandLine(const OptionTable& table, int argc, const char* const* argv) {
   ParsedCommandLine parsed;
-  RunOptions& options = parsed.options;
   auto refuse = [&parsed](std::string line) {
     parsed.outcome = ParsedCommandLine::kRefused;
     parsed.error = std::move(line);
     return parsed;
   };
   int i = 1;
-  if (argc > 1 && StartsWith(argv[1], "--")) {
-    for (; i < argc && StartsWith(argv[i], "--"); ++i) {
-      std::string arg = argv[i];
-      if (arg == "--") {
-        ++i;
-        break;
-      }
-      // "--name value" or "--name=value".
-      std::string name = arg, value;
-      bool inlineValue = false;
-      if (size_t equals = arg.find('='); equals != std::string::npos) {
-        name = arg.substr(0, equals);
-        value = arg.substr(equals + 1);
-        inlineValue = true;
-      }
-      auto takeValue = [&]() -> bool {
-        if (inlineValue) return true;
-        if (i + 1 >= argc) return false;
-        value = argv[++i];
-        return true;
-      };
-      auto flag = [&](bool* setting) {
-        if (inlineValue) return false;
-        *setting = true;
-        options.typed.push_back(name);
-        return true;
-      };
-      if (name == "--help" && !inlineValue) {
-        parsed.outcome = ParsedCommandLine::kHelp;
-        return parsed;
-      }
-      if (name == "--version" && !inlineValue) {
-        parsed.outcome = ParsedCommandLine::kVersion;
-        return parsed;
-      }
-      if (name == "--top") {
-        bool has = takeValue();
-        std::optional<uint64_t> top = has ? PositiveNumber(value) : std::nullopt;
-        if (!top) return refuse("--top needs a whole number of 1 or more" + (has ? ", not '" + value + "'" : std::string()));
-        options.top = top;
-        options.typed.push_back("--top " + value);
-      } else if (name == "--since" || name == "--until") {
-        bool has = takeValue();
-        std::optional<PostingDate> date = has ? ParseIsoDate(value) : std::nullopt;
-        if (!date) return refuse(name + " needs a date as YYYY-MM-DD" + (has ? ", not '" + value + "'" : std::string()));
-        (name == "--since" ? options.since : options.until) = date;
-        options.typed.push_back(name + " " + value);
-      } else if (name == "--format") {
-        bool has = takeValue();
-        const ReportFormat formats[] = {ReportFormat::kText, ReportFormat::kCsv, ReportFormat::kJson,
-                                        ReportFormat::kHtml};
-        bool known = false;
-        for (ReportFormat format : formats)
-          if (has && value == FormatName(format)) {
-            options.format = format;
-            known = true;
-          }
-        if (!known)
-          return refuse("--format needs one of text, csv, json, html" + (has ? ", not '" + value + "'" : std::string()));
-        options.typed.push_back("--format " + value);
-      } else if (!((name == "--skip-deleted" && flag(&options.skipDeleted)) ||
-                   (name == "--strip-re" && flag(&options.stripRe)) || (name == "--utf8" && flag(&options.utf8)) ||
-                   (name == "--boards" && flag(&options.boards)))) {
-        if (inlineValue && (name == "--skip-deleted" || name == "--strip-re" || name == "--utf8" || name == "--boards" ||
-                            name == "--help" || name == "--version"))
-          return refuse(name + " takes no value");
-        return refuse("unknown option '" + arg + "'");
-      }
+  for (; i < argc && IsOptionArgument(table, argv[i]); ++i) {
+    if (std::strcmp(argv[i], "--") == 0) {
+      ++i;
+      break;
     }
+    TypedOption typed = SplitOption(table, argv[i]);
+    if (typed.row == nullptr) return refuse("unknown option '" + std::string(argv[i]) + "'");
+    const OptionRow& row = *typed.row;
+    if (!TakesValue(row)) {
+      if (typed.value) return refuse(typed.name + " takes no value");
+      if (const auto* outcome = std::get_if<ParsedCommandLine::Outcome>(&row.target)) {
+        parsed.outcome = *outcome;
+        return parsed;
+      }
+      parsed.options.*std::get<bool RunOptions::*>(row.target) = true;
+      parsed.options.typed.push_back(row.name);
+      continue;
+    }
+    if (!typed.value && i + 1 < argc) typed.value = argv[++i];
+    std::string refusal = std::visit(ValueReader{parsed.options, typed.name, typed.value}, row.target);
+    if (!refusal.empty()) return refuse(std::move(refusal));
+    parsed.options.typed.push_back(row.name + std::string(" ") + *typed.value);
   }
   parsed.firstPositional = i;
   for (; i < argc; ++i) parsed.positional.push_back(argv[i]);
-
-  if (options.since && options.until && options.since->key() > options.until->key())
-    return refuse("--since " + options.since->ToString() + " is after --until " + options.until->ToString());
-  if (options.utf8 && options.format != ReportFormat::kText)
-    return refuse(std::string("--utf8 cannot be used with --format ") + FormatName(options.format) +
-                  ": that format is UTF-8 already");
-  if (options.boards) {
-    if (options.top) return refuse("--boards cannot be used with --top");
-    if (options.stripRe) return refuse("--boards cannot be used with --strip-re");
-    if (parsed.positional.size() > 1) return refuse("--boards cannot be used with a board number");
-  }
+  if (std::string refusal = RefusedCombination(table, parsed); !refusal.empty()) return refuse(std::move(refusal));
   return parsed;
 }
 
-void StripReplyPrefixes(char* subject) {
-  auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  const char* at = subject;
-  const char* afterPrefixes = nullptr;
-  for (;;) {
-    const char* p = at;
-    while (blank(*p)) ++p;
-    if (FoldByte(p[0]) != 'r' || FoldByte(p[1]) != 'e') break;
-    p += 2;
-    if (*p == '^') {
-      ++p;
-      if (!IsDigit(*p)) break;
-      while (IsDigit(*p)) ++p;
-    } else if (*p == '[') {
-      ++p;
-      if (!IsDigit(*p)) break;
-      while (IsDigit(*p)) ++p;
-      if (*p != ']') break;
-      ++p;
-    }
-    if (*p != ':') break;
-    at = afterPrefixes = p + 1;
-  }
-  if (afterPrefixes == nullptr) return;
-  while (blank(*afterPrefixes)) ++afterPrefixes;
-  std::memmove(subject, afterPrefixes, std::strlen(afterPrefixes) + 1);
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
+  return ParseCommandLine(RunOptionTable(), argc, argv);
 }
+
+std::string OptionHelp(const OptionTable& table) {
+  std::string lines;
+  for (const OptionRow& row : table.rows) {
+    std::string line = "  ";
+    if (row.shortName != 0) line += std::string("-") + row.shortName + ", ";
+    line += row.name;
+    if (row.valueName != nullptr) line += std::string(" ") + row.valueName;
+    // A name too long for the column puts its text on the next line.
+    if (line.size() + 2 > kHelpColumn)
+      line += "\n" + std::string(kHelpColumn, ' ');
+    else
+      line.resize(kHelpColumn, ' ');
+    lines += line + row.help + "\n";
+  }
+  return lines;
+}
+
+std::string HelpText() { return kHelpHead + OptionHelp(RunOptionTable()) + kHelpTail; }

@@ -1,31 +1,17 @@
-// The options of a statistics run: leading arguments that begin with "--",
-// up to the first other argument or "--" alone. A run without them is the
-// classic run, byte for byte.
+// The options of a statistics run, from one table that also gives --help
+// its text. A run without them is the classic run, byte for byte.
 #ifndef RUN_OPTIONS_H_
 #define RUN_OPTIONS_H_
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
-// A calendar date; `key` orders dates: year * 10000 + month * 100 + day.
-struct PostingDate {
-  int year = 0;
-  int month = 0;
-  int day = 0;
-  int key() const { return year * 10000 + month * 100 + day; }
-  std::string ToString() const;  // "YYYY-MM-DD"
-};
-
-// "YYYY-MM-DD" with a real day of the Gregorian calendar (years 1 to 9999).
-std::optional<PostingDate> ParseIsoDate(const std::string& text);
-
-// The posting date of a header: a length-prefixed "MM-DD-YY" of 8
-// characters in the 9 bytes at `field`; years 80 to 99 are 1980 to 1999, 00
-// to 79 are 2000 to 2079. None when the field holds no real date ("00-00-00"
-// and a month 13 included).
-std::optional<PostingDate> ReadPostingDate(const uint8_t* field);
+#include "msgbase/posting_date.h"  // PostingDate; ReadPostingDate for the scan
+#include "text/reply_prefix.h"     // StripReplyPrefixes for the scan
 
 enum class ReportFormat { kText, kCsv, kJson, kHtml };
 
@@ -38,7 +24,7 @@ struct RunOptions {
   bool utf8 = false;
   bool boards = false;
   ReportFormat format = ReportFormat::kText;
-  std::vector<std::string> typed;  // the options in force, as given ("--top 10")
+  std::vector<std::string> typed;  // the options in force, as given, by their long names ("--top 10")
 
   // True when a header of this date counts under the period.
   bool InPeriod(const PostingDate& date) const {
@@ -56,15 +42,55 @@ struct ParsedCommandLine {
   std::string error;                    // kRefused: what was wrong, one line without its end
 };
 
-// Splits the arguments into options and positional arguments. Only a first
-// argument that begins with "--" starts options; an argument after the first
-// positional one is never an option.
-ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
+// What an option sets when it is given: the run's outcome (--help), a
+// flag, or a field of RunOptions read from the option's value.
+using OptionTarget =
+    std::variant<ParsedCommandLine::Outcome, bool RunOptions::*, std::optional<uint64_t> RunOptions::*,
+                 std::optional<PostingDate> RunOptions::*, ReportFormat RunOptions::*>;
 
-// The reply prefixes at the start of `subject` ("Re:", "RE:", "re:",
-// "Re^2:", "Re[2]:", repeated, with blanks before and between them) and the
-// blanks after them removed, in place. A subject without such a prefix
-// stays as it is.
-void StripReplyPrefixes(char* subject);
+// One option. A target of a flag or an outcome takes no value; every other
+// target takes one, read by the field's type: a whole number of 1 or more,
+// a date as YYYY-MM-DD, or one of the format names.
+struct OptionRow {
+  const char* name;       // "--top"
+  char shortName;         // 'q' for "-q" (a letter), or 0 for none
+  const char* valueName;  // "N" in "--top N" in the help; null for one without a value
+  const char* help;       // the help's one line about it
+  OptionTarget target;
+};
+
+// Two options that cannot be given together, refused as "<first> cannot be
+// used with <second><reason>". An option is given when its field differs
+// from a fresh RunOptions; a format is shown with its name ("--format json").
+struct RefusedPair {
+  const char* first;
+  const char* second;
+  const char* reason;  // "" or the line's end, as ": that format is UTF-8 already"
+};
+
+struct OptionTable {
+  std::span<const OptionRow> rows;  // in the order of the help
+  std::span<const RefusedPair> refusedPairs;
+};
+
+// The options of a statistics run.
+const OptionTable& RunOptionTable();
+
+// Splits the arguments into options and positional arguments. Options are
+// the leading arguments that begin with "--", or with "-" and the short form
+// of an option (so "-5" is a board number), up to the first other argument
+// or "--" alone; an argument after the first positional one is never an
+// option. A long option takes its value as "--top 3" or "--top=3", a short
+// one as "-t 3" or "-t3". --help and --version end the parse at once. The
+// first refused option, then the first refused combination, is the error.
+ParsedCommandLine ParseCommandLine(const OptionTable& table, int argc, const char* const* argv);
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);  // with RunOptionTable()
+
+// The lines of the help about the options of `table`, one an option.
+std::string OptionHelp(const OptionTable& table);
+
+// The text of --help: the usage, the options of RunOptionTable() and the
+// exit statuses.
+std::string HelpText();
 
 #endif  // RUN_OPTIONS_H_

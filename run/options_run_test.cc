@@ -259,6 +259,8 @@ TEST_F(OptionsRunTest, HelpVersionAndRefusedOptions) {
   };
   const Case cases[] = {
       {{"--top", "x", "5", "r.txt"}, "quorix: --top needs a whole number of 1 or more, not 'x'\n"},
+      {{"--top", "99999999999999999999", "5", "r.txt"},
+       "quorix: --top 99999999999999999999 is too large (at most 18446744073709551615)\n"},
       {{"--frobnicate", "5", "r.txt"}, "quorix: unknown option '--frobnicate'\n"},
       {{"--utf8", "--format", "html", "5", "r.txt"},
        "quorix: --utf8 cannot be used with --format html: that format is UTF-8 already\n"},

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,6 +81,14 @@ TEST(ParseCommandLine, RefusesBadOptionsWithOneLine) {
       {{"--boards", "--strip-re", "all.txt"}, "--boards cannot be used with --strip-re"},
       {{"--boards", "5", "all.txt"}, "--boards cannot be used with a board number"},
       {{"--skip-deleted=yes", "5", "r.txt"}, "--skip-deleted takes no value"},
+      {{"--help=me"}, "--help takes no value"},
+      {{"--bogus=3", "--help"}, "unknown option '--bogus=3'"},
+      {{"--top", "18446744073709551616", "5", "r.txt"},
+       "--top 18446744073709551616 is too large (at most 18446744073709551615)"},
+      {{"--top=99999999999999999999999", "5", "r.txt"},
+       "--top 99999999999999999999999 is too large (at most 18446744073709551615)"},
+      {{"--top", "99999999999999999999x", "5", "r.txt"}, "--top needs a whole number of 1 or more, not '99999999999999999999x'"},
+      {{"--top", "00000000000000000000", "5", "r.txt"}, "--top needs a whole number of 1 or more, not '00000000000000000000'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
@@ -87,57 +98,131 @@ TEST(ParseCommandLine, RefusesBadOptionsWithOneLine) {
   }
 }
 
-TEST(ParseIsoDate, TakesOnlyRealDays) {
+// The largest number a count holds, and leading zeros, are no reason to
+// refuse a value.
+TEST(ParseCommandLine, TakesEveryNumberThatFits) {
+  EXPECT_EQ(18446744073709551615u, Parse({"--top", "18446744073709551615", "5", "r.txt"}).options.top.value());
+  ParsedCommandLine parsed = Parse({"--top", "0000000000000000000000007", "5", "r.txt"});
+  EXPECT_EQ(7u, parsed.options.top.value());
+  EXPECT_EQ(std::vector<std::string>{"--top 0000000000000000000000007"}, parsed.options.typed);
+}
+
+// A table with short forms, on fields the run has.
+const OptionRow kShortRows[] = {
+    {"--top", 't', "N", "the top", &RunOptions::top},
+    {"--utf8", 'u', nullptr, "UTF-8", &RunOptions::utf8},
+    {"--boards", 0, nullptr, "boards", &RunOptions::boards},
+    {"--a-very-long-name", 0, "VALUE", "on a line of its own", &RunOptions::since},
+    {"--help", 'h', nullptr, "help", ParsedCommandLine::kHelp},
+};
+const OptionTable kShortTable = {kShortRows, {}};
+
+ParsedCommandLine ParseShort(std::vector<const char*> args) {
+  args.insert(args.begin(), "quorix");
+  return ParseCommandLine(kShortTable, static_cast<int>(args.size()), args.data());
+}
+
+TEST(ParseCommandLine, ShortFormsLeaveNegativeBoardsPositional) {
+  ParsedCommandLine parsed = ParseShort({"-t", "3", "-u", "-t4", "5", "r.txt", "-u"});
+  ASSERT_EQ(ParsedCommandLine::kRun, parsed.outcome) << parsed.error;
+  EXPECT_EQ(4u, parsed.options.top.value());
+  EXPECT_TRUE(parsed.options.utf8);
+  EXPECT_EQ((std::vector<std::string>{"--top 3", "--utf8", "--top 4"}), parsed.options.typed);
+  EXPECT_EQ((std::vector<std::string>{"5", "r.txt", "-u"}), Positional(parsed));
+  EXPECT_EQ(ParsedCommandLine::kHelp, ParseShort({"-h"}).outcome);
+
+  // "-" with a digit, or with a letter that is no short form, is the board.
+  const std::vector<std::vector<const char*>> positional = {
+      {"-5", "r.txt"}, {"-x", "r.txt"}, {"-", "r.txt"}, {"-u", "-5", "r.txt"}};
+  for (const auto& args : positional) {
+    SCOPED_TRACE(args[args.size() - 2]);
+    parsed = ParseShort(args);
+    ASSERT_EQ(ParsedCommandLine::kRun, parsed.outcome) << parsed.error;
+    EXPECT_EQ((std::vector<std::string>{args[args.size() - 2], "r.txt"}), Positional(parsed));
+  }
+
   struct Case {
-    const char* text;
-    int key;  // 0: refused
+    std::vector<const char*> args;
+    std::string error;
   };
-  const Case cases[] = {{"2024-02-29", 20240229}, {"2023-02-29", 0}, {"1900-02-29", 0}, {"2000-02-29", 20000229},
-                        {"2026-12-31", 20261231}, {"2026-13-01", 0}, {"2026-04-31", 0}, {"2026-00-10", 0},
-                        {"0000-01-01", 0},        {"2026-1-01", 0},  {"2026/01/01", 0}, {"", 0}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    std::optional<PostingDate> date = ParseIsoDate(c.text);
-    EXPECT_EQ(c.key, date ? date->key() : 0);
+  const Case refused[] = {
+      {{"-t", "x", "5", "r.txt"}, "-t needs a whole number of 1 or more, not 'x'"},
+      {{"-t"}, "-t needs a whole number of 1 or more"},
+      {{"-ux", "5", "r.txt"}, "unknown option '-ux'"},  // short forms are not grouped
+      {{"-u", "--utf8=1", "5", "r.txt"}, "--utf8 takes no value"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.error);
+    parsed = ParseShort(c.args);
+    EXPECT_EQ(ParsedCommandLine::kRefused, parsed.outcome);
+    EXPECT_EQ(c.error, parsed.error);
   }
 }
 
-// The posting date field: a length byte, then "MM-DD-YY".
-TEST(ReadPostingDate, ReadsTwoDigitYearsInTheBasesCenturyWindow) {
-  struct Case {
-    std::string field;
-    int key;  // 0: no readable date
-  };
-  const Case cases[] = {
-      {"\x08" "12-31-79", 20791231}, {"\x08" "01-01-80", 19800101}, {"\x08" "06-15-99", 19990615},
-      {"\x08" "01-01-00", 20000101}, {"\x08" "02-29-00", 20000229}, {"\x08" "02-29-01", 0},
-      {"\x08" "00-00-00", 0},        {"\x08" "13-01-94", 0},        {"\x08" "1a-01-94", 0},
-      {"\x07" "01-01-94", 0},        {"\x08" "01/01/94", 0},        {std::string("\x08\0\0\0\0\0\0\0\0", 9), 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.field.substr(1));
-    std::optional<PostingDate> date = ReadPostingDate(reinterpret_cast<const uint8_t*>(c.field.data()));
-    EXPECT_EQ(c.key, date ? date->key() : 0);
-  }
-  EXPECT_EQ("1994-03-07", ReadPostingDate(reinterpret_cast<const uint8_t*>("\x08" "03-07-94"))->ToString());
+TEST(OptionHelp, AlignsTheTextsAndGivesALongNameALineOfItsOwn) {
+  EXPECT_EQ("  -t, --top N      the top\n"
+            "  -u, --utf8       UTF-8\n"
+            "  --boards         boards\n"
+            "  --a-very-long-name VALUE\n"
+            "                   on a line of its own\n"
+            "  -h, --help       help\n",
+            OptionHelp(kShortTable));
 }
 
-TEST(StripReplyPrefixes, RemovesEveryLeadingPrefixAndNothingElse) {
-  struct Case {
-    const char* subject;
-    const char* stripped;
-  };
-  const Case cases[] = {
-      {"Re: Hello", "Hello"},     {"Re:Re: x", "x"},        {"RE: re:  Re: x", "x"}, {"Re^12: x", "x"},
-      {"Re[2]: Hi", "Hi"},        {"RE:", ""},              {" Re: x", "x"},        {"Really", "Really"},
-      {"Re x", "Re x"},           {"Re^: x", "Re^: x"},     {"Re[2: x", "Re[2: x"}, {"Hello", "Hello"},
-      {"Re: Re", "Re"},           {"Re: Re: Really", "Really"}, {"", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.subject);
-    std::string text = c.subject;
-    StripReplyPrefixes(text.data());
-    EXPECT_STREQ(c.stripped, text.c_str());
+TEST(HelpText, ListsEveryOptionOfTheRun) {
+  EXPECT_EQ(
+      "Usage: quorix [options] <board#> <outfile> [<BoardName>]\n"
+      "       quorix [options] --boards <outfile>\n"
+      "\n"
+      "Counts the subjects, authors and recipients of one board of the message base\n"
+      "in the current directory and writes them, most frequent first, to <outfile>.\n"
+      "The base is only read; the BBS may go on using it.\n"
+      "\n"
+      "  <board#>         the board, 1 to 255\n"
+      "  <outfile>        the report file; replaced only when the new one is complete\n"
+      "  <BoardName>      the board's name for the report's headings\n"
+      "\n"
+      "Options (before the board number; -- ends them):\n"
+      "  --top N          show only the N highest rows of each section\n"
+      "  --since DATE     count only headers posted on DATE (YYYY-MM-DD) or later\n"
+      "  --until DATE     count only headers posted on DATE or earlier\n"
+      "  --skip-deleted   leave out headers marked deleted\n"
+      "  --strip-re       count \"Re: Hello\" as \"Hello\" (reply prefixes removed)\n"
+      "  --format FORMAT  text (the classic report), csv, json or html\n"
+      "  --utf8           the text report in UTF-8 with LF line ends\n"
+      "  --boards         an overview of every board instead of one board\n"
+      "  --help           this text\n"
+      "  --version        the version\n"
+      "\n"
+      "Exit status: 0 done, 1 the base could not be opened or read, 2 the board or\n"
+      "the report was refused or could not be written, or memory ran out, 3 bad\n"
+      "arguments.\n",
+      HelpText());
+}
+
+// What a new row must hold: a long name of its own, a short form that is a
+// unique letter, a value name exactly when it takes a value, and refused
+// pairs that name its options.
+TEST(RunOptionTable, EveryRowIsWellFormed) {
+  const OptionTable& table = RunOptionTable();
+  std::set<std::string> names;
+  std::set<char> shortNames;
+  for (const OptionRow& row : table.rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(0, std::strncmp(row.name, "--", 2));
+    EXPECT_TRUE(names.insert(row.name).second);
+    if (row.shortName != 0) {
+      EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(row.shortName)));
+      EXPECT_TRUE(shortNames.insert(row.shortName).second);
+    }
+    bool takesValue = !std::holds_alternative<ParsedCommandLine::Outcome>(row.target) &&
+                      !std::holds_alternative<bool RunOptions::*>(row.target);
+    EXPECT_EQ(takesValue, row.valueName != nullptr);
+    EXPECT_GT(std::strlen(row.help), 0u);
+  }
+  for (const RefusedPair& pair : table.refusedPairs) {
+    EXPECT_EQ(1u, names.count(pair.first)) << pair.first;
+    EXPECT_EQ(1u, names.count(pair.second)) << pair.second;
   }
 }
 

@@ -52,35 +52,6 @@ uint8_t ParseBoardNumber(const char* text) {
 
 namespace {
 
-const char* const kHelpText[] = {
-    "Usage: quorix [options] <board#> <outfile> [<BoardName>]\n",
-    "       quorix [options] --boards <outfile>\n",
-    "\n",
-    "Counts the subjects, authors and recipients of one board of the message base\n",
-    "in the current directory and writes them, most frequent first, to <outfile>.\n",
-    "The base is only read; the BBS may go on using it.\n",
-    "\n",
-    "  <board#>         the board, 1 to 255\n",
-    "  <outfile>        the report file; replaced only when the new one is complete\n",
-    "  <BoardName>      the board's name for the report's headings\n",
-    "\n",
-    "Options (before the board number; -- ends them):\n",
-    "  --top N          show only the N highest rows of each section\n",
-    "  --since DATE     count only headers posted on DATE (YYYY-MM-DD) or later\n",
-    "  --until DATE     count only headers posted on DATE or earlier\n",
-    "  --skip-deleted   leave out headers marked deleted\n",
-    "  --strip-re       count \"Re: Hello\" as \"Hello\" (reply prefixes removed)\n",
-    "  --format FORMAT  text (the classic report), csv, json or html\n",
-    "  --utf8           the text report in UTF-8 with LF line ends\n",
-    "  --boards         an overview of every board instead of one board\n",
-    "  --help           this text\n",
-    "  --version        the version\n",
-    "\n",
-    "Exit status: 0 done, 1 the base could not be opened or read, 2 the board or\n",
-    "the report was refused or could not be written, or memory ran out, 3 bad\n",
-    "arguments.\n",
-};
-
 // The headings' line for the period, or empty without one.
 std::string PeriodLine(const RunOptions& options) {
   if (options.since && options.until)
@@ -219,7 +190,7 @@ int RunStatistics(int argc, const char* const* argv) {
   const ParsedCommandLine command = ParseCommandLine(argc, argv);
   switch (command.outcome) {
     case ParsedCommandLine::kHelp:
-      for (const char* line : kHelpText) ConsoleWrite(line);
+      ConsoleWrite(HelpText().c_str());
       return 0;
     case ParsedCommandLine::kVersion:
       ConsoleWrite("quorix " QUORIX_VERSION "\n");  // the project's version, from run/CMakeLists.txt
