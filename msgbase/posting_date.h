@@ -1,5 +1,5 @@
-// Calendar dates: the posting date a message header holds, and a date typed
-// as YYYY-MM-DD.
+// Calendar dates and times: the posting date and time a message header
+// holds, a date typed as YYYY-MM-DD, and day arithmetic.
 #ifndef MSGBASE_POSTING_DATE_H_
 #define MSGBASE_POSTING_DATE_H_
 
@@ -24,5 +24,21 @@ std::optional<PostingDate> ParseIsoDate(const std::string& text);
 // to 79 are 2000 to 2079. None when the field holds no real date ("00-00-00"
 // and a month 13 included).
 std::optional<PostingDate> ReadPostingDate(const uint8_t* field);
+
+// The posting time of a header: a length-prefixed "HH:MM" of exactly 5
+// characters in the 6 bytes at `field`, HH 00 to 23 and MM 00 to 59. The
+// hour, or none when the field holds no such time ("12:61" included).
+std::optional<int> ReadPostingHour(const uint8_t* field);
+
+// The days since 0001-01-01 (day 0) of a date of the proleptic Gregorian
+// calendar, and back.
+int64_t DayNumber(const PostingDate& date);
+PostingDate DateOfDayNumber(int64_t day);
+
+// The days of a month of the Gregorian calendar. REQUIRES: month 1 to 12.
+int DaysInMonth(int year, int month);
+
+// Monday 0 to Sunday 6.
+int Weekday(const PostingDate& date);
 
 #endif  // MSGBASE_POSTING_DATE_H_

@@ -41,4 +41,46 @@ TEST(ReadPostingDate, ReadsTwoDigitYearsInTheBasesCenturyWindow) {
   EXPECT_EQ("1994-03-07", ReadPostingDate(reinterpret_cast<const uint8_t*>("\x08" "03-07-94"))->ToString());
 }
 
+PostingDate Date(int year, int month, int day) { return PostingDate{year, month, day}; }
+
+std::optional<int> Hour(const std::string& field) {
+  std::string bytes = field;
+  bytes.resize(6, '\0');
+  return ReadPostingHour(reinterpret_cast<const uint8_t*>(bytes.data()));
+}
+
+TEST(ReadPostingHour, ReadsOnlyWholeTimesOfTheDay) {
+  EXPECT_EQ(0, Hour("\x05" "00:00"));
+  EXPECT_EQ(23, Hour("\x05" "23:59"));
+  EXPECT_EQ(9, Hour("\x05" "09:30"));
+  for (const char* bad : {"\x05" "24:00", "\x05" "12:60", "\x05" "25:61", "\x05" "ab:cd", "\x05" "12-30",
+                          "\x04" "12:30", "\x06" "12:30", "\x00" "12:30", "\xFF" "12:30", "\x05" " 1:30"})
+    EXPECT_FALSE(Hour(std::string(bad, 6)).has_value()) << bad + 1;
+}
+
+TEST(DayNumber, CountsDaysOfTheProlepticCalendar) {
+  struct Case {
+    PostingDate date;
+    int64_t day;
+    int weekday;  // Monday 0
+  };
+  const Case cases[] = {
+      {Date(1, 1, 1), 0, 0},          {Date(1980, 1, 1), 722814, 1}, {Date(2000, 1, 1), 730119, 5},
+      {Date(2026, 12, 25), 739974, 4}, {Date(2079, 12, 31), 759338, 6}, {Date(9999, 12, 31), 3652058, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.date.ToString());
+    EXPECT_EQ(c.day, DayNumber(c.date));
+    EXPECT_EQ(c.weekday, Weekday(c.date));
+  }
+  // Every day of 1980 to 2080 back and forth, leap days and century edges in it.
+  for (int64_t day = DayNumber(Date(1980, 1, 1)); day <= DayNumber(Date(2080, 12, 31)); ++day) {
+    PostingDate date = DateOfDayNumber(day);
+    ASSERT_EQ(day, DayNumber(date)) << date.ToString();
+    ASSERT_EQ(day + 1, DayNumber(DateOfDayNumber(day + 1)));
+  }
+  EXPECT_EQ("2000-02-29", DateOfDayNumber(DayNumber(Date(2000, 3, 1)) - 1).ToString());
+  EXPECT_EQ("2100-02-28", DateOfDayNumber(DayNumber(Date(2100, 3, 1)) - 1).ToString());
+}
+
 }  // namespace

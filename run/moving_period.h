@@ -7,15 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "run/options.h"
-
-// The days since 0001-01-01 (day 0) of a date of the proleptic Gregorian
-// calendar, and back.
-int64_t DayNumber(const PostingDate& date);
-PostingDate DateOfDayNumber(int64_t day);
-
-// Monday 0 to Sunday 6.
-int Weekday(const PostingDate& date);
+#include "msgbase/posting_date.h"
 
 // A first and a last day, both counted.
 struct DayRange {

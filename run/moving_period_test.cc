@@ -10,31 +10,6 @@ PostingDate Date(int year, int month, int day) { return PostingDate{year, month,
 
 std::string Range(const DayRange& range) { return range.first.ToString() + " " + range.last.ToString(); }
 
-TEST(DayNumber, CountsDaysOfTheProlepticCalendar) {
-  struct Case {
-    PostingDate date;
-    int64_t day;
-    int weekday;  // Monday 0
-  };
-  const Case cases[] = {
-      {Date(1, 1, 1), 0, 0},          {Date(1980, 1, 1), 722814, 1}, {Date(2000, 1, 1), 730119, 5},
-      {Date(2026, 12, 25), 739974, 4}, {Date(2079, 12, 31), 759338, 6}, {Date(9999, 12, 31), 3652058, 4},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.date.ToString());
-    EXPECT_EQ(c.day, DayNumber(c.date));
-    EXPECT_EQ(c.weekday, Weekday(c.date));
-  }
-  // Every day of 1980 to 2080 back and forth, leap days and century edges in it.
-  for (int64_t day = DayNumber(Date(1980, 1, 1)); day <= DayNumber(Date(2080, 12, 31)); ++day) {
-    PostingDate date = DateOfDayNumber(day);
-    ASSERT_EQ(day, DayNumber(date)) << date.ToString();
-    ASSERT_EQ(day + 1, DayNumber(DateOfDayNumber(day + 1)));
-  }
-  EXPECT_EQ("2000-02-29", DateOfDayNumber(DayNumber(Date(2000, 3, 1)) - 1).ToString());
-  EXPECT_EQ("2100-02-28", DateOfDayNumber(DayNumber(Date(2100, 3, 1)) - 1).ToString());
-}
-
 TEST(LastDays, EndsToday) {
   EXPECT_EQ("2026-12-25 2026-12-25", Range(LastDays(Date(2026, 12, 25), 1)));
   EXPECT_EQ("2026-12-19 2026-12-25", Range(LastDays(Date(2026, 12, 25), 7)));
