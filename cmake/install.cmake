@@ -7,6 +7,8 @@
 #   lib/libquorix_<name>.a                  component devel
 #   lib/cmake/quorix/quorix*.cmake          component devel: find_package(quorix)
 #   lib/pkgconfig/quorix.pc                 component devel: pkg-config quorix
+# cpack -G DEB makes one package of program, manual and docs (quorix) and
+# one of devel (libquorix-dev); see cmake/packaging.cmake.
 # A Windows build puts the program, README.txt, LICENSE.txt and the manual
 # as text (quorix.txt) in P itself, with CR LF line ends, as a ZIP of them
 # is unpacked and read there.
@@ -55,14 +57,19 @@ endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/quorix.pc.in ${PROJECT_BINARY_DIR}/package/quorix.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/package/quorix.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT devel)
 
-# Only in the Debian package (cmake/packaging.cmake sets QUORIX_DEBIAN_PACKAGE
-# for cpack -G DEB): the manual page compressed, the machine-readable
-# copyright in place of LICENSE, and the Debian changelog, compressed.
+# Only in the Debian packages (packaging/cpack_project_config.cmake sets
+# QUORIX_DEBIAN_PACKAGE for cpack -G DEB): the manual page compressed, the
+# machine-readable copyright in place of LICENSE, and the Debian changelog,
+# compressed; libquorix-dev gets the copyright and changelog too. Each step
+# runs after the other rules of its component.
 if(NOT WIN32)
   find_program(QUORIX_GZIP gzip)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in ${PROJECT_BINARY_DIR}/package/changelog.Debian
                  @ONLY)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/debian_files.cmake.in
                  ${PROJECT_BINARY_DIR}/package/debian_files.cmake @ONLY)
-  install(SCRIPT ${PROJECT_BINARY_DIR}/package/debian_files.cmake COMPONENT docs)
+  foreach(part manual docs devel)
+    install(CODE "set(quorixDebianPart ${part})" SCRIPT ${PROJECT_BINARY_DIR}/package/debian_files.cmake
+            COMPONENT ${part})
+  endforeach()
 endif()
