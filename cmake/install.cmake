@@ -3,6 +3,7 @@
 #   bin/quorix                              component program
 #   share/man/man1/quorix.1                 component manual
 #   share/doc/quorix/README.md, LICENSE     component docs
+#   share/doc/quorix/docs/                  component docs
 #   include/quorix/<folder>/*.h             component devel
 #   lib/libquorix_<name>.a                  component devel
 #   lib/cmake/quorix/quorix*.cmake          component devel: find_package(quorix)
@@ -31,6 +32,9 @@ else()
   install(FILES ${QUORIX_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT manual)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${QUORIX_INSTALL_DOCDIR}
           COMPONENT docs)
+  # The pages the README links to: the formats, the library, building,
+  # benchmarks and fuzzing, with the sample pages and screenshots.
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${QUORIX_INSTALL_DOCDIR}/docs COMPONENT docs)
 endif()
 
 # The CMake package: find_package(quorix) gives quorix::platform,
