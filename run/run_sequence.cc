@@ -22,6 +22,7 @@ constexpr char kOutOfMemoryElsewhere[] = " while starting the run";
 const char* outOfMemoryPlace = kOutOfMemoryElsewhere;
 void CountingTheHeaders() { outOfMemoryPlace = " while counting the headers"; }
 void WritingTheReport() { outOfMemoryPlace = " while writing the report"; }
+void FinishingTheRun() { outOfMemoryPlace = " after writing the report"; }
 
 const char* const kUsageText[] = {
     "Please supply all the arguments\n\a",
@@ -146,6 +147,7 @@ void SayScanned(const RunOptions& options, uint64_t recordsRead, uint64_t undate
 // the run stopped because it could not be written.
 int EndRun(bool written, const char* reportName, int64_t scanStart) {
   FinishReport(written, reportName);
+  FinishingTheRun();
   int64_t runEnd = GetPlatform().ReadClockSeconds();
   ConsolePrint("\nDone.\n\n * Total Run Time = %lld seconds! *\n\n", static_cast<long long>(runEnd - scanStart));
   CloseMessageBase();

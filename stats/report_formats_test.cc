@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "text/code_page_437.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -353,6 +355,83 @@ TEST(ReportFormatJson, RowTextsAreWrittenAsTheLibraryWritesThem) {
   }
 }
 
+// The library's bytes for the board's report: the head as the library
+// writes the object with an indent of two, then each row as its compact
+// object on a line of its own.
+std::string LibraryJson(const ReportDescription& description, const FormatReport& report) {
+  auto day = [](const std::optional<CalendarDay>& d) { return d ? Json(IsoDayText(*d)) : Json(nullptr); };
+  Json head = Json::object();
+  head["board"] = description.board;
+  head["name"] = description.nameUtf8 ? Json(*description.nameUtf8) : Json(nullptr);
+  head["since"] = day(description.period.since);
+  head["until"] = day(description.period.until);
+  head["options"] = Json::array();
+  for (const std::string& option : description.options) head["options"].push_back(option);
+  Json totals = Json::object();
+  totals["messages"] = report.subjects.total;
+  totals["authors"] = report.authors.total;
+  totals["recipients"] = report.recipients.total;
+  if (description.top)
+    totals["left_out"] = Json{{"subjects", report.subjects.leftOut},
+                              {"authors", report.authors.leftOut},
+                              {"recipients", report.recipients.leftOut}};
+  head["totals"] = totals;
+  std::string text = head.dump(2);
+  text.resize(text.size() - 2);  // "\n}"
+  for (const auto& [key, section] : {std::pair<const char*, const FormatSection*>{"subjects", &report.subjects},
+                                     {"authors", &report.authors}, {"recipients", &report.recipients}}) {
+    text += std::string(",\n  \"") + key + "\": [";
+    for (size_t i = 0; i < section->rows.size(); ++i) {
+      Json row = Json::object();
+      row["text"] = CodePage437ToUtf8(section->rows[i].text);
+      row["count"] = section->rows[i].count;
+      text += (i == 0 ? "\n    " : ",\n    ") + std::string("{\"text\": ") + Json(row["text"]).dump() +
+              ", \"count\": " + Json(row["count"]).dump() + "}";
+    }
+    text += section->rows.empty() ? "]" : "\n  ]";
+  }
+  return text + "\n}\n";
+}
+
+// Every byte as the library writes it: the head with and without a name,
+// a period, options and --top, and row texts holding every byte of the code
+// page, each control character and each character JSON escapes.
+TEST(ReportFormatJson, DocumentsAreTheLibrarysBytes) {
+  std::string everyByte;
+  for (int byte = 1; byte < 256; ++byte) everyByte.push_back(static_cast<char>(byte));
+  FormatReport report = SmallReport();
+  report.subjects.rows.push_back({everyByte.c_str(), 7});
+  report.recipients.rows = {{"\"\\/\b\f\n\r\t", 1}};
+  report.authors.leftOut = 3;
+
+  ReportDescription plain = Board7();
+  ReportDescription full = Board7();
+  full.nameUtf8 = "Caf\xC3\xA9 \"Talk\"\t\xE2\x80\xAE";
+  full.period = {CalendarDay{2024, 1, 1}, CalendarDay{2024, 3, 31}};
+  full.options = {"--since 2024-01-01", "--until 2024-03-31", "--top 9"};
+  full.top = 9;
+  for (const ReportDescription* description : {&plain, &full}) {
+    EXPECT_EQ(LibraryJson(*description, report), JsonText(report, *description));
+    EXPECT_EQ(LibraryJson(*description, FormatReport{}), JsonText(FormatReport{}, *description));
+  }
+
+  // The overview is the library's document as it is, with an indent of two.
+  for (const FormatOverview& overview : {SmallOverview(), FormatOverview{}}) {
+    Json document = Json::object();
+    document["since"] = "2024-01-01";
+    document["until"] = nullptr;
+    document["options"] = {"--since 2024-01-01"};
+    document["boards"] = Json::array();
+    for (const FormatBoard& board : overview.boards)
+      document["boards"].push_back(Json{{"board", board.board},
+                                        {"headers", board.headers},
+                                        {"deleted", board.deleted},
+                                        {"first", board.first ? Json(*board.first) : Json(nullptr)},
+                                        {"last", board.last ? Json(*board.last) : Json(nullptr)}});
+    EXPECT_EQ(document.dump(2) + "\n", JsonText(overview, SinceNewYear()));
+  }
+}
+
 TEST(ReportFormatJson, NameThatIsNotUtf8IsTakenAsCodePage437) {
   ReportDescription description;
   description.nameUtf8 = "Caf\x82";  // a lone continuation byte: not UTF-8
@@ -460,6 +539,41 @@ TEST(ReportFormatHtml, BoardNameAppearsEscapedInTitleAndHeading) {
   html = Html(FormatReport{}, description);
   EXPECT_NE(std::string::npos, html.find("<title>Quorix \xE2\x80\x93 Message Base #3</title>"));
   EXPECT_NE(std::string::npos, html.find("<span class=\"board\">Message Base #3</span></h1>"));
+}
+
+// A right-to-left override (U+202E, E2 80 AE) and the other bidirectional
+// controls can turn only their own text around: the name sits in a <bdi>, an
+// option in its own isolated element, and the title, where no markup
+// isolates, goes without them.
+TEST(ReportFormatHtml, BidirectionalControlsTurnOnlyTheirOwnText) {
+  const std::string controls[] = {"\xD8\x9C", "\xE2\x80\x8E", "\xE2\x80\x8F", "\xE2\x80\xAA", "\xE2\x80\xAB",
+                                  "\xE2\x80\xAC", "\xE2\x80\xAD", "\xE2\x80\xAE", "\xE2\x81\xA6", "\xE2\x81\xA7",
+                                  "\xE2\x81\xA8", "\xE2\x81\xA9"};
+  std::string name = "evil";
+  for (const std::string& control : controls) name += control + "x";
+  ReportDescription description;
+  description.board = 2;
+  description.nameUtf8 = "\xE2\x80\xAE" "gnp.exe";
+  description.options = {"--x \xE2\x80\xAE" "drow"};
+  std::string html = Html(FormatReport{}, description);
+  EXPECT_NE(std::string::npos, html.find("<title>Quorix \xE2\x80\x93 Message Base &#39;gnp.exe&#39;</title>"));
+  EXPECT_NE(std::string::npos, html.find("<span class=\"board\">Message Base &#39;<bdi>\xE2\x80\xAEgnp.exe</bdi>&#39;"
+                                         "</span></h1>"));
+  EXPECT_NE(std::string::npos, html.find("<code dir=\"auto\">--x \xE2\x80\xAE" "drow</code>"));
+
+  description.nameUtf8 = name;
+  html = Html(FormatReport{}, description);
+  const std::string title = Between(html, "<title>", "</title>");
+  EXPECT_EQ("<title>Quorix \xE2\x80\x93 Message Base &#39;evil" + std::string(12, 'x') + "&#39;</title>", title);
+
+  // No byte of a base's texts decodes to one of them, so a text cell has
+  // none to isolate; its dir="auto" lays out a right-to-left text as one.
+  for (int byte = 0; byte < 256; ++byte) {
+    const char32_t c = kCodePage437[byte];
+    EXPECT_FALSE(c == U'\u061C' || c == U'\u200E' || c == U'\u200F' || (c >= U'\u202A' && c <= U'\u202E') ||
+                 (c >= U'\u2066' && c <= U'\u2069'))
+        << byte;
+  }
 }
 
 TEST(ReportFormatHtml, EachSectionHasItsRowsBarsAndTotal) {
