@@ -3,6 +3,16 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define QUORIX_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define QUORIX_LEAK_CHECKER 1
+#endif
+#endif
+
 std::atomic<bool> FailingNew::armed{false};
 std::atomic<int64_t> FailingNew::calls{0};
 std::atomic<int64_t> FailingNew::failAt{0};
@@ -15,3 +25,15 @@ void* operator new(size_t size) {
 }
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete(void* block, size_t) noexcept { std::free(block); }
+
+void FailingNew::BeginIgnoringLeaks() {
+#ifdef QUORIX_LEAK_CHECKER
+  __lsan_disable();
+#endif
+}
+
+void FailingNew::EndIgnoringLeaks() {
+#ifdef QUORIX_LEAK_CHECKER
+  __lsan_enable();
+#endif
+}

@@ -11,6 +11,11 @@ struct FailingNew {
   static std::atomic<bool> armed;
   static std::atomic<int64_t> calls;   // while armed
   static std::atomic<int64_t> failAt;  // 0 never fails
+  // A failed new can leave a block of the fake's heap unrecorded (its own
+  // bookkeeping is what failed): blocks allocated between Begin and End
+  // are not reported as leaks by the leak checker, where there is one.
+  static void BeginIgnoringLeaks();
+  static void EndIgnoringLeaks();
 };
 
 #endif  // RUN_FAILING_NEW_H_

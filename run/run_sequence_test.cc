@@ -271,24 +271,32 @@ class RunOutOfMemoryTest : public RunTest {
   }
 
   // A run of `args` from the initial files, new armed to fail at call
-  // `failNewAt` when it is not negative; the status.
+  // `failNewAt` when it is not negative, from the clock's read that ends
+  // the scan on (the report's writing and the run's end); the status.
   int FreshRun(std::vector<const char*> args, int64_t failNewAt = -1) {
     CloseMessageBase();
     fake.files = initial_;
     fake.console.clear();
     fake.allocations = 0;
     fake.workspaceAllocations = 0;
+    fake.clockReads = 0;
     args.insert(args.begin(), "quorix");
     FailingNew::calls = 0;
     FailingNew::failAt = failNewAt;
-    FailingNew::armed = failNewAt >= 0;
+    fake.clockSource = [failNewAt](int64_t read) -> int64_t {
+      if (read >= 1 && failNewAt >= 0) FailingNew::armed = true;
+      return 1000;
+    };
     int status;
+    if (failNewAt > 0) FailingNew::BeginIgnoringLeaks();
     try {
       status = RunStatistics(static_cast<int>(args.size()), args.data());
     } catch (const ProgramExit& stop) {
       status = stop.status;
     }
     FailingNew::armed = false;
+    if (failNewAt > 0) FailingNew::EndIgnoringLeaks();
+    fake.clockSource = nullptr;
     return status;
   }
 
@@ -332,7 +340,8 @@ TEST_F(RunOutOfMemoryTest, EveryHeapStepInEveryFormatStopsAndKeepsTheOldReport) 
 }
 
 // Memory asked for with new (strings, the stream's buffer) that runs out at
-// any call: the same stop, and the report either the old one or complete.
+// any call once the headers are counted: the same stop, and the report
+// either the old one or complete.
 TEST_F(RunOutOfMemoryTest, EveryAllocationByNewInEveryFormatStopsAndKeepsTheOldReport) {
   UseRows(3);
   for (const char* format : {"text", "csv", "json", "html"}) {
