@@ -385,14 +385,14 @@ void ReportWriting(benchmark::State& state) {
     TallyWith(false, texts);
     state.ResumeTiming();
     TextStream stream(GetPlatform().CreateOutput("/dev/null", ProtectedFiles{}).file);
-    ReportStream = &stream;
-    ReportBoardName = "Bench";
-    WriteSubjectSection(5);
-    WriteAuthorSection(5);
-    WriteRecipientSection(5);
-    WriteReportTrailer();
+    ReportDescription description;
+    description.board = 5;
+    description.name = "Bench";
+    WriteSubjectSection(stream, description);
+    WriteAuthorSection(stream, description);
+    WriteRecipientSection(stream, description);
+    WriteReportTrailer(stream);
     benchmark::DoNotOptimize(stream.Close());
-    ReportStream = nullptr;
   }
 }
 

@@ -1,8 +1,9 @@
 #include "run/run_sequence.h"
 
 #include <memory>
+#include <new>
+#include <optional>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "msgbase/message_base.h"
@@ -15,6 +16,13 @@
 #include "text/code_page_437.h"
 
 namespace {
+
+// Where the run is, for an out-of-memory stop outside the platform's heap.
+constexpr char kOutOfMemoryElsewhere[] = " while starting the run";
+const char* outOfMemoryPlace = kOutOfMemoryElsewhere;
+void CountingTheHeaders() { outOfMemoryPlace = " while counting the headers"; }
+void WritingTheReport() { outOfMemoryPlace = " while writing the report"; }
+void FinishingTheRun() { outOfMemoryPlace = " after writing the report"; }
 
 const char* const kUsageText[] = {
     "Please supply all the arguments\n\a",
@@ -52,13 +60,25 @@ uint8_t ParseBoardNumber(const char* text) {
 
 namespace {
 
-// The headings' line for the period, or empty without one.
-std::string PeriodLine(const RunOptions& options) {
-  if (options.since && options.until)
-    return "Posted " + options.since->ToString() + " to " + options.until->ToString();
-  if (options.since) return "Posted from " + options.since->ToString();
-  if (options.until) return "Posted until " + options.until->ToString();
-  return "";
+// The run's report description, from the options: everything but the board
+// and its name, which only a board's report has.
+ReportDescription DescribeReport(const RunOptions& options) {
+  ReportDescription description;
+  const auto day = [](const std::optional<PostingDate>& date) -> std::optional<CalendarDay> {
+    if (!date) return std::nullopt;
+    return CalendarDay{date->year, date->month, date->day};
+  };
+  description.period = {day(options.since), day(options.until)};
+  description.options = options.typed;
+  switch (options.format) {
+    case ReportFormat::kText: description.format = ReportFileFormat::kText; break;
+    case ReportFormat::kCsv: description.format = ReportFileFormat::kCsv; break;
+    case ReportFormat::kJson: description.format = ReportFileFormat::kJson; break;
+    case ReportFormat::kHtml: description.format = ReportFileFormat::kHtml; break;
+  }
+  description.top = options.top;
+  description.utf8 = options.utf8;
+  return description;
 }
 
 // The report file, or the run's end with its reason.
@@ -94,29 +114,11 @@ void SayScanned(const RunOptions& options, uint64_t recordsRead, uint64_t undate
                  static_cast<unsigned long long>(undated));
 }
 
-// Writes a report in one of the UTF-8 formats. A board's report goes to the
-// file between rows as it grows; the overview, of 255 lines at most, at once.
-template <typename Data>
-bool WriteInFormat(ReportFormat format, Data& data, std::unique_ptr<OutputFile> file) {
-  if constexpr (std::is_same_v<Data, FormatReport>) {
-    data.spill = [&file](std::string* bytes) {
-      file->Write(bytes->data(), bytes->size());
-      bytes->clear();
-    };
-  }
-  std::string bytes;
-  if (format == ReportFormat::kCsv) AppendCsv(data, &bytes);
-  if (format == ReportFormat::kJson) AppendJson(data, &bytes);
-  if (format == ReportFormat::kHtml) AppendHtml(data, &bytes);
-  if constexpr (std::is_same_v<Data, FormatReport>) data.spill = nullptr;  // it holds on to `file`
-  file->Write(bytes.data(), bytes.size());
-  return file->Commit();
-}
-
 // The end of a run whose scan began at `scanStart`: the report complete, or
 // the run stopped because it could not be written.
 int EndRun(bool written, const char* reportName, int64_t scanStart) {
   FinishReport(written, reportName);
+  FinishingTheRun();
   int64_t runEnd = GetPlatform().ReadClockSeconds();
   ConsolePrint("\nDone.\n\n * Total Run Time = %lld seconds! *\n\n", static_cast<long long>(runEnd - scanStart));
   CloseMessageBase();
@@ -136,15 +138,14 @@ int RunBoards(const ParsedCommandLine& command) {
   std::unique_ptr<OutputFile> file = CreateReport(reportName);
   ConsoleWrite("Searching for Statistics on every board\n\n");
   int64_t scanStart = GetPlatform().ReadClockSeconds();
+  CountingTheHeaders();
   static BoardSummary boards[256];
   uint64_t undated = 0;
   uint64_t recordsRead = ScanBoards(options, boards, &undated);
   SayScanned(options, recordsRead, undated, scanStart);
 
+  const ReportDescription description = DescribeReport(options);
   FormatOverview overview;
-  if (options.since) overview.since = options.since->ToString();
-  if (options.until) overview.until = options.until->ToString();
-  overview.options = options.typed;
   for (unsigned b = 1; b < 256; ++b) {
     if (boards[b].headers == 0) continue;
     FormatBoard board;
@@ -156,16 +157,14 @@ int RunBoards(const ParsedCommandLine& command) {
     overview.boards.push_back(board);
   }
   bool written;
-  if (options.format == ReportFormat::kText) {
-    ReportOptions.utf8 = options.utf8;
-    ReportOptions.period = PeriodLine(options);
-    TextStream report(std::move(file), !options.utf8);
-    ReportStream = &report;
-    WriteBoardsReport(overview);
+  WritingTheReport();
+  if (description.format == ReportFileFormat::kText) {
+    TextStream report(std::move(file), !description.utf8);
+    WriteBoardsReport(report, description, overview);
     written = report.Close();
-    ReportStream = nullptr;
   } else {
-    written = WriteInFormat(options.format, overview, std::move(file));
+    WriteFormatOverview(description, overview, *file);
+    written = file->Commit();
   }
   return EndRun(written, reportName, scanStart);
 }
@@ -181,12 +180,12 @@ std::string BoardNameUtf8(int index, const char* argument) {
 
 }  // namespace
 
-int RunStatistics(int argc, const char* const* argv) {
+namespace {
+
+int RunStatisticsThrough(int argc, const char* const* argv) {
   // Before any file is opened: a closed standard stream would otherwise be
   // taken by a file of the base, and the console written into it.
   GetPlatform().ClaimStandardStreams();
-  ReportStream = nullptr;
-  ReportOptions = ReportSettings{};
   const ParsedCommandLine command = ParseCommandLine(argc, argv);
   switch (command.outcome) {
     case ParsedCommandLine::kHelp:
@@ -222,47 +221,51 @@ int RunStatistics(int argc, const char* const* argv) {
 
   const char* reportName = args[1];
   std::unique_ptr<OutputFile> file = CreateReport(reportName);
-  static std::string boardNameShown;
-  static std::string boardNameUtf8;
+  ReportDescription description = DescribeReport(options);
+  description.board = boardShown;
   if (boardName != nullptr) {
-    boardNameShown = BoardNameInCodePage437(nameIndex, boardName);
-    boardNameUtf8 = BoardNameUtf8(nameIndex, boardName);
+    description.name = BoardNameInCodePage437(nameIndex, boardName);
+    description.nameUtf8 = BoardNameUtf8(nameIndex, boardName);
   }
-  ReportBoardName = boardName != nullptr ? boardNameShown.c_str() : nullptr;
-  ReportOptions.top = options.top.value_or(0);
-  ReportOptions.utf8 = options.utf8;
-  ReportOptions.boardNameUtf8 = boardName != nullptr ? boardNameUtf8.c_str() : nullptr;
-  ReportOptions.period = PeriodLine(options);
 
   ConsolePrint("Searching for Statistics on board %u\n\n", boardShown);
   int64_t scanStart = GetPlatform().ReadClockSeconds();
+  CountingTheHeaders();
   uint64_t undated = 0;
   uint64_t recordsRead = ScanHeaders(board, options.typed.empty() ? nullptr : &options, &undated);
   SayScanned(options, recordsRead, undated, scanStart);
 
   bool written;
-  if (options.format == ReportFormat::kText) {
-    auto report = std::make_unique<TextStream>(std::move(file), !options.utf8);
-    ReportStream = report.get();
-    WriteSubjectSection(boardShown);
-    WriteAuthorSection(boardShown);
-    WriteRecipientSection(boardShown);
-    WriteReportTrailer();
+  WritingTheReport();
+  if (description.format == ReportFileFormat::kText) {
+    TextStream report(std::move(file), !description.utf8);
+    WriteSubjectSection(report, description);
+    WriteAuthorSection(report, description);
+    WriteRecipientSection(report, description);
+    WriteReportTrailer(report);
     // The report is complete only when every byte reached the file.
-    written = report->Close();
-    ReportStream = nullptr;
+    written = report.Close();
   } else {
-    FormatReport data;
-    data.board = boardShown;
-    if (boardName != nullptr) data.name = boardNameUtf8;
-    if (options.since) data.since = options.since->ToString();
-    if (options.until) data.until = options.until->ToString();
-    data.options = options.typed;
-    data.top = options.top.has_value();
-    data.subjects = CollectSubjects();
-    data.authors = CollectAuthors();
-    data.recipients = CollectRecipients();
-    written = WriteInFormat(options.format, data, std::move(file));
+    WriteFormatReport(description, *file);
+    written = file->Commit();
   }
   return EndRun(written, reportName, scanStart);
+}
+
+}  // namespace
+
+int RunStatistics(int argc, const char* const* argv) {
+  outOfMemoryPlace = kOutOfMemoryElsewhere;
+  try {
+    return RunStatisticsThrough(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // The last resort for memory the run asked for without the platform's
+    // heap: the same stop as the heap's, naming where the run was. The
+    // report's file went with the unwinding, uncommitted; the old report
+    // stays as it was.
+    ConsoleWrite("Error - Out of Memory");
+    ConsoleWrite(outOfMemoryPlace);
+    CloseMessageBase();
+    StopProgram(2);
+  }
 }

@@ -9,6 +9,7 @@
 #include "msgbase/base_builder.h"
 #include "msgbase/message_base.h"
 #include "platform/fake_platform.h"
+#include "run/failing_new.h"
 #include "tests/console_texts.h"
 
 namespace {
@@ -249,6 +250,120 @@ TEST_F(RunTest, OutOfMemoryInAReportWrittenInPlaceKeepsTheFinishedSections) {
       "  FROM:                                                          Total\r\n"
       " ======================================================================\r\n"));
   EXPECT_NE(std::string::npos, fake.console.find("Error - Out of Memory at <20>"));
+}
+
+// Out of memory at every step of a run, in every format, on a board of few
+// rows and one of many: each ends in the out-of-memory stop, status 2, with
+// the old report as it was and no other file left.
+class RunOutOfMemoryTest : public RunTest {
+ protected:
+  void SetUp() override {}
+
+  // Board 5 of `rows` distinct subjects, authors and recipients.
+  void UseRows(int rows) {
+    std::vector<MessageDraft> messages;
+    texts_.clear();
+    for (int i = 0; i < rows; ++i) texts_.push_back("text " + std::to_string(i) + " & \"more\", <here>");
+    for (int i = 0; i < rows; ++i) messages.push_back({5, texts_[i], texts_[(i + 1) % rows], texts_[i], "", 0});
+    Use(BuildBase(messages));
+    fake.files["r.txt"] = "last night's report";
+    initial_ = fake.files;
+  }
+
+  // A run of `args` from the initial files, new armed to fail at call
+  // `failNewAt` when it is not negative, from the clock's read that ends
+  // the scan on (the report's writing and the run's end); the status.
+  int FreshRun(std::vector<const char*> args, int64_t failNewAt = -1) {
+    CloseMessageBase();
+    fake.files = initial_;
+    fake.console.clear();
+    fake.allocations = 0;
+    fake.workspaceAllocations = 0;
+    fake.clockReads = 0;
+    args.insert(args.begin(), "quorix");
+    FailingNew::calls = 0;
+    FailingNew::failAt = failNewAt;
+    fake.clockSource = [failNewAt](int64_t read) -> int64_t {
+      if (read >= 1 && failNewAt >= 0) FailingNew::armed = true;
+      return 1000;
+    };
+    int status;
+    if (failNewAt > 0) FailingNew::BeginIgnoringLeaks();
+    try {
+      status = RunStatistics(static_cast<int>(args.size()), args.data());
+    } catch (const ProgramExit& stop) {
+      status = stop.status;
+    }
+    FailingNew::armed = false;
+    if (failNewAt > 0) FailingNew::EndIgnoringLeaks();
+    fake.clockSource = nullptr;
+    return status;
+  }
+
+  std::vector<std::string> texts_;
+  std::map<std::string, std::string> initial_;
+};
+
+// The console's last line is the stop: a ranking's or a list's marker, or
+// the place the run was in.
+bool EndsInOutOfMemory(const std::string& console, bool* inTheWriting = nullptr) {
+  const size_t at = console.rfind("Error - Out of Memory");
+  if (at == std::string::npos) return false;
+  const std::string stop = console.substr(at + 21);
+  if (inTheWriting) *inTheWriting = stop == " while writing the report";
+  if (stop.size() == 8 && stop.starts_with(" at <") && stop.ends_with(">")) return true;
+  for (const char* place : {" while starting the run", " while counting the headers", " while writing the report",
+                            " after writing the report"})
+    if (stop == place) return true;
+  return false;
+}
+
+TEST_F(RunOutOfMemoryTest, EveryHeapStepInEveryFormatStopsAndKeepsTheOldReport) {
+  for (int rows : {2, 60}) {
+    UseRows(rows);
+    for (const char* format : {"text", "csv", "json", "html"}) {
+      SCOPED_TRACE(std::string(format) + ", rows " + std::to_string(rows));
+      const std::vector<const char*> args = {"--format", format, "--top", "40", "5", "r.txt"};
+      fake.failAllocationsFrom = 0;
+      ASSERT_EQ(0, FreshRun(args)) << fake.console;
+      const int64_t steps = fake.allocations;
+      ASSERT_GT(steps, 6 * rows - 1);  // the lists' nodes and the rankings' copies at least
+      for (int64_t k = 1; k <= steps; ++k) {
+        fake.failAllocationsFrom = k;
+        EXPECT_EQ(2, FreshRun(args)) << "step " << k;
+        EXPECT_TRUE(EndsInOutOfMemory(fake.console)) << "step " << k << ": " << fake.console;
+        EXPECT_EQ(initial_, fake.files) << "step " << k;
+      }
+      fake.failAllocationsFrom = 0;
+    }
+  }
+}
+
+// Memory asked for with new (strings, the stream's buffer) that runs out at
+// any call once the headers are counted: the same stop, and the report
+// either the old one or complete.
+TEST_F(RunOutOfMemoryTest, EveryAllocationByNewInEveryFormatStopsAndKeepsTheOldReport) {
+  UseRows(3);
+  for (const char* format : {"text", "csv", "json", "html"}) {
+    SCOPED_TRACE(format);
+    const std::vector<const char*> args = {"--format", format, "5", "r.txt"};
+    ASSERT_EQ(0, FreshRun(args, 0)) << fake.console;
+    const std::string complete = fake.files["r.txt"];
+    const int64_t calls = FailingNew::calls;
+    bool sawTheWriting = false;
+    for (int64_t k = 1; k <= calls; ++k) {
+      const int stopped = FreshRun(args, k);
+      if (FailingNew::calls < k) continue;  // this run asked for less
+      bool inTheWriting = false;
+      EXPECT_EQ(2, stopped) << "call " << k;
+      EXPECT_TRUE(EndsInOutOfMemory(fake.console, &inTheWriting)) << "call " << k << ": " << fake.console;
+      sawTheWriting = sawTheWriting || inTheWriting;
+      const std::string& report = fake.files["r.txt"];
+      EXPECT_TRUE(report == "last night's report" || report == complete) << "call " << k;
+      EXPECT_EQ(initial_.size(), fake.files.size()) << "call " << k;
+    }
+    EXPECT_TRUE(sawTheWriting);
+  }
 }
 
 }  // namespace

@@ -23,14 +23,19 @@ namespace {
 // Board 5 of a small German-speaking base over one quarter, under --top 12.
 // Texts are code page 437 bytes: 0x81 'ü', 0x84 'ä', 0x94 'ö', 0x82 'é',
 // 0x8A 'è', 0xE1 'ß', 0x9A 'Ü'.
+ReportDescription SampleDescription() {
+  ReportDescription description;
+  description.board = 5;
+  description.nameUtf8 = "G\xC3\xA9n\xC3\xA9ral";  // "Général", as typed (UTF-8)
+  description.period = {CalendarDay{1994, 1, 1}, CalendarDay{1994, 3, 31}};
+  description.options = {"--since 1994-01-01", "--until 1994-03-31", "--top 12"};
+  description.top = 12;
+  description.format = ReportFileFormat::kHtml;
+  return description;
+}
+
 FormatReport SampleReport() {
   FormatReport report;
-  report.board = 5;
-  report.name = "G\xC3\xA9n\xC3\xA9ral";  // "Général", as typed (UTF-8)
-  report.since = "1994-01-01";
-  report.until = "1994-03-31";
-  report.options = {"--since 1994-01-01", "--until 1994-03-31", "--top 12"};
-  report.top = true;
   report.subjects.rows = {
       {"Re: Neues Modem f\x81r die Mailbox", 41},
       {"Sysop-Treffen im M\x84rz", 33},
@@ -66,9 +71,6 @@ FormatReport SampleReport() {
 
 FormatOverview SampleOverview() {
   FormatOverview overview;
-  overview.since = "1994-01-01";
-  overview.until = "1994-03-31";
-  overview.options = {"--since 1994-01-01", "--until 1994-03-31"};
   overview.boards = {
       {1, 412, 12, "1994-01-02", "1994-03-31"}, {2, 96, 0, "1994-01-05", "1994-03-28"},
       {5, 231, 4, "1994-01-01", "1994-03-30"},  {7, 58, 58, std::nullopt, std::nullopt},
@@ -94,9 +96,14 @@ bool Write(const std::string& path, const std::string& text) {
 int main(int argc, char** argv) {
   std::string dir = argc > 1 ? argv[1] : "docs";
   std::string report;
-  AppendHtml(SampleReport(), &report);
+  AppendHtml(SampleDescription(), SampleReport(), &report);
+  ReportDescription every = SampleDescription();
+  every.board = 0;
+  every.nameUtf8.reset();
+  every.options = {"--since 1994-01-01", "--until 1994-03-31"};
+  every.top.reset();
   std::string overview;
-  AppendHtml(SampleOverview(), &overview);
+  AppendHtml(every, SampleOverview(), &overview);
   bool ok = Write(dir + "/sample-report.html", report);
   ok = Write(dir + "/sample-boards.html", overview) && ok;
   return ok ? 0 : 1;

@@ -7,16 +7,14 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
+#include <string>
 
 #include "platform/platform.h"
 #include "stats/work_memory.h"
 #include "text/code_page_437.h"
 
 const char kReportVersion[] = "1.00 ";
-
-TextStream* ReportStream = nullptr;
-const char* ReportBoardName = nullptr;
-ReportSettings ReportOptions;
 
 
 namespace {
@@ -70,7 +68,7 @@ const SectionLayout kRecipientLayout = {true,
                                         false,
                                         {"<24>", "<25>", "<26>", "<27>"}};
 
-void WriteProgramLine() { ReportStream->Print("  Quorix v%s  %s  Hudson Message Base Statistics \n", kReportVersion, RunLabel); }
+void WriteProgramLine(TextStream& stream) { stream.Print("  Quorix v%s  %s  Hudson Message Base Statistics \n", kReportVersion, RunLabel); }
 
 // The longest row: the text part, a count of up to 20 digits, the line end.
 constexpr size_t kLongestRow = kRowTextWidth + 22;
@@ -78,7 +76,7 @@ constexpr size_t kLongestRow = kRowTextWidth + 22;
 // "%s%u\n" at `row`: the text part, then the count without leading blanks or
 // zeros, then the report's line end. Returns the row's end.
 template <typename Node>
-char* FormatRow(const Node* node, char* row, bool crlf) {
+char* FormatTextRow(const Node* node, char* row, bool crlf) {
   row[0] = ' ';
   const size_t length = strnlen(node->text, kRowTextCut);
   if constexpr (std::endian::native == std::endian::little) {
@@ -109,68 +107,86 @@ char* FormatRow(const Node* node, char* row, bool crlf) {
 }
 
 // Rows as formatted, in code page 437 with the stream's line ends;
-// converted for a UTF-8 report.
-void WriteRows(const char* rows, const char* end) {
-  if (ReportOptions.utf8) {
-    std::string converted = CodePage437ToUtf8(std::string_view(rows, static_cast<size_t>(end - rows)));
-    ReportStream->WriteAsIs(converted.data(), converted.size());
+// converted for a UTF-8 report in `scratch`, which keeps its room from one
+// call to the next.
+void WriteRows(TextStream& stream, bool utf8, const char* rows, const char* end, std::string* scratch) {
+  if (utf8) {
+    scratch->clear();
+    AppendCodePage437AsUtf8(std::string_view(rows, static_cast<size_t>(end - rows)), scratch);
+    stream.WriteAsIs(scratch->data(), scratch->size());
   } else {
-    ReportStream->WriteAsIs(rows, static_cast<size_t>(end - rows));
+    stream.WriteAsIs(rows, static_cast<size_t>(end - rows));
   }
 }
 
+// The headings' line of the period, when there is one, and the blank line
+// under the heading.
+void WritePeriodLine(TextStream& stream, const ReportDescription& description) {
+  if (description.period.Given()) {
+    stream.Write("  ");
+    stream.Write(description.period.PostedLine().c_str());
+    stream.Write("\n");
+  }
+  stream.Write("\n");
+}
+
 // The board line of a heading, with the period under it when there is one.
-void WriteBoardLine(unsigned board) {
-  const char* name = ReportOptions.utf8 && ReportOptions.boardNameUtf8 != nullptr ? ReportOptions.boardNameUtf8
-                                                                                  : ReportBoardName;
-  if (name != nullptr)
-    ReportStream->Print("  Message Base '%s'\n", name);
-  else
-    ReportStream->Print("  Message Base #%u\n", board);
-  if (!ReportOptions.period.empty()) ReportStream->Print("  %s\n", ReportOptions.period.c_str());
-  ReportStream->Write("\n");
+void WriteBoardLine(TextStream& stream, const ReportDescription& description) {
+  const std::optional<std::string>& name =
+      description.utf8 && description.nameUtf8 ? description.nameUtf8 : description.name;
+  if (name) {
+    stream.Write("  Message Base '");
+    stream.Write(name->data(), name->size());
+    stream.Write("'\n");
+  } else {
+    stream.Print("  Message Base #%u\n", description.board);
+  }
+  WritePeriodLine(stream, description);
 }
 
 template <typename Node>
-void WriteSection(const SectionLayout& section, const BasicTallyList<Node>& list, unsigned board) {
-  if (section.opensWithBlankLines) ReportStream->Write("\n\n");
-  ReportStream->Write(kRuleLine);
-  WriteProgramLine();
-  ReportStream->Write(kRuleLine);
-  WriteBoardLine(board);
-  ReportStream->Write(section.title);
-  ReportStream->Write(section.columns);
-  ReportStream->Write(kRuleLine);
+void WriteSection(TextStream& stream, const ReportDescription& description, const SectionLayout& section,
+                  const BasicTallyList<Node>& list) {
+  if (section.opensWithBlankLines) stream.Write("\n\n");
+  stream.Write(kRuleLine);
+  WriteProgramLine(stream);
+  stream.Write(kRuleLine);
+  WriteBoardLine(stream, description);
+  stream.Write(section.title);
+  stream.Write(section.columns);
+  stream.Write(kRuleLine);
+  const uint64_t limit = description.RowLimit();
   uint64_t total = 0;
   uint64_t leftOut = 0;
   if (const Node* top = RankByCount(list, section.markers)) {
     // The rows go to the stream a few kilobytes at a time.
     char rows[8192];
     char* end = rows;
+    std::string converted;
     const Node* node = top;
-    const bool crlf = ReportStream->LineEnd()[0] == '\r';
+    const bool crlf = stream.LineEnd()[0] == '\r';
     uint64_t shown = 0;
     do {
-      if (ReportOptions.top != 0 && shown == ReportOptions.top) {
+      if (limit != 0 && shown == limit) {
         ++leftOut;
       } else {
         if (end + kLongestRow > rows + sizeof rows) {
-          WriteRows(rows, end);
+          WriteRows(stream, description.utf8, rows, end, &converted);
           end = rows;
         }
-        end = FormatRow(node, end, crlf);
+        end = FormatTextRow(node, end, crlf);
         ++shown;
       }
       total += section.totalIsSum ? node->count : 1;
       node = node->next;
     } while (node != top);
-    WriteRows(rows, end);
+    WriteRows(stream, description.utf8, rows, end, &converted);
   }
-  if (leftOut > 0) ReportStream->Print("  %llu more rows left out by --top\n", static_cast<unsigned long long>(leftOut));
-  ReportStream->Write(kRuleLine);
-  ReportStream->Print(section.totals, static_cast<unsigned long long>(total));
-  ReportStream->Write(kRuleLine);
-  if (section.endsWithFormFeed) ReportStream->Write("\f");
+  if (leftOut > 0) stream.Print("  %llu more rows left out by --top\n", static_cast<unsigned long long>(leftOut));
+  stream.Write(kRuleLine);
+  stream.Print(section.totals, static_cast<unsigned long long>(total));
+  stream.Write(kRuleLine);
+  if (section.endsWithFormFeed) stream.Write("\f");
 }
 
 // The marker of the site where the step-by-step ranking would have put
@@ -316,67 +332,132 @@ NameTallyNode* RankByCount(const NameTallyList& list, const char* const markers[
   return RankList(list, markers);
 }
 
-void WriteSubjectSection(unsigned board) { WriteSection(kSubjectLayout, SubjectTally, board); }
+void WriteSubjectSection(TextStream& stream, const ReportDescription& description) {
+  WriteSection(stream, description, kSubjectLayout, SubjectTally);
+}
 
-void WriteAuthorSection(unsigned board) { WriteSection(kAuthorLayout, AuthorTally, board); }
+void WriteAuthorSection(TextStream& stream, const ReportDescription& description) {
+  WriteSection(stream, description, kAuthorLayout, AuthorTally);
+}
 
-void WriteRecipientSection(unsigned board) { WriteSection(kRecipientLayout, RecipientTally, board); }
+void WriteRecipientSection(TextStream& stream, const ReportDescription& description) {
+  WriteSection(stream, description, kRecipientLayout, RecipientTally);
+}
 
-void WriteReportTrailer() {
-  ReportStream->Write(kRuleLine);
-  WriteProgramLine();
-  ReportStream->Write(kClosingDashes);
-  ReportStream->Write(kCreditLine1);
-  ReportStream->Write(kCreditLine2);
-  ReportStream->Write(kRuleLine);
+void WriteReportTrailer(TextStream& stream) {
+  stream.Write(kRuleLine);
+  WriteProgramLine(stream);
+  stream.Write(kClosingDashes);
+  stream.Write(kCreditLine1);
+  stream.Write(kCreditLine2);
+  stream.Write(kRuleLine);
+}
+
+void WriteBoardsReport(TextStream& stream, const ReportDescription& description, const FormatOverview& overview) {
+  stream.Write(kRuleLine);
+  WriteProgramLine(stream);
+  stream.Write(kRuleLine);
+  stream.Write("  Every Message Base\n");
+  WritePeriodLine(stream, description);
+  stream.Write("  Board       Headers       Deleted   First        Last\n");
+  stream.Write(kRuleLine);
+  uint64_t headers = 0;
+  for (const FormatBoard& board : overview.boards) {
+    stream.Print("  %5u  %12llu  %12llu   %-10s   %-10s\n", board.board, static_cast<unsigned long long>(board.headers),
+                 static_cast<unsigned long long>(board.deleted), board.first ? board.first->c_str() : "-",
+                 board.last ? board.last->c_str() : "-");
+    headers += board.headers;
+  }
+  stream.Write(kRuleLine);
+  stream.Print("  Boards = %llu, Headers = %llu\n", static_cast<unsigned long long>(overview.boards.size()),
+               static_cast<unsigned long long>(headers));
+  WriteReportTrailer(stream);
 }
 
 namespace {
 
+// A ranking ring's rows, up to the description's limit, one at a time.
 template <typename Node>
-FormatSection Collect(const BasicTallyList<Node>& list, const SectionLayout& layout) {
-  const bool totalIsSum = layout.totalIsSum;
-  FormatSection section;
+class RankedRows : public FormatRowSource {
+ public:
+  RankedRows(const Node* top, uint64_t limit) : top_(top), limit_(limit) {}
+  void Rewind() override {
+    next_ = top_;
+    given_ = 0;
+  }
+  bool Next(FormatRow* row) override {
+    if (next_ == nullptr || (limit_ != 0 && given_ == limit_)) return false;
+    *row = {next_->text, next_->count};
+    ++given_;
+    next_ = next_->next == top_ ? nullptr : next_->next;
+    return true;
+  }
+
+ private:
+  const Node* top_;
+  uint64_t limit_;
+  const Node* next_ = nullptr;
+  uint64_t given_ = 0;
+};
+
+// Ranks `list` and makes `section` read its rows from `rows`, with the
+// totals over every row.
+template <typename Node>
+void RankSection(const BasicTallyList<Node>& list, const SectionLayout& layout, uint64_t limit,
+                 std::optional<RankedRows<Node>>* rows, FormatSection* section) {
   const Node* top = RankByCount(list, layout.markers);
-  if (top == nullptr) return section;
+  rows->emplace(top, limit);
+  section->source = &**rows;
+  if (top == nullptr) return;
+  uint64_t counted = 0;
   const Node* node = top;
   do {
-    if (ReportOptions.top == 0 || section.rows.size() < ReportOptions.top)
-      section.rows.push_back({node->text, node->count});
-    else
-      ++section.leftOut;
-    section.total += totalIsSum ? node->count : 1;
+    if (limit != 0 && counted == limit) ++section->leftOut;
+    ++counted;
+    section->total += layout.totalIsSum ? node->count : 1;
     node = node->next;
   } while (node != top);
-  return section;
+}
+
+// The bytes of a format written to the file as they come.
+class FileSpill {
+ public:
+  explicit FileSpill(OutputFile& file) : file_(file) {}
+  void operator()(std::string* bytes) const {
+    file_.Write(bytes->data(), bytes->size());
+    bytes->clear();
+  }
+
+ private:
+  OutputFile& file_;
+};
+
+template <typename Data>
+void AppendInFormat(const ReportDescription& description, const Data& data, std::string* bytes) {
+  if (description.format == ReportFileFormat::kCsv) AppendCsv(description, data, bytes);
+  if (description.format == ReportFileFormat::kJson) AppendJson(description, data, bytes);
+  if (description.format == ReportFileFormat::kHtml) AppendHtml(description, data, bytes);
 }
 
 }  // namespace
 
-FormatSection CollectSubjects() { return Collect(SubjectTally, kSubjectLayout); }
+void WriteFormatReport(const ReportDescription& description, OutputFile& file) {
+  const uint64_t limit = description.RowLimit();
+  FormatReport report;
+  std::optional<RankedRows<TallyNode>> subjects;
+  std::optional<RankedRows<NameTallyNode>> authors;
+  std::optional<RankedRows<NameTallyNode>> recipients;
+  RankSection(SubjectTally, kSubjectLayout, limit, &subjects, &report.subjects);
+  RankSection(AuthorTally, kAuthorLayout, limit, &authors, &report.authors);
+  RankSection(RecipientTally, kRecipientLayout, limit, &recipients, &report.recipients);
+  report.spill = FileSpill(file);
+  std::string bytes;
+  AppendInFormat(description, report, &bytes);
+  file.Write(bytes.data(), bytes.size());
+}
 
-FormatSection CollectAuthors() { return Collect(AuthorTally, kAuthorLayout); }
-
-FormatSection CollectRecipients() { return Collect(RecipientTally, kRecipientLayout); }
-
-void WriteBoardsReport(const FormatOverview& overview) {
-  ReportStream->Write(kRuleLine);
-  WriteProgramLine();
-  ReportStream->Write(kRuleLine);
-  ReportStream->Write("  Every Message Base\n");
-  if (!ReportOptions.period.empty()) ReportStream->Print("  %s\n", ReportOptions.period.c_str());
-  ReportStream->Write("\n");
-  ReportStream->Write("  Board       Headers       Deleted   First        Last\n");
-  ReportStream->Write(kRuleLine);
-  uint64_t headers = 0;
-  for (const FormatBoard& board : overview.boards) {
-    ReportStream->Print("  %5u  %12llu  %12llu   %-10s   %-10s\n", board.board,
-                        static_cast<unsigned long long>(board.headers), static_cast<unsigned long long>(board.deleted),
-                        board.first ? board.first->c_str() : "-", board.last ? board.last->c_str() : "-");
-    headers += board.headers;
-  }
-  ReportStream->Write(kRuleLine);
-  ReportStream->Print("  Boards = %llu, Headers = %llu\n", static_cast<unsigned long long>(overview.boards.size()),
-                      static_cast<unsigned long long>(headers));
-  WriteReportTrailer();
+void WriteFormatOverview(const ReportDescription& description, const FormatOverview& overview, OutputFile& file) {
+  std::string bytes;
+  AppendInFormat(description, overview, &bytes);
+  file.Write(bytes.data(), bytes.size());
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/text_stream.h"
+#include "stats/report_description.h"
 #include "stats/report_formats.h"
 #include "stats/tally.h"
 
@@ -16,20 +17,6 @@ static_assert(sizeof(RunLabel) == 22, "RunLabel holds 21 characters");
 // The version text shown in the report: "1.00 ", with its trailing blank.
 extern const char kReportVersion[];
 
-// Set by the run before the sections are written: the stream every report
-// line goes to, and the board name (null when none was given).
-extern TextStream* ReportStream;
-extern const char* ReportBoardName;
-
-// What the options change in the report; all off for the classic report.
-struct ReportSettings {
-  uint64_t top = 0;                 // rows shown per section; 0 for all
-  bool utf8 = false;                // texts in UTF-8 (the stream ends lines with LF)
-  const char* boardNameUtf8 = nullptr;  // the name as typed, for a UTF-8 report
-  std::string period;               // the headings' line for the period; empty without one
-};
-extern ReportSettings ReportOptions;
-
 // A new ring holding a copy of every node of `list` (same text, same count),
 // counts never rising from its top, equal counts in list order. Out of
 // memory ends the program with one of `markers` (top, new top, after equal
@@ -37,19 +24,23 @@ extern ReportSettings ReportOptions;
 TallyNode* RankByCount(const TallyList& list, const char* const markers[4]);
 NameTallyNode* RankByCount(const NameTallyList& list, const char* const markers[4]);
 
-// A section ranked for the report formats: its rows up to ReportOptions.top
-// (texts owned by the ranking) and its totals. Out of memory as in
-// RankByCount, with the section's markers.
-FormatSection CollectSubjects();
-FormatSection CollectAuthors();
-FormatSection CollectRecipients();
+// The text report's parts, on `stream`, as `description` says: the board
+// line (its name or its number), the period's line, --top's limit and the
+// UTF-8 form. Each section ranks its list first: out of memory there ends
+// the program as in RankByCount, with the section's markers.
+void WriteSubjectSection(TextStream& stream, const ReportDescription& description);
+void WriteAuthorSection(TextStream& stream, const ReportDescription& description);
+void WriteRecipientSection(TextStream& stream, const ReportDescription& description);
+void WriteReportTrailer(TextStream& stream);
+// The overview of every board in the text layout.
+void WriteBoardsReport(TextStream& stream, const ReportDescription& description, const FormatOverview& overview);
 
-// The overview of every board in the text layout, on ReportStream.
-void WriteBoardsReport(const FormatOverview& overview);
-
-void WriteSubjectSection(unsigned board);
-void WriteAuthorSection(unsigned board);
-void WriteRecipientSection(unsigned board);
-void WriteReportTrailer();
+// The board's report in description.format (CSV, JSON or HTML): the three
+// sections ranked (out of memory as in RankByCount, with each section's
+// markers), then written to `file` a few hundred kilobytes at a time, the
+// rows read from the rankings one by one. The file is not committed.
+void WriteFormatReport(const ReportDescription& description, OutputFile& file);
+// The overview in description.format (CSV, JSON or HTML), to `file`.
+void WriteFormatOverview(const ReportDescription& description, const FormatOverview& overview, OutputFile& file);
 
 #endif  // STATS_REPORT_H_

@@ -5,13 +5,9 @@
 #include <cmath>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "text/code_page_437.h"
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 // A text that should be UTF-8 already (the board name, dates, options). One
 // that is not valid UTF-8 is taken as code page 437 bytes, as the command
@@ -40,6 +36,24 @@ std::string Number(uint64_t value) {
   return text;
 }
 
+// A section's rows in order, from its source or from its own list.
+class RowCursor {
+ public:
+  explicit RowCursor(const FormatSection& section) : section_(section) {
+    if (section_.source) section_.source->Rewind();
+  }
+  bool Next(FormatRow* row) {
+    if (section_.source) return section_.source->Next(row);
+    if (next_ == section_.rows.size()) return false;
+    *row = section_.rows[next_++];
+    return true;
+  }
+
+ private:
+  const FormatSection& section_;
+  size_t next_ = 0;
+};
+
 // ---------------------------------------------------------------- CSV
 
 // A field as RFC 4180 has it: quoted when it holds a comma, a quote, CR or
@@ -62,7 +76,8 @@ void AppendCsvField(std::string_view field, std::string* out) {
 
 void AppendCsvSection(const FormatReport& report, const char* name, const FormatSection& section, std::string* out) {
   std::string text;
-  for (const FormatRow& row : section.rows) {
+  RowCursor rows(section);
+  for (FormatRow row; rows.Next(&row);) {
     out->append(name);
     out->push_back(',');
     text.clear();
@@ -76,22 +91,84 @@ void AppendCsvSection(const FormatReport& report, const char* name, const Format
 }
 
 // ---------------------------------------------------------------- JSON
+//
+// Written by hand, row by row, as the JSON library writes the same document
+// with an indent of two (the rows one per line, as its compact form of an
+// object): strings with \", \\, \b, \f, \n, \r and \t, any other byte
+// below 0x20 as \u00xx, everything else as it is, which needs valid UTF-8.
 
-Json OptionalText(const std::optional<std::string>& text) {
-  return text ? Json(GivenText(*text)) : Json(nullptr);
+// `text` (valid UTF-8) as a JSON string.
+void AppendJsonString(std::string_view text, std::string* out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out->push_back('"');
+  size_t plain = 0;  // bytes from here on that need no escape
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
+    out->append(text.substr(plain, i - plain));
+    plain = i + 1;
+    out->push_back('\\');
+    switch (byte) {
+      case '"': out->push_back('"'); break;
+      case '\\': out->push_back('\\'); break;
+      case '\b': out->push_back('b'); break;
+      case '\f': out->push_back('f'); break;
+      case '\n': out->push_back('n'); break;
+      case '\r': out->push_back('r'); break;
+      case '\t': out->push_back('t'); break;
+      default:
+        out->append("u00");
+        out->push_back(kHex[byte >> 4]);
+        out->push_back(kHex[byte & 0xF]);
+    }
+  }
+  out->append(text.substr(plain));
+  out->push_back('"');
 }
 
-Json Options(const std::vector<std::string>& options) {
-  Json array = Json::array();
-  for (const std::string& option : options) array.push_back(GivenText(option));
-  return array;
+// A text given on the command line (see GivenText) as a JSON string.
+void AppendJsonGivenText(std::string_view text, std::string* out) { AppendJsonString(GivenText(text), out); }
+
+void AppendJsonDay(const std::optional<CalendarDay>& day, std::string* out) {
+  if (day)
+    AppendJsonString(IsoDayText(*day), out);
+  else
+    out->append("null");
 }
 
-void AppendJsonDocument(const Json& document, std::string* out) {
-  // Every string is valid UTF-8 by now; should one not be, it is written
-  // with U+FFFD rather than stopping the run.
-  out->append(document.dump(2, ' ', false, Json::error_handler_t::replace));
-  out->push_back('\n');
+// `"key": ` at the indent of `depth` levels, after the line end that ends
+// the member before it (or opens the object).
+void AppendJsonKey(const char* key, int depth, bool first, std::string* out) {
+  out->append(first ? "\n" : ",\n");
+  out->append(static_cast<size_t>(2 * depth), ' ');
+  out->push_back('"');
+  out->append(key);
+  out->append("\": ");
+}
+
+void AppendJsonNumberMember(const char* key, uint64_t value, int depth, bool first, std::string* out) {
+  AppendJsonKey(key, depth, first, out);
+  AppendNumber(value, out);
+}
+
+// The members the board's report and the overview open with: the period and
+// the options (at depth 1).
+void AppendJsonPeriodAndOptions(const ReportDescription& description, bool first, std::string* out) {
+  AppendJsonKey("since", 1, first, out);
+  AppendJsonDay(description.period.since, out);
+  AppendJsonKey("until", 1, false, out);
+  AppendJsonDay(description.period.until, out);
+  AppendJsonKey("options", 1, false, out);
+  if (description.options.empty()) {
+    out->append("[]");
+    return;
+  }
+  out->push_back('[');
+  for (size_t i = 0; i < description.options.size(); ++i) {
+    out->append(i == 0 ? "\n    " : ",\n    ");
+    AppendJsonGivenText(description.options[i], out);
+  }
+  out->append("\n  ]");
 }
 
 // ---------------------------------------------------------------- HTML
@@ -208,11 +285,37 @@ footer { max-width: 60rem; margin: 2rem auto 0; color: var(--muted); font-size: 
 }
 )css";
 
+// Whether `text` at `at` begins a bidirectional control in UTF-8 (U+061C,
+// U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069), and its length.
+size_t BidiControlAt(std::string_view text, size_t at) {
+  const auto byte = [&](size_t i) { return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0; };
+  if (byte(0) == 0xD8 && byte(1) == 0x9C) return 2;
+  if (byte(0) != 0xE2) return 0;
+  if (byte(1) == 0x80 && (byte(2) == 0x8E || byte(2) == 0x8F || (byte(2) >= 0xAA && byte(2) <= 0xAE))) return 3;
+  if (byte(1) == 0x81 && byte(2) >= 0xA6 && byte(2) <= 0xA9) return 3;
+  return 0;
+}
+
+// The page's title: the window's and the tab's line, where no markup can
+// isolate a text, so the bidirectional controls are left out.
+void AppendTitleText(std::string_view title, std::string* out) {
+  std::string kept;
+  for (size_t i = 0; i < title.size();) {
+    if (size_t control = BidiControlAt(title, i)) {
+      i += control;
+    } else {
+      kept.push_back(title[i]);
+      ++i;
+    }
+  }
+  AppendHtmlText(kept, out);
+}
+
 void AppendPageStart(const std::string& title, std::string* out) {
   out->append("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n");
   out->append("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
   out->append("<title>");
-  AppendHtmlText(title, out);
+  AppendTitleText(title, out);
   out->append("</title>\n<style>");
   out->append(kStyle);
   out->append("</style>\n</head>\n<body>\n");
@@ -222,32 +325,21 @@ void AppendPageEnd(std::string* out) {
   out->append("<footer>Written by Quorix.</footer>\n</body>\n</html>\n");
 }
 
-// The period line's text: "2024-01-01 to 2024-03-31", "from 2024-01-01",
-// "until 2024-03-31"; empty without either.
-std::string PeriodText(const std::optional<std::string>& since, const std::optional<std::string>& until) {
-  if (since && until) return GivenText(*since) + " to " + GivenText(*until);
-  if (since) return "from " + GivenText(*since);
-  if (until) return "until " + GivenText(*until);
-  return {};
-}
-
 // The facts under the heading: the period when one was given, then the
-// options in force ("none" without any).
-void AppendFacts(const std::optional<std::string>& since, const std::optional<std::string>& until,
-                 const std::vector<std::string>& options, std::string* out) {
+// options in force ("none" without any), each isolated.
+void AppendFacts(const ReportDescription& description, std::string* out) {
   out->append("<dl class=\"facts\">\n");
-  std::string period = PeriodText(since, until);
-  if (!period.empty()) {
+  if (description.period.Given()) {
     out->append("<dt>Period</dt><dd class=\"period\">");
-    AppendHtmlText(period, out);
+    AppendHtmlText(description.period.RangeText(), out);
     out->append("</dd>\n");
   }
   out->append("<dt>Options</dt><dd class=\"options\">");
-  if (options.empty()) out->append("none");
-  for (size_t i = 0; i < options.size(); ++i) {
+  if (description.options.empty()) out->append("none");
+  for (size_t i = 0; i < description.options.size(); ++i) {
     if (i > 0) out->push_back(' ');
-    out->append("<code>");
-    AppendHtmlText(GivenText(options[i]), out);
+    out->append("<code dir=\"auto\">");
+    AppendHtmlText(GivenText(description.options[i]), out);
     out->append("</code>");
   }
   out->append("</dd>\n</dl>\n");
@@ -261,24 +353,28 @@ struct HtmlSectionLayout {
   const char* none;       // the line of an empty section
 };
 
-void AppendHtmlSection(const FormatReport& report, const HtmlSectionLayout& layout, const FormatSection& section,
-                       std::string* out) {
-  const bool top = report.top;
+void AppendHtmlSection(const ReportDescription& description, const FormatReport& report,
+                       const HtmlSectionLayout& layout, const FormatSection& section, std::string* out) {
+  const bool top = description.top.has_value();
   out->append("<section id=\"").append(layout.id).append("\">\n<h2>").append(layout.title).append("</h2>\n");
-  if (section.rows.empty()) {
+  // A first pass for the largest count, which needs no memory.
+  uint64_t largest = 0;
+  bool empty = true;
+  RowCursor counted(section);
+  for (FormatRow row; counted.Next(&row); empty = false) largest = std::max(largest, row.count);
+  if (empty) {
     out->append("<p class=\"none\">").append(layout.none).append("</p>\n");
   } else {
-    uint64_t largest = 0;
-    for (const FormatRow& row : section.rows) largest = std::max(largest, row.count);
     out->append("<table class=\"ranked\">\n<thead><tr><th class=\"rank\">#</th><th class=\"text\">");
     out->append(layout.textColumn);
     out->append("</th><th class=\"count\">Messages</th><th class=\"bar\"></th></tr></thead>\n<tbody>\n");
     uint64_t rank = 0;
     std::string text;
-    for (const FormatRow& row : section.rows) {
+    RowCursor rows(section);
+    for (FormatRow row; rows.Next(&row);) {
       out->append("<tr><td class=\"rank\">");
       AppendNumber(++rank, out);
-      out->append("</td><td class=\"text\">");
+      out->append("</td><td class=\"text\" dir=\"auto\">");
       text.clear();
       AppendCodePage437AsUtf8(row.text, &text);
       AppendHtmlText(text, out);
@@ -303,14 +399,14 @@ void AppendHtmlSection(const FormatReport& report, const HtmlSectionLayout& layo
 
 }  // namespace
 
-void AppendCsv(const FormatReport& report, std::string* out) {
+void AppendCsv(const ReportDescription&, const FormatReport& report, std::string* out) {
   out->append("section,text,count\n");
   AppendCsvSection(report, "subjects", report.subjects, out);
   AppendCsvSection(report, "authors", report.authors, out);
   AppendCsvSection(report, "recipients", report.recipients, out);
 }
 
-void AppendCsv(const FormatOverview& overview, std::string* out) {
+void AppendCsv(const ReportDescription&, const FormatOverview& overview, std::string* out) {
   out->append("board,headers,deleted,first,last\n");
   for (const FormatBoard& board : overview.boards) {
     AppendNumber(board.board, out);
@@ -326,52 +422,42 @@ void AppendCsv(const FormatOverview& overview, std::string* out) {
   }
 }
 
-void AppendJson(const FormatReport& report, std::string* out) {
-  Json document = Json::object();
-  document["board"] = report.board;
-  document["name"] = OptionalText(report.name);
-  document["since"] = OptionalText(report.since);
-  document["until"] = OptionalText(report.until);
-  document["options"] = Options(report.options);
-  Json totals = Json::object();
-  totals["messages"] = report.subjects.total;
-  totals["authors"] = report.authors.total;
-  totals["recipients"] = report.recipients.total;
-  if (report.top) {
-    Json leftOut = Json::object();
-    leftOut["subjects"] = report.subjects.leftOut;
-    leftOut["authors"] = report.authors.leftOut;
-    leftOut["recipients"] = report.recipients.leftOut;
-    totals["left_out"] = std::move(leftOut);
+void AppendJson(const ReportDescription& description, const FormatReport& report, std::string* out) {
+  out->push_back('{');
+  AppendJsonNumberMember("board", description.board, 1, true, out);
+  AppendJsonKey("name", 1, false, out);
+  if (description.nameUtf8)
+    AppendJsonGivenText(*description.nameUtf8, out);
+  else
+    out->append("null");
+  AppendJsonPeriodAndOptions(description, false, out);
+  AppendJsonKey("totals", 1, false, out);
+  out->push_back('{');
+  AppendJsonNumberMember("messages", report.subjects.total, 2, true, out);
+  AppendJsonNumberMember("authors", report.authors.total, 2, false, out);
+  AppendJsonNumberMember("recipients", report.recipients.total, 2, false, out);
+  if (description.top) {
+    AppendJsonKey("left_out", 2, false, out);
+    out->push_back('{');
+    AppendJsonNumberMember("subjects", report.subjects.leftOut, 3, true, out);
+    AppendJsonNumberMember("authors", report.authors.leftOut, 3, false, out);
+    AppendJsonNumberMember("recipients", report.recipients.leftOut, 3, false, out);
+    out->append("\n    }");
   }
-  document["totals"] = std::move(totals);
-  // The rows, tens of thousands of them, are written one per line as they
-  // come rather than built into the document first: each text still goes
-  // through the library's string writer.
-  std::string head = document.dump(2, ' ', false, Json::error_handler_t::replace);
-  head.resize(head.size() - 2);  // "\n}"
-  out->append(head);
+  out->append("\n  }");
   const std::pair<const char*, const FormatSection*> sections[] = {
       {"subjects", &report.subjects}, {"authors", &report.authors}, {"recipients", &report.recipients}};
-  Json text = std::string();
+  std::string text;
   for (const auto& [key, section] : sections) {
-    out->append(",\n  \"").append(key).append("\": [");
+    AppendJsonKey(key, 1, false, out);
+    out->push_back('[');
     bool first = true;
-    for (const FormatRow& row : section->rows) {
-      std::string& utf8 = text.get_ref<std::string&>();
-      utf8.clear();
-      AppendCodePage437AsUtf8(row.text, &utf8);
+    RowCursor rows(*section);
+    for (FormatRow row; rows.Next(&row);) {
+      text.clear();
+      AppendCodePage437AsUtf8(row.text, &text);
       out->append(first ? "\n    {\"text\": " : ",\n    {\"text\": ");
-      // A text with nothing that JSON escapes is written between quotes as
-      // it is, which is what the library writes for it; any other through
-      // the library.
-      const bool plain = std::none_of(utf8.begin(), utf8.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\';
-      });
-      if (plain)
-        out->append("\"").append(utf8).append("\"");
-      else
-        out->append(text.dump(-1, ' ', false, Json::error_handler_t::replace));
+      AppendJsonString(text, out);
       out->append(", \"count\": ");
       AppendNumber(row.count, out);
       out->push_back('}');
@@ -383,45 +469,68 @@ void AppendJson(const FormatReport& report, std::string* out) {
   out->append("\n}\n");
 }
 
-void AppendJson(const FormatOverview& overview, std::string* out) {
-  Json document = Json::object();
-  document["since"] = OptionalText(overview.since);
-  document["until"] = OptionalText(overview.until);
-  document["options"] = Options(overview.options);
-  Json boards = Json::array();
-  for (const FormatBoard& board : overview.boards) {
-    Json entry = Json::object();
-    entry["board"] = board.board;
-    entry["headers"] = board.headers;
-    entry["deleted"] = board.deleted;
-    entry["first"] = OptionalText(board.first);
-    entry["last"] = OptionalText(board.last);
-    boards.push_back(std::move(entry));
+void AppendJson(const ReportDescription& description, const FormatOverview& overview, std::string* out) {
+  out->push_back('{');
+  AppendJsonPeriodAndOptions(description, true, out);
+  AppendJsonKey("boards", 1, false, out);
+  if (overview.boards.empty()) {
+    out->append("[]");
+  } else {
+    out->push_back('[');
+    bool first = true;
+    for (const FormatBoard& board : overview.boards) {
+      out->append(first ? "\n    {" : ",\n    {");
+      first = false;
+      AppendJsonNumberMember("board", board.board, 3, true, out);
+      AppendJsonNumberMember("headers", board.headers, 3, false, out);
+      AppendJsonNumberMember("deleted", board.deleted, 3, false, out);
+      AppendJsonKey("first", 3, false, out);
+      if (board.first)
+        AppendJsonGivenText(*board.first, out);
+      else
+        out->append("null");
+      AppendJsonKey("last", 3, false, out);
+      if (board.last)
+        AppendJsonGivenText(*board.last, out);
+      else
+        out->append("null");
+      out->append("\n    }");
+    }
+    out->append("\n  ]");
   }
-  document["boards"] = std::move(boards);
-  AppendJsonDocument(document, out);
+  out->append("\n}\n");
 }
 
-void AppendHtml(const FormatReport& report, std::string* out) {
-  std::string board = report.name ? "Message Base '" + GivenText(*report.name) + "'"
-                                  : "Message Base #" + Number(report.board);
+void AppendHtml(const ReportDescription& description, const FormatReport& report, std::string* out) {
+  const std::string name = description.nameUtf8 ? GivenText(*description.nameUtf8) : std::string();
+  const std::string board = description.nameUtf8 ? "Message Base '" + name + "'"
+                                                 : "Message Base #" + Number(description.board);
   AppendPageStart("Quorix \u2013 " + board, out);
   out->append("<header>\n<h1><span class=\"program\">Quorix</span> <span class=\"board\">");
-  AppendHtmlText(board, out);
+  if (description.nameUtf8) {
+    out->append("Message Base &#39;<bdi>");
+    AppendHtmlText(name, out);
+    out->append("</bdi>&#39;");
+  } else {
+    AppendHtmlText(board, out);
+  }
   out->append("</span></h1>\n");
-  AppendFacts(report.since, report.until, report.options, out);
+  AppendFacts(description, out);
   out->append("</header>\n<main>\n");
-  AppendHtmlSection(report, {"subjects", "Subjects", "Subject", "messages", "No subjects."}, report.subjects, out);
-  AppendHtmlSection(report, {"authors", "Authors", "From", "authors", "No authors."}, report.authors, out);
-  AppendHtmlSection(report, {"recipients", "Recipients", "To", "recipients", "No recipients."}, report.recipients, out);
+  AppendHtmlSection(description, report, {"subjects", "Subjects", "Subject", "messages", "No subjects."},
+                    report.subjects, out);
+  AppendHtmlSection(description, report, {"authors", "Authors", "From", "authors", "No authors."}, report.authors,
+                    out);
+  AppendHtmlSection(description, report, {"recipients", "Recipients", "To", "recipients", "No recipients."},
+                    report.recipients, out);
   out->append("</main>\n");
   AppendPageEnd(out);
 }
 
-void AppendHtml(const FormatOverview& overview, std::string* out) {
+void AppendHtml(const ReportDescription& description, const FormatOverview& overview, std::string* out) {
   AppendPageStart("Quorix \u2013 Message Bases", out);
   out->append("<header>\n<h1><span class=\"program\">Quorix</span> <span class=\"board\">Message Bases</span></h1>\n");
-  AppendFacts(overview.since, overview.until, overview.options, out);
+  AppendFacts(description, out);
   out->append("</header>\n<main>\n<section id=\"boards\">\n<h2>Boards</h2>\n");
   if (overview.boards.empty()) {
     out->append("<p class=\"none\">No board has messages.</p>\n");

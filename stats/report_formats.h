@@ -2,11 +2,14 @@
 // self-contained HTML page, for one board's three sections or for the
 // overview of every board. All three are UTF-8 with LF line ends; texts from
 // the base (code page 437) are converted with the program's own table.
+// Every writer takes the run's ReportDescription for the board, its name,
+// the period and the options in force.
 //
 // The writers append to a string; the run writes that string to the report
 // file as it is, with no line-end translation, and for a board's report it
 // takes the bytes between rows as they grow, so that a board of many rows
-// needs no page of its size in memory.
+// needs no page of its size in memory. The rows themselves come one at a
+// time from a FormatRowSource, so that no list of them is needed either.
 #ifndef STATS_REPORT_FORMATS_H_
 #define STATS_REPORT_FORMATS_H_
 
@@ -16,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "stats/report_description.h"
+
 // One row of a section: a text as the base holds it (code page 437 bytes,
 // zero-terminated, owned by the caller) and its count.
 struct FormatRow {
@@ -23,21 +28,28 @@ struct FormatRow {
   uint64_t count;
 };
 
-// One section in ranking order, highest count first.
-struct FormatSection {
-  std::vector<FormatRow> rows;  // the rows shown (under --top, the first N)
-  uint64_t total = 0;           // messages for subjects; authors or recipients otherwise: every one, shown or not
-  uint64_t leftOut = 0;         // rows that --top left out; 0 without it
+// A section's rows handed over one at a time, in ranking order.
+class FormatRowSource {
+ public:
+  virtual ~FormatRowSource() = default;
+  // Starts again at the first row.
+  virtual void Rewind() = 0;
+  // Sets `*row` to the next row and returns true; false after the last.
+  virtual bool Next(FormatRow* row) = 0;
 };
 
-// What a board's report holds, beyond its rows.
+// One section in ranking order, highest count first.
+struct FormatSection {
+  // The rows shown (under --top, the first N): those of `source` when it is
+  // set, else `rows`, which is for a caller that holds its few rows anyway.
+  std::vector<FormatRow> rows;
+  FormatRowSource* source = nullptr;
+  uint64_t total = 0;    // messages for subjects; authors or recipients otherwise: every one, shown or not
+  uint64_t leftOut = 0;  // rows that --top left out; 0 without it
+};
+
+// A board's three sections.
 struct FormatReport {
-  unsigned board = 0;
-  std::optional<std::string> name;   // the board name as typed, UTF-8; none when not given
-  std::optional<std::string> since;  // "YYYY-MM-DD", inclusive; none without --since
-  std::optional<std::string> until;  // "YYYY-MM-DD", inclusive; none without --until
-  std::vector<std::string> options;  // the options in force, as typed ("--top 10", "--skip-deleted")
-  bool top = false;                  // --top was given: totals carry "left_out"
   FormatSection subjects;
   FormatSection authors;
   FormatSection recipients;
@@ -57,9 +69,6 @@ struct FormatBoard {
 };
 
 struct FormatOverview {
-  std::optional<std::string> since;
-  std::optional<std::string> until;
-  std::vector<std::string> options;
   std::vector<FormatBoard> boards;  // in board order, only boards with headers
 };
 
@@ -68,26 +77,32 @@ struct FormatOverview {
 // "subjects", "authors" or "recipients". Fields are quoted where RFC 4180
 // needs it (a comma, a quote, CR or LF in them; quotes doubled). Lines end
 // in LF.
-void AppendCsv(const FormatReport& report, std::string* out);
+void AppendCsv(const ReportDescription& description, const FormatReport& report, std::string* out);
 // The overview: "board,headers,deleted,first,last", empty fields where a
 // date is unknown.
-void AppendCsv(const FormatOverview& overview, std::string* out);
+void AppendCsv(const ReportDescription& description, const FormatOverview& overview, std::string* out);
 
 // One JSON object: "board", "name" (null without one), "since" and "until"
 // (null without them), "options" (array of strings), "totals" ("messages",
 // "authors", "recipients", and under --top "left_out" with "subjects",
 // "authors", "recipients"), then "subjects", "authors", "recipients": arrays
-// of {"text": ..., "count": ...} in ranking order. Ends with LF.
-void AppendJson(const FormatReport& report, std::string* out);
+// of {"text": ..., "count": ...} in ranking order, one per line. Ends with
+// LF. Every byte is the one the JSON library writes for the same values (a
+// test holds the two side by side); the writer needs no document in memory.
+void AppendJson(const ReportDescription& description, const FormatReport& report, std::string* out);
 // The overview: "since", "until", "options", "boards": an array of
 // {"board", "headers", "deleted", "first", "last"} (dates null when unknown).
-void AppendJson(const FormatOverview& overview, std::string* out);
+void AppendJson(const ReportDescription& description, const FormatOverview& overview, std::string* out);
 
 // One self-contained page (no script, no external file): the three sections
 // as tables with a bar per row scaled to the section's largest count, the
 // totals, the period and the options in force. Reads on a phone, prints well.
-void AppendHtml(const FormatReport& report, std::string* out);
+// Every text from the base or the command line is isolated from what is
+// around it (dir="auto"), so that a right-to-left override in it turns only
+// itself around; the title, where markup cannot isolate, drops the
+// bidirectional controls of the name.
+void AppendHtml(const ReportDescription& description, const FormatReport& report, std::string* out);
 // The overview as one table with a bar per board scaled to the most headers.
-void AppendHtml(const FormatOverview& overview, std::string* out);
+void AppendHtml(const ReportDescription& description, const FormatOverview& overview, std::string* out);
 
 #endif  // STATS_REPORT_FORMATS_H_

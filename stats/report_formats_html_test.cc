@@ -38,14 +38,18 @@ void WriteFile(const std::filesystem::path& path, const std::string& text) {
 // The board report of the checks: a name with accented letters, a period,
 // --top, texts that would break the table if they were not escaped, and an
 // empty section.
+ReportDescription BrowserDescription() {
+  ReportDescription description;
+  description.board = 4;
+  description.nameUtf8 = "G\xC3\xA9n\xC3\xA9ral";  // "Général", UTF-8
+  description.period = {CalendarDay{2024, 1, 1}, CalendarDay{2024, 3, 31}};
+  description.options = {"--since 2024-01-01", "--until 2024-03-31", "--top 5"};
+  description.top = 5;
+  return description;
+}
+
 FormatReport BrowserReport() {
   FormatReport report;
-  report.board = 4;
-  report.name = "G\xC3\xA9n\xC3\xA9ral";  // "Général", UTF-8
-  report.since = "2024-01-01";
-  report.until = "2024-03-31";
-  report.options = {"--since 2024-01-01", "--until 2024-03-31", "--top 5"};
-  report.top = true;
   report.subjects.rows = {{"Hello, world", 8},
                           {"<b>\"Tom\" & 'Jerry'</b>", 6},
                           {"Caf\x82 \x9A" "ber", 4},  // code page 437 'é' and 'Ü'
@@ -83,10 +87,10 @@ BrowserRun LoadInChromium(const std::string& chromium) {
   }
   const std::filesystem::path dir = pattern;
   std::string html;
-  AppendHtml(BrowserReport(), &html);
+  AppendHtml(BrowserDescription(), BrowserReport(), &html);
   WriteFile(dir / "report.html", html);
   html.clear();
-  AppendHtml(BrowserOverview(), &html);
+  AppendHtml(ReportDescription{}, BrowserOverview(), &html);
   WriteFile(dir / "boards.html", html);
 
   // --no-sandbox: Chromium refuses to start its sandbox as root. A slow,
@@ -148,9 +152,9 @@ void CheckReportPage(const std::string& dom) {
   EXPECT_EQ(0u, dom.rfind("<!DOCTYPE html>", 0)) << dom.substr(0, 200);
   // The browser decoded the UTF-8 and the &#39; of the title.
   EXPECT_NE(std::string::npos, dom.find("<title>Quorix \xE2\x80\x93 Message Base 'G\xC3\xA9n\xC3\xA9ral'</title>"));
-  EXPECT_NE(std::string::npos, dom.find("<span class=\"board\">Message Base 'G\xC3\xA9n\xC3\xA9ral'</span>"));
+  EXPECT_NE(std::string::npos, dom.find("<span class=\"board\">Message Base '<bdi>G\xC3\xA9n\xC3\xA9ral</bdi>'</span>"));
   EXPECT_NE(std::string::npos, dom.find("<dd class=\"period\">2024-01-01 to 2024-03-31</dd>"));
-  EXPECT_NE(std::string::npos, dom.find("<code>--top 5</code>"));
+  EXPECT_NE(std::string::npos, dom.find("<code dir=\"auto\">--top 5</code>"));
   EXPECT_EQ(std::string::npos, dom.find("<script"));
   EXPECT_EQ(std::string::npos, dom.find("<b>"));  // the subject's <b> stayed text
   // Two tables, subjects and authors; the recipients have none.

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "text/code_page_437.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -24,7 +26,6 @@ constexpr char kReneeUtf8[] = "Ren\xC3\xA9" "e Gro\xC3\x9F";
 // recipient.
 FormatReport SmallReport() {
   FormatReport report;
-  report.board = 7;
   report.subjects.rows = {{"Hello, world", 5}, {"Say \"hi\"", 3}, {kCafeCp437, 2}, {"two\r\nlines", 1}};
   report.subjects.total = 11;
   report.authors.rows = {{kReneeCp437, 4}, {"Sysop", 2}};
@@ -32,31 +33,44 @@ FormatReport SmallReport() {
   return report;
 }
 
+// The description of the small report: board 7, no name, no options.
+ReportDescription Board7() {
+  ReportDescription description;
+  description.board = 7;
+  return description;
+}
+
+// The overview's description: since 2024-01-01.
+ReportDescription SinceNewYear() {
+  ReportDescription description;
+  description.period.since = CalendarDay{2024, 1, 1};
+  description.options = {"--since 2024-01-01"};
+  return description;
+}
+
 FormatOverview SmallOverview() {
   FormatOverview overview;
-  overview.since = "2024-01-01";
-  overview.options = {"--since 2024-01-01"};
   overview.boards = {{1, 40, 2, "2023-05-06", "2024-02-29"}, {5, 10, 0, std::nullopt, std::nullopt},
                      {12, 25, 25, "2024-01-03", std::nullopt}};
   return overview;
 }
 
 template <typename Input>
-std::string Csv(const Input& input) {
+std::string Csv(const Input& input, const ReportDescription& description = Board7()) {
   std::string out;
-  AppendCsv(input, &out);
+  AppendCsv(description, input, &out);
   return out;
 }
 template <typename Input>
-std::string JsonText(const Input& input) {
+std::string JsonText(const Input& input, const ReportDescription& description = Board7()) {
   std::string out;
-  AppendJson(input, &out);
+  AppendJson(description, input, &out);
   return out;
 }
 template <typename Input>
-std::string Html(const Input& input) {
+std::string Html(const Input& input, const ReportDescription& description = Board7()) {
   std::string out;
-  AppendHtml(input, &out);
+  AppendHtml(description, input, &out);
   return out;
 }
 
@@ -208,10 +222,10 @@ TEST(ReportFormats, BytesHandedOnAsTheyGrowMakeTheSameReport) {
   for (int i = 0; i < 20000; ++i) texts.push_back("subject \"" + std::to_string(i) + "\" & more, <" + kCafeCp437 + ">");
   FormatReport report = SmallReport();
   for (const std::string& text : texts) report.authors.rows.push_back({text.c_str(), 1});
-  using Append = void (*)(const FormatReport&, std::string*);
+  using Append = void (*)(const ReportDescription&, const FormatReport&, std::string*);
   for (Append append : {Append(AppendCsv), Append(AppendJson), Append(AppendHtml)}) {
     std::string whole;
-    append(report, &whole);
+    append(Board7(), report, &whole);
     FormatReport spilling = report;
     std::string handedOn;
     int spills = 0;
@@ -222,7 +236,7 @@ TEST(ReportFormats, BytesHandedOnAsTheyGrowMakeTheSameReport) {
       ++spills;
     };
     std::string rest;
-    append(spilling, &rest);
+    append(Board7(), spilling, &rest);
     EXPECT_GT(spills, 1);
     EXPECT_EQ(whole, handedOn + rest);
   }
@@ -249,11 +263,11 @@ std::vector<std::string> Keys(const Json& object) {
 }
 
 TEST(ReportFormatJson, ReportHoldsTheFiguresInTheDocumentedOrder) {
-  FormatReport report = SmallReport();
-  report.name = "Caf\xC3\xA9 Talk";  // UTF-8 already: kept as it is
-  report.since = "2024-01-01";
-  report.options = {"--since 2024-01-01", "--skip-deleted"};
-  std::string text = JsonText(report);
+  ReportDescription description = Board7();
+  description.nameUtf8 = "Caf\xC3\xA9 Talk";  // UTF-8 already: kept as it is
+  description.period.since = CalendarDay{2024, 1, 1};
+  description.options = {"--since 2024-01-01", "--skip-deleted"};
+  std::string text = JsonText(SmallReport(), description);
   ASSERT_FALSE(text.empty());
   EXPECT_EQ('\n', text.back());
   Json document = Json::parse(text);
@@ -297,19 +311,20 @@ TEST(ReportFormatJson, LeftOutCountsOnlyUnderTop) {
   Json without = Json::parse(JsonText(report));
   EXPECT_FALSE(without["totals"].contains("left_out"));
 
-  report.top = true;
-  Json with = Json::parse(JsonText(report));
+  ReportDescription description = Board7();
+  description.top = 2;
+  Json with = Json::parse(JsonText(report, description));
   EXPECT_EQ((std::vector<std::string>{"messages", "authors", "recipients", "left_out"}), Keys(with["totals"]));
   EXPECT_EQ(Json::parse(R"({"subjects": 6, "authors": 1, "recipients": 0})"), with["totals"]["left_out"]);
 }
 
 TEST(ReportFormatJson, EmptyReportHasNullsAndEmptyArrays) {
-  FormatReport report;
-  report.board = 255;
+  ReportDescription description;
+  description.board = 255;
   EXPECT_EQ(Json::parse(R"({"board": 255, "name": null, "since": null, "until": null, "options": [],
                             "totals": {"messages": 0, "authors": 0, "recipients": 0},
                             "subjects": [], "authors": [], "recipients": []})"),
-            Json::parse(JsonText(report)));
+            Json::parse(JsonText(FormatReport{}, description)));
 }
 
 TEST(ReportFormatJson, TextsThatNeedEscapesAndLargestCountRoundTrip) {
@@ -340,11 +355,88 @@ TEST(ReportFormatJson, RowTextsAreWrittenAsTheLibraryWritesThem) {
   }
 }
 
+// The library's bytes for the board's report: the head as the library
+// writes the object with an indent of two, then each row as its compact
+// object on a line of its own.
+std::string LibraryJson(const ReportDescription& description, const FormatReport& report) {
+  auto day = [](const std::optional<CalendarDay>& d) { return d ? Json(IsoDayText(*d)) : Json(nullptr); };
+  Json head = Json::object();
+  head["board"] = description.board;
+  head["name"] = description.nameUtf8 ? Json(*description.nameUtf8) : Json(nullptr);
+  head["since"] = day(description.period.since);
+  head["until"] = day(description.period.until);
+  head["options"] = Json::array();
+  for (const std::string& option : description.options) head["options"].push_back(option);
+  Json totals = Json::object();
+  totals["messages"] = report.subjects.total;
+  totals["authors"] = report.authors.total;
+  totals["recipients"] = report.recipients.total;
+  if (description.top)
+    totals["left_out"] = Json{{"subjects", report.subjects.leftOut},
+                              {"authors", report.authors.leftOut},
+                              {"recipients", report.recipients.leftOut}};
+  head["totals"] = totals;
+  std::string text = head.dump(2);
+  text.resize(text.size() - 2);  // "\n}"
+  for (const auto& [key, section] : {std::pair<const char*, const FormatSection*>{"subjects", &report.subjects},
+                                     {"authors", &report.authors}, {"recipients", &report.recipients}}) {
+    text += std::string(",\n  \"") + key + "\": [";
+    for (size_t i = 0; i < section->rows.size(); ++i) {
+      Json row = Json::object();
+      row["text"] = CodePage437ToUtf8(section->rows[i].text);
+      row["count"] = section->rows[i].count;
+      text += (i == 0 ? "\n    " : ",\n    ") + std::string("{\"text\": ") + Json(row["text"]).dump() +
+              ", \"count\": " + Json(row["count"]).dump() + "}";
+    }
+    text += section->rows.empty() ? "]" : "\n  ]";
+  }
+  return text + "\n}\n";
+}
+
+// Every byte as the library writes it: the head with and without a name,
+// a period, options and --top, and row texts holding every byte of the code
+// page, each control character and each character JSON escapes.
+TEST(ReportFormatJson, DocumentsAreTheLibrarysBytes) {
+  std::string everyByte;
+  for (int byte = 1; byte < 256; ++byte) everyByte.push_back(static_cast<char>(byte));
+  FormatReport report = SmallReport();
+  report.subjects.rows.push_back({everyByte.c_str(), 7});
+  report.recipients.rows = {{"\"\\/\b\f\n\r\t", 1}};
+  report.authors.leftOut = 3;
+
+  ReportDescription plain = Board7();
+  ReportDescription full = Board7();
+  full.nameUtf8 = "Caf\xC3\xA9 \"Talk\"\t\xE2\x80\xAE";
+  full.period = {CalendarDay{2024, 1, 1}, CalendarDay{2024, 3, 31}};
+  full.options = {"--since 2024-01-01", "--until 2024-03-31", "--top 9"};
+  full.top = 9;
+  for (const ReportDescription* description : {&plain, &full}) {
+    EXPECT_EQ(LibraryJson(*description, report), JsonText(report, *description));
+    EXPECT_EQ(LibraryJson(*description, FormatReport{}), JsonText(FormatReport{}, *description));
+  }
+
+  // The overview is the library's document as it is, with an indent of two.
+  for (const FormatOverview& overview : {SmallOverview(), FormatOverview{}}) {
+    Json document = Json::object();
+    document["since"] = "2024-01-01";
+    document["until"] = nullptr;
+    document["options"] = {"--since 2024-01-01"};
+    document["boards"] = Json::array();
+    for (const FormatBoard& board : overview.boards)
+      document["boards"].push_back(Json{{"board", board.board},
+                                        {"headers", board.headers},
+                                        {"deleted", board.deleted},
+                                        {"first", board.first ? Json(*board.first) : Json(nullptr)},
+                                        {"last", board.last ? Json(*board.last) : Json(nullptr)}});
+    EXPECT_EQ(document.dump(2) + "\n", JsonText(overview, SinceNewYear()));
+  }
+}
+
 TEST(ReportFormatJson, NameThatIsNotUtf8IsTakenAsCodePage437) {
-  FormatReport report;
-  report.name = "Caf\x82";  // a lone continuation byte: not UTF-8
+  ReportDescription description;
+  description.nameUtf8 = "Caf\x82";  // a lone continuation byte: not UTF-8
   Json document;
-  ASSERT_NO_THROW(document = Json::parse(JsonText(report)));
+  ASSERT_NO_THROW(document = Json::parse(JsonText(FormatReport{}, description)));
   EXPECT_EQ("Caf\xC3\xA9", document["name"].get<std::string>());
 }
 
@@ -353,8 +445,8 @@ TEST(ReportFormatJson, OverviewListsEveryBoardWithNullForUnknownDates) {
                 {"board": 1, "headers": 40, "deleted": 2, "first": "2023-05-06", "last": "2024-02-29"},
                 {"board": 5, "headers": 10, "deleted": 0, "first": null, "last": null},
                 {"board": 12, "headers": 25, "deleted": 25, "first": "2024-01-03", "last": null}]})"),
-            Json::parse(JsonText(SmallOverview())));
-  std::string empty = JsonText(FormatOverview{});
+            Json::parse(JsonText(SmallOverview(), SinceNewYear())));
+  std::string empty = JsonText(FormatOverview{}, ReportDescription{});
   EXPECT_EQ('\n', empty.back());
   EXPECT_EQ(Json::parse(R"({"since": null, "until": null, "options": [], "boards": []})"), Json::parse(empty));
 }
@@ -407,8 +499,8 @@ TEST(ReportFormatHtml, PagesAreSelfContained) {
   report.authors.rows.push_back({"<a href='https://x/'>x</a>", 1});
   ExpectSelfContained(Html(report));
   ExpectSelfContained(Html(FormatReport{}));
-  ExpectSelfContained(Html(SmallOverview()));
-  ExpectSelfContained(Html(FormatOverview{}));
+  ExpectSelfContained(Html(SmallOverview(), SinceNewYear()));
+  ExpectSelfContained(Html(FormatOverview{}, ReportDescription{}));
 }
 
 TEST(ReportFormatHtml, TextsAreEscapedAndConverted) {
@@ -417,13 +509,13 @@ TEST(ReportFormatHtml, TextsAreEscapedAndConverted) {
     const char* cell;  // the text cell as the page holds it
   };
   const Case cases[] = {
-      {"<b>\"Tom\" & 'Jerry'</b>", "<td class=\"text\">&lt;b&gt;&quot;Tom&quot; &amp; &#39;Jerry&#39;&lt;/b&gt;</td>"},
-      {"&amp;", "<td class=\"text\">&amp;amp;</td>"},
-      {kCafeCp437, "<td class=\"text\">Caf\xC3\xA9 \xC3\x9C" "ber</td>"},
+      {"<b>\"Tom\" & 'Jerry'</b>", "<td class=\"text\" dir=\"auto\">&lt;b&gt;&quot;Tom&quot; &amp; &#39;Jerry&#39;&lt;/b&gt;</td>"},
+      {"&amp;", "<td class=\"text\" dir=\"auto\">&amp;amp;</td>"},
+      {kCafeCp437, "<td class=\"text\" dir=\"auto\">Caf\xC3\xA9 \xC3\x9C" "ber</td>"},
       // ESC and DEL are not allowed in HTML: their control pictures U+241B
       // (E2 90 9B) and U+2421 (E2 90 A1) stand in for them.
-      {"\x1b[1mX\x7f", "<td class=\"text\">\xE2\x90\x9B[1mX\xE2\x90\xA1</td>"},
-      {"tab\tand\r\nline", "<td class=\"text\">tab\tand\r\nline</td>"},
+      {"\x1b[1mX\x7f", "<td class=\"text\" dir=\"auto\">\xE2\x90\x9B[1mX\xE2\x90\xA1</td>"},
+      {"tab\tand\r\nline", "<td class=\"text\" dir=\"auto\">tab\tand\r\nline</td>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -435,18 +527,53 @@ TEST(ReportFormatHtml, TextsAreEscapedAndConverted) {
 }
 
 TEST(ReportFormatHtml, BoardNameAppearsEscapedInTitleAndHeading) {
-  FormatReport report;
-  report.board = 3;
-  report.name = "Q&A <Caf\xC3\xA9>";
-  std::string html = Html(report);
+  ReportDescription description;
+  description.board = 3;
+  description.nameUtf8 = "Q&A <Caf\xC3\xA9>";
+  std::string html = Html(FormatReport{}, description);
   EXPECT_NE(std::string::npos, html.find("<title>Quorix \xE2\x80\x93 Message Base &#39;Q&amp;A &lt;Caf\xC3\xA9&gt;&#39;</title>"));
   EXPECT_NE(std::string::npos,
-            html.find("<span class=\"board\">Message Base &#39;Q&amp;A &lt;Caf\xC3\xA9&gt;&#39;</span></h1>"));
+            html.find("<span class=\"board\">Message Base &#39;<bdi>Q&amp;A &lt;Caf\xC3\xA9&gt;</bdi>&#39;</span></h1>"));
 
-  report.name.reset();
-  html = Html(report);
+  description.nameUtf8.reset();
+  html = Html(FormatReport{}, description);
   EXPECT_NE(std::string::npos, html.find("<title>Quorix \xE2\x80\x93 Message Base #3</title>"));
   EXPECT_NE(std::string::npos, html.find("<span class=\"board\">Message Base #3</span></h1>"));
+}
+
+// A right-to-left override (U+202E, E2 80 AE) and the other bidirectional
+// controls can turn only their own text around: the name sits in a <bdi>, an
+// option in its own isolated element, and the title, where no markup
+// isolates, goes without them.
+TEST(ReportFormatHtml, BidirectionalControlsTurnOnlyTheirOwnText) {
+  const std::string controls[] = {"\xD8\x9C", "\xE2\x80\x8E", "\xE2\x80\x8F", "\xE2\x80\xAA", "\xE2\x80\xAB",
+                                  "\xE2\x80\xAC", "\xE2\x80\xAD", "\xE2\x80\xAE", "\xE2\x81\xA6", "\xE2\x81\xA7",
+                                  "\xE2\x81\xA8", "\xE2\x81\xA9"};
+  std::string name = "evil";
+  for (const std::string& control : controls) name += control + "x";
+  ReportDescription description;
+  description.board = 2;
+  description.nameUtf8 = "\xE2\x80\xAE" "gnp.exe";
+  description.options = {"--x \xE2\x80\xAE" "drow"};
+  std::string html = Html(FormatReport{}, description);
+  EXPECT_NE(std::string::npos, html.find("<title>Quorix \xE2\x80\x93 Message Base &#39;gnp.exe&#39;</title>"));
+  EXPECT_NE(std::string::npos, html.find("<span class=\"board\">Message Base &#39;<bdi>\xE2\x80\xAEgnp.exe</bdi>&#39;"
+                                         "</span></h1>"));
+  EXPECT_NE(std::string::npos, html.find("<code dir=\"auto\">--x \xE2\x80\xAE" "drow</code>"));
+
+  description.nameUtf8 = name;
+  html = Html(FormatReport{}, description);
+  const std::string title = Between(html, "<title>", "</title>");
+  EXPECT_EQ("<title>Quorix \xE2\x80\x93 Message Base &#39;evil" + std::string(12, 'x') + "&#39;</title>", title);
+
+  // No byte of a base's texts decodes to one of them, so a text cell has
+  // none to isolate; its dir="auto" lays out a right-to-left text as one.
+  for (int byte = 0; byte < 256; ++byte) {
+    const char32_t c = kCodePage437[byte];
+    EXPECT_FALSE(c == U'\u061C' || c == U'\u200E' || c == U'\u200F' || (c >= U'\u202A' && c <= U'\u202E') ||
+                 (c >= U'\u2066' && c <= U'\u2069'))
+        << byte;
+  }
 }
 
 TEST(ReportFormatHtml, EachSectionHasItsRowsBarsAndTotal) {
@@ -459,7 +586,7 @@ TEST(ReportFormatHtml, EachSectionHasItsRowsBarsAndTotal) {
   EXPECT_EQ((std::vector<std::string>{"100.0%", "60.0%", "40.0%", "20.0%"}), BarWidths(subjects));
   EXPECT_EQ(4u, Occurrences(subjects, "<tr><td class=\"rank\">"));
   EXPECT_NE(std::string::npos,
-            subjects.find("<tr><td class=\"rank\">2</td><td class=\"text\">Say &quot;hi&quot;</td>"
+            subjects.find("<tr><td class=\"rank\">2</td><td class=\"text\" dir=\"auto\">Say &quot;hi&quot;</td>"
                           "<td class=\"count\">3</td><td class=\"bar\"><span style=\"width:60.0%\"></span></td></tr>"));
   EXPECT_NE(std::string::npos, subjects.find("<p class=\"totals\">Total messages: 11</p>"));
 
@@ -499,50 +626,50 @@ TEST(ReportFormatHtml, BarWidthsRoundToATenthOfAPercent) {
 
 TEST(ReportFormatHtml, PeriodAndOptionsAreShown) {
   struct Case {
-    std::optional<std::string> since, until;
+    std::optional<CalendarDay> since, until;
     std::vector<std::string> options;
     const char* facts;
   };
   const Case cases[] = {
-      {"2024-01-01", "2024-03-31", {"--since 2024-01-01", "--until 2024-03-31"},
+      {CalendarDay{2024, 1, 1}, CalendarDay{2024, 3, 31}, {"--since 2024-01-01", "--until 2024-03-31"},
        "<dt>Period</dt><dd class=\"period\">2024-01-01 to 2024-03-31</dd>\n"
-       "<dt>Options</dt><dd class=\"options\"><code>--since 2024-01-01</code> <code>--until 2024-03-31</code></dd>"},
-      {"2024-01-01", std::nullopt, {},
+       "<dt>Options</dt><dd class=\"options\"><code dir=\"auto\">--since 2024-01-01</code> "
+       "<code dir=\"auto\">--until 2024-03-31</code></dd>"},
+      {CalendarDay{2024, 1, 1}, std::nullopt, {},
        "<dt>Period</dt><dd class=\"period\">from 2024-01-01</dd>\n<dt>Options</dt><dd class=\"options\">none</dd>"},
-      {std::nullopt, "2024-03-31", {"--top 10"},
+      {std::nullopt, CalendarDay{2024, 3, 31}, {"--top 10"},
        "<dt>Period</dt><dd class=\"period\">until 2024-03-31</dd>\n"
-       "<dt>Options</dt><dd class=\"options\"><code>--top 10</code></dd>"},
+       "<dt>Options</dt><dd class=\"options\"><code dir=\"auto\">--top 10</code></dd>"},
       {std::nullopt, std::nullopt, {"--name <x>"},
-       "<dl class=\"facts\">\n<dt>Options</dt><dd class=\"options\"><code>--name &lt;x&gt;</code></dd>"},
+       "<dl class=\"facts\">\n<dt>Options</dt><dd class=\"options\"><code dir=\"auto\">--name &lt;x&gt;</code></dd>"},
+      // A day's digits are always four, two and two.
+      {CalendarDay{1, 2, 3}, std::nullopt, {},
+       "<dt>Period</dt><dd class=\"period\">from 0001-02-03</dd>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.facts);
-    FormatReport report;
-    report.since = c.since;
-    report.until = c.until;
-    report.options = c.options;
-    EXPECT_NE(std::string::npos, Html(report).find(c.facts));
-    FormatOverview overview;
-    overview.since = c.since;
-    overview.until = c.until;
-    overview.options = c.options;
-    EXPECT_NE(std::string::npos, Html(overview).find(c.facts));
+    ReportDescription description;
+    description.period = {c.since, c.until};
+    description.options = c.options;
+    EXPECT_NE(std::string::npos, Html(FormatReport{}, description).find(c.facts));
+    EXPECT_NE(std::string::npos, Html(FormatOverview{}, description).find(c.facts));
   }
 }
 
 TEST(ReportFormatHtml, TopTellsHowManyRowsWereLeftOut) {
   FormatReport report = SmallReport();
-  report.top = true;
+  ReportDescription description = Board7();
+  description.top = 4;
   report.subjects.leftOut = 12;
   report.authors.leftOut = 1;
-  std::string html = Html(report);
+  std::string html = Html(report, description);
   EXPECT_NE(std::string::npos, html.find("Total messages: 11 &middot; 12 rows left out</p>"));
   EXPECT_NE(std::string::npos, html.find("Total authors: 2 &middot; 1 row left out</p>"));
   EXPECT_NE(std::string::npos, html.find("Total recipients: 0 &middot; 0 rows left out</p>"));
 }
 
 TEST(ReportFormatHtml, OverviewHasARowAndABarPerBoard) {
-  std::string html = Html(SmallOverview());
+  std::string html = Html(SmallOverview(), SinceNewYear());
   EXPECT_NE(std::string::npos, html.find("<title>Quorix \xE2\x80\x93 Message Bases</title>"));
   // Bars against the most headers, 40: 40, 10 and 25 of 40.
   EXPECT_EQ((std::vector<std::string>{"100.0%", "25.0%", "62.5%"}), BarWidths(html));
@@ -559,7 +686,7 @@ TEST(ReportFormatHtml, OverviewHasARowAndABarPerBoard) {
   EXPECT_NE(std::string::npos, html.find("<tfoot><tr><td class=\"number board\">All</td>"
                                          "<td class=\"number headers\">75</td><td class=\"number deleted\">27</td>"));
 
-  std::string empty = Html(FormatOverview{});
+  std::string empty = Html(FormatOverview{}, ReportDescription{});
   EXPECT_EQ(std::string::npos, empty.find("<table"));
   EXPECT_NE(std::string::npos, empty.find("No board has messages."));
 }

@@ -22,6 +22,15 @@ std::vector<std::pair<std::string, uint64_t>> Ring(const TallyNode* top) {
   return rows;
 }
 
+// A board's report as the classic run describes it: its number, and its
+// name when one is given.
+ReportDescription Board(unsigned board, const char* name = nullptr) {
+  ReportDescription description;
+  description.board = board;
+  if (name != nullptr) description.name = name;
+  return description;
+}
+
 size_t CountOf(const std::string& text, const std::string& part) {
   size_t count = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
@@ -35,10 +44,7 @@ class ReportTest : public ::testing::Test {
     fake.files["r.txt"] = "";
     fake.inPlace.insert("r.txt");  // every line reaches the file as it is written
     stream = std::make_unique<TextStream>(fake.CreateOutput("r.txt", ProtectedFiles{}).file);
-    ReportStream = stream.get();
-    ReportBoardName = nullptr;
   }
-  void TearDown() override { ReportStream = nullptr; }
 
   // Gives the subject list the texts in list order with their counts.
   void SubjectCounts(const std::vector<std::pair<std::string, int>>& counts) {
@@ -96,11 +102,11 @@ TEST_F(ReportTest, WholeReportOfASmallBoard) {
   TallySubject("");
   TallyAuthor("ann");
   TallyRecipient("ALL");
-  ReportBoardName = "General";
-  WriteSubjectSection(5);
-  WriteAuthorSection(5);
-  WriteRecipientSection(5);
-  WriteReportTrailer();
+  const ReportDescription general = Board(5, "General");
+  WriteSubjectSection(*stream, general);
+  WriteAuthorSection(*stream, general);
+  WriteRecipientSection(*stream, general);
+  WriteReportTrailer(*stream);
   std::string head = kRule + kProgram + kRule + "  Message Base 'General'\r\n\r\n";
   std::string expected =
       head + "                    Statistics on Subjects Written\r\n" +
@@ -127,7 +133,7 @@ TEST_F(ReportTest, RowsCutTextsToSixtySevenCharacters) {
   TallySubject(subject72.c_str());
   TallySubject(subject67.c_str());
   TallySubject(subject66.c_str());
-  WriteSubjectSection(1);
+  WriteSubjectSection(*stream, Board(1));
   stream->Close();
   std::string report = Report();
   EXPECT_NE(std::string::npos, report.find("\r\n " + std::string(67, 's') + ".2\r\n"));
@@ -145,15 +151,14 @@ TEST_F(ReportTest, RowsOfEveryLengthOfText) {
     ClearTallies();
     fake.files["r.txt"] = "";
     stream = std::make_unique<TextStream>(fake.CreateOutput("r.txt", ProtectedFiles{}).file, dosLineEnds);
-    ReportStream = stream.get();
     auto text = [](size_t length) {
       return length == 0 ? std::string() : static_cast<char>(0x80 + length) + std::string(length - 1, 'x');
     };
     StartTallies("", "", "r");
     for (size_t length = 1; length <= 72; ++length) TallySubject(text(length).c_str());
     for (size_t length = 1; length <= 35; ++length) TallyAuthor(text(length).c_str());
-    WriteSubjectSection(1);
-    WriteAuthorSection(1);
+    WriteSubjectSection(*stream, Board(1));
+    WriteAuthorSection(*stream, Board(1));
     stream->Close();
     const std::string report = Report(), end = dosLineEnds ? "\r\n" : "\n";
     for (size_t length = 0; length <= 72; ++length) {
@@ -177,7 +182,7 @@ TEST_F(ReportTest, ManyRowsComeOutWholeAndInOrder) {
     counts.emplace_back(text, k % 3 + 1);
   }
   SubjectCounts(counts);
-  WriteSubjectSection(1);
+  WriteSubjectSection(*stream, Board(1));
   stream->Close();
   // Rising counts' groups from the top: 3, 2, 1, each in list order. A row
   // is a blank, the text, full stops up to column 69, and the count.
@@ -191,8 +196,8 @@ TEST_F(ReportTest, ManyRowsComeOutWholeAndInOrder) {
 }
 
 TEST_F(ReportTest, EmptyListsGiveSectionsWithoutRows) {
-  WriteSubjectSection(9);
-  WriteAuthorSection(9);
+  WriteSubjectSection(*stream, Board(9));
+  WriteAuthorSection(*stream, Board(9));
   stream->Close();
   std::string head = kRule + kProgram + kRule + "  Message Base #9\r\n\r\n";
   EXPECT_EQ(head + "                    Statistics on Subjects Written\r\n" +
@@ -205,9 +210,8 @@ TEST_F(ReportTest, EmptyListsGiveSectionsWithoutRows) {
 }
 
 TEST_F(ReportTest, AnEmptyBoardNameShowsTwoQuotes) {
-  ReportBoardName = "";
   StartTallies("s", "a", "r");
-  WriteRecipientSection(3);
+  WriteRecipientSection(*stream, Board(3, ""));
   stream->Close();
   EXPECT_EQ(0u, Report().find("\r\n\r\n" + kRule + kProgram + kRule + "  Message Base ''\r\n\r\n"));
 }
@@ -232,15 +236,14 @@ TEST_F(ReportTest, OutOfMemoryWhileRankingNamesItsSite) {
     local.files["r.txt"] = "";
     local.inPlace.insert("r.txt");
     TextStream out(local.CreateOutput("r.txt", ProtectedFiles{}).file);
-    ReportStream = &out;
     ClearTallies();
     SubjectCounts(c.counts);
     local.failAllocationsFrom = local.allocations + c.failAt;
     int status = -1;
     try {
-      if (c.section == 0) WriteSubjectSection(1);
-      if (c.section == 1) WriteAuthorSection(1);
-      if (c.section == 2) WriteRecipientSection(1);
+      if (c.section == 0) WriteSubjectSection(out, Board(1));
+      if (c.section == 1) WriteAuthorSection(out, Board(1));
+      if (c.section == 2) WriteRecipientSection(out, Board(1));
     } catch (const ProgramExit& stop) {
       status = stop.status;
     }
@@ -262,8 +265,7 @@ TEST_F(ReportTest, OutOfMemoryInTheAuthorAndRecipientRankings) {
       SCOPED_TRACE(markers[section][site]);
       FakePlatform local;
       TextStream out(local.CreateOutput("r.txt", ProtectedFiles{}).file);
-      ReportStream = &out;
-      ClearTallies();
+        ClearTallies();
       const auto& texts = names[site];
       StartTallies("s", texts[0].c_str(), texts[0].c_str());
       for (size_t i = 1; i < texts.size(); ++i) {
@@ -274,8 +276,8 @@ TEST_F(ReportTest, OutOfMemoryInTheAuthorAndRecipientRankings) {
       local.failAllocationsFrom = local.allocations + 2;
       int status = -1;
       try {
-        if (section == 0) WriteAuthorSection(1);
-        if (section == 1) WriteRecipientSection(1);
+        if (section == 0) WriteAuthorSection(out, Board(1));
+        if (section == 1) WriteRecipientSection(out, Board(1));
       } catch (const ProgramExit& stop) {
         status = stop.status;
       }
