@@ -133,7 +133,7 @@ bool IsPartialName(const NativePath& entry, const NativePath& leaf) {
 
 int RemoveStalePartials(const NativePath& directory, const NativePath& leaf) {
   int removed = 0;
-  NativePath separator(1, PathChar('/'));
+  NativePath separator(1, native::kSeparator);
   for (const NativePath& entry : native::ListDirectory(directory))
     if (IsPartialName(entry, leaf) && native::RemoveIfUnheld(directory + separator + entry)) ++removed;
   return removed;

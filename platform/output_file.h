@@ -70,11 +70,12 @@ void ForgetPending(int slot);
 // The primitives of each system (output_file_posix.cc, output_file_windows.cc).
 // Each returns false with the system's text in `*reason` on failure.
 namespace native {
-constexpr size_t kSuffixLength =
 #if defined(_WIN32)
-    16;  // hexadecimal digits of a random number
+constexpr size_t kSuffixLength = 16;  // hexadecimal digits of a random number
+constexpr PathChar kSeparator = '\\';  // a path that starts "\\?\" takes no "/"
 #else
-    6;  // the letters and digits of mkostemp
+constexpr size_t kSuffixLength = 6;  // the letters and digits of mkostemp
+constexpr PathChar kSeparator = '/';
 #endif
 bool WriteAll(NativeHandle handle, const char* bytes, size_t size, std::string* reason);
 bool Sync(NativeHandle handle, std::string* reason);
