@@ -109,7 +109,8 @@ std::unique_ptr<OutputFile> CreateReport(const char* reportName) {
 void FinishReport(bool written, const char* reportName) {
   if (!written) {
     std::string reason = GetPlatform().LastReportError();
-    ConsolePrint("Error - Could not write the report file %s%s%s\n", reportName, reason.empty() ? "" : ": ", reason.c_str());
+    ConsolePrint("Error - Could not write the report file %s%s%s\n", reportName, reason.empty() ? "" : ": ",
+                 reason.c_str());
     CloseMessageBase();
     StopProgram(2);
   }

@@ -30,7 +30,8 @@ TEST_F(PosixEndToEnd, AFileSizeLimitFailsTheWriteAndKeepsTheOldReport) {
   options.prefix = {"prlimit", "--fsize=1000:1000"};
   ProcessResult result = Run({"2", "r.txt"}, options);
   EXPECT_EQ(2, result.status);
-  EXPECT_EQ(kBanner + Searching(2) + kFrames[0] + kScanned + "Error - Could not write the report file r.txt: File too large\n",
+  EXPECT_EQ(kBanner + Searching(2) + kFrames[0] + kScanned +
+                "Error - Could not write the report file r.txt: File too large\n",
             WithoutSeconds(result.output));
   EXPECT_EQ("last night's report", Slurp(dir / "r.txt"));
 }
@@ -84,7 +85,8 @@ TEST_F(PosixEndToEnd, AReportOfAnotherOwnerInAStickyDirectoryIsWrittenInPlace) {
   fs::permissions(sticky / "r.txt", static_cast<fs::perms>(0666));
   ProcessOptions options;
   options.prefix = {"setpriv", "--reuid=1000", "--regid=1000", "--clear-groups"};
-  ProcessResult probe = RunProcess(dir.string(), "", "sh", {"-c", "test -r MSGHDR.BBS && test -x " QUORIX_PROGRAM}, options);
+  ProcessResult probe =
+      RunProcess(dir.string(), "", "sh", {"-c", "test -r MSGHDR.BBS && test -x " QUORIX_PROGRAM}, options);
   if (probe.status != 0) GTEST_SKIP() << "user 1000 cannot run the program here";
 
   ProcessResult result = Run({"2", "sticky/r.txt"}, options);
@@ -134,6 +136,9 @@ TEST_F(PosixEndToEnd, AReportThatIsTheRunsOwnStreamIsAppended) {
 // A base file that is there but cannot be opened: the classic line, then
 // the system's reason for each file that failed so.
 TEST_F(PosixEndToEnd, TooManyOpenFilesNamesTheReason) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime cannot load without descriptors of its own";
+#endif
   ProcessOptions options;
   options.prefix = {"prlimit", "--nofile=5:5"};  // room for MSGHDR.BBS and MSGIDX.BBS only
   ProcessResult result = Run({"2", "r.txt"}, options);
