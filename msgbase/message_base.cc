@@ -1,6 +1,9 @@
 #include "msgbase/message_base.h"
 
 #include <iterator>
+#include <string>
+
+#include "text/ascii_case.h"
 
 const char* const kBaseFileNames[kBaseFileCount] = {"MSGHDR.BBS", "MSGIDX.BBS", "MSGINFO.BBS",
                                                     "MSGTOIDX.BBS", "MSGTXT.BBS"};
@@ -9,6 +12,9 @@ MessageBaseFiles MessageBase;
 
 namespace {
 
+// The system's reason for each file that failed to open, where it gave one.
+std::string openErrors[kBaseFileCount];
+
 int OpenFiles(bool forWriting) {
   MessageBase.failedCount = 0;
   MessageBase.allOpen = 0;
@@ -16,6 +22,7 @@ int OpenFiles(bool forWriting) {
     BaseFile& file = MessageBase.files[i];
     file.stream = forWriting ? GetPlatform().OpenShared(kBaseFileNames[i])
                              : GetPlatform().OpenSharedForReading(kBaseFileNames[i]);
+    openErrors[i] = file.stream ? std::string() : GetPlatform().LastOpenError();
     file.open = file.stream ? 1 : 0;
     file.failed = file.stream ? 0 : 1;
     if (!file.stream) ++MessageBase.failedCount;
@@ -38,6 +45,14 @@ int OpenMessageBase(const char* programName, const char* version, const char* ti
   ConsoleWrite("Error opening QBBS Files: ");
   for (int i = 0; i < kBaseFileCount; ++i)
     if (MessageBase.files[i].open == 0) ConsolePrint("%13s ", kBaseFileNames[i]);
+  // A file that is there but could not be opened: the system's reason too.
+  const char* lineEnd = "\n";
+  for (int i = 0; i < kBaseFileCount; ++i) {
+    if (openErrors[i].empty()) continue;
+    ConsolePrint("%sError - Could not open the message base file %s: %s\n", lineEnd, kBaseFileNames[i],
+                 openErrors[i].c_str());
+    lineEnd = "";
+  }
   StopProgram(1);
 }
 
@@ -55,7 +70,17 @@ ProtectedFiles BaseFilesToProtect() {
   ProtectedFiles keep;
   for (const BaseFile& file : MessageBase.files)
     if (file.stream) keep.files.push_back(file.stream->Identity());
-  keep.directory = GetPlatform().IdentifyPath(".");
-  keep.names.assign(std::begin(kBaseFileNames), std::end(kBaseFileNames));
   return keep;
+}
+
+bool ReportWouldHideBaseFile(const char* reportName) {
+  OutputPlace place = GetPlatform().LocateOutput(reportName);
+  if (!SameFile(place.directory, GetPlatform().IdentifyPath("."))) return false;
+  for (const char* name : kBaseFileNames) {
+    const char* leaf = place.leaf.c_str();
+    const char* base = name;
+    while (*leaf && FoldByte(*leaf) == FoldByte(*base)) ++leaf, ++base;
+    if (*leaf == '\0' && *base == '\0') return true;
+  }
+  return false;
 }

@@ -50,10 +50,14 @@ int OpenBaseFilesForReading();
 // program with status 1.
 int OpenMessageBase(const char* programName, const char* version, const char* title);
 
-// What a report may never write, replace or hide: the five open files of
-// MessageBase, and any file of the base's names, in any case, in the
-// current directory.
+// What a report may never write or replace: the five open files of
+// MessageBase.
 ProtectedFiles BaseFilesToProtect();
+
+// True when the report `reportName` would lie in the current directory
+// under the name of a file of the base in any case of A to Z: it would then
+// hide that file from a later run's lookup, or replace it.
+bool ReportWouldHideBaseFile(const char* reportName);
 
 // Closes every file of the base and clears its flags.
 void CloseMessageBase();

@@ -7,7 +7,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "platform/output_file.h"
+#include <strings.h>
 
 namespace {
 
@@ -119,7 +119,7 @@ FakePlatform::~FakePlatform() {
 std::string FakePlatform::Resolve(const std::string& name) const {
   if (files.count(name)) return name;
   for (const auto& entry : files)
-    if (SameNameIgnoringCase(entry.first.c_str(), name.c_str())) return entry.first;
+    if (strcasecmp(entry.first.c_str(), name.c_str()) == 0) return entry.first;
   return "";
 }
 
@@ -156,13 +156,12 @@ CreatedOutput FakePlatform::CreateOutput(const char* name, const ProtectedFiles&
     return result;
   }
   std::string path = name;
-  size_t slash = path.rfind('/');
-  std::string directory = slash == std::string::npos ? "." : path.substr(0, slash);
   std::string held = Resolve(path);
-  if (WouldTouchProtected(held.empty() ? FileIdentity{} : IdentityOf(held), IdentifyPath(directory.c_str()),
-                          path.c_str() + (slash == std::string::npos ? 0 : slash + 1), keep)) {
-    result.outcome = CreatedOutput::kProtected;
-    return result;
+  for (const FileIdentity& kept : keep.files) {
+    if (!held.empty() && SameFile(IdentityOf(held), kept)) {
+      result.outcome = CreatedOutput::kProtected;
+      return result;
+    }
   }
   std::string& bytes = files[held.empty() ? path : held];
   bool writtenInPlace = inPlace.count(name) > 0;

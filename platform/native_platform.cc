@@ -21,8 +21,16 @@ NativePlatform::NativePlatform() {
 }
 
 CreatedOutput NativePlatform::CreateOutput(const char* name, const ProtectedFiles& keep) {
-  return CreateReportFile(name, keep);
+  CreatedOutput created = CreateReportFile(name, keep);
+  if (created.staleRemoved > 0)
+    ConsolePrint("Removed %d stale partial report file%s beside %s\n", created.staleRemoved,
+                 created.staleRemoved == 1 ? "" : "s", name);
+  return created;
 }
+
+OutputPlace NativePlatform::LocateOutput(const char* name) { return LocateReportFile(name); }
+
+std::string NativePlatform::LastReportError() { return LastCommitError(); }
 
 void NativePlatform::WriteConsole(const char* bytes, size_t size) {
   std::fwrite(bytes, 1, size, stdout);

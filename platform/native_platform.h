@@ -18,7 +18,10 @@ class NativePlatform : public Platform {
   NativePlatform();
 
   // TextStream has already turned each "\n" into CR LF.
+  // Says on the console when it removed the partial files of stopped runs.
   CreatedOutput CreateOutput(const char* name, const ProtectedFiles& keep) override;
+  OutputPlace LocateOutput(const char* name) override;
+  std::string LastReportError() override;
   void WriteConsole(const char* bytes, size_t size) override;
   [[noreturn]] void ExitProgram(int status) override;
   int64_t ReadClockSeconds() override;

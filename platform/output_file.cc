@@ -1,21 +1,165 @@
 #include "platform/output_file.h"
 
-bool SameNameIgnoringCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-    if (x != y) return false;
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+// The names of the report files that were created and not yet committed,
+// for the exit and the stop handlers (a signal handler on POSIX, the
+// console's handler thread on Windows): fixed buffers and lock-free flags,
+// so that a handler touches no heap and takes no lock.
+constexpr int kPendingSlots = 4;
+constexpr size_t kPendingPathSize = 4352;
+PathChar pendingPaths[kPendingSlots][kPendingPathSize];
+std::atomic<NativeHandle> pendingHandles[kPendingSlots];
+std::atomic<int> pendingUsed[kPendingSlots];
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<NativeHandle>::is_always_lock_free,
+              "the stop handlers read the slots");
+
+std::string lastCommitError;
+
+class ReportFile : public OutputFile {
+ public:
+  explicit ReportFile(ReportTarget target) : target_(std::move(target)) {
+    buffer_.reserve(kBufferSize);
+    native::WritesStart();
   }
-  return *a == *b;
+
+  ~ReportFile() override {
+    if (target_.handle != kNoHandle) native::Close(target_.handle, &error_);
+    target_.handle = kNoHandle;
+    Discard();
+  }
+
+  void Write(const char* bytes, size_t size) override {
+    if (target_.handle == kNoHandle || failed_) return;
+    if (buffer_.size() + size > kBufferSize) {
+      Flush();
+      if (failed_) return;  // nothing after a gap
+      if (size >= kBufferSize) {
+        if (!native::WriteAll(target_.handle, bytes, size, &error_)) failed_ = true;
+        return;
+      }
+    }
+    buffer_.append(bytes, size);
+  }
+
+  bool Commit() override {
+    if (target_.handle == kNoHandle) return false;
+    Flush();
+    bool ok = !failed_;
+    if (ok && target_.sync) ok = native::Sync(target_.handle, &error_);
+    // Put in place while still open: the open file is what tells other runs
+    // that it is no stale one.
+    if (ok && !target_.partial.empty()) ok = PutInPlace();
+    std::string closeError;
+    if (!native::Close(target_.handle, &closeError) && ok) {
+      ok = false;
+      error_ = closeError;
+    }
+    target_.handle = kNoHandle;
+    Discard();
+    lastCommitError = ok ? std::string() : error_;
+    return ok;
+  }
+
+ private:
+  static constexpr size_t kBufferSize = size_t{64} << 10;
+
+  void Flush() {
+    if (!buffer_.empty() && !failed_ && !native::WriteAll(target_.handle, buffer_.data(), buffer_.size(), &error_))
+      failed_ = true;
+    buffer_.clear();
+  }
+
+  // Replaces the old report by the new file, or, where the system refuses
+  // that and the old report may be written, writes the new bytes into it.
+  bool PutInPlace() {
+    bool refused = false;
+    if (native::Replace(target_.handle, target_.partial, target_.final, &refused, &error_)) {
+      target_.partial.clear();  // it is the report now
+      return true;
+    }
+    return refused && native::CopyInPlace(target_.handle, target_.final, &error_);
+  }
+
+  // Removes the new file when it did not take the old report's place.
+  void Discard() {
+    ForgetPending(target_.slot);
+    target_.slot = -1;
+    if (!target_.partial.empty()) native::RemovePending(target_.partial.c_str(), kNoHandle);
+    target_.partial.clear();
+    if (!ended_) native::WritesEnd();
+    ended_ = true;
+  }
+
+  ReportTarget target_;
+  bool failed_ = false;
+  bool ended_ = false;
+  std::string buffer_;
+  std::string error_;
+};
+
+}  // namespace
+
+std::unique_ptr<OutputFile> NewReportFile(ReportTarget target) {
+  return std::make_unique<ReportFile>(std::move(target));
 }
 
-bool WouldTouchProtected(const FileIdentity& file, const FileIdentity& directory, const char* leaf,
-                         const ProtectedFiles& keep) {
+std::string LastCommitError() { return lastCommitError; }
+
+bool WouldTouchProtected(const FileIdentity& file, const ProtectedFiles& keep) {
   for (const FileIdentity& kept : keep.files)
     if (SameFile(file, kept)) return true;
-  if (!SameFile(directory, keep.directory)) return false;
-  for (const std::string& name : keep.names)
-    if (SameNameIgnoringCase(leaf, name.c_str())) return true;
   return false;
+}
+
+NativePath PartialPrefix(const NativePath& leaf) {
+  static const PathChar kTag[] = {'.', 'q', 'u', 'o', 'r', 'i', 'x', '-', 0};
+  return NativePath(1, PathChar('.')) + leaf.substr(0, 200) + kTag;
+}
+
+bool IsPartialName(const NativePath& entry, const NativePath& leaf) {
+  NativePath prefix = PartialPrefix(leaf);
+  if (entry.size() != prefix.size() + native::kSuffixLength || entry.compare(0, prefix.size(), prefix) != 0)
+    return false;
+  for (size_t i = prefix.size(); i < entry.size(); ++i) {
+    PathChar c = entry[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+  }
+  return true;
+}
+
+int RemoveStalePartials(const NativePath& directory, const NativePath& leaf) {
+  int removed = 0;
+  NativePath separator(1, native::kSeparator);
+  for (const NativePath& entry : native::ListDirectory(directory))
+    if (IsPartialName(entry, leaf) && native::RemoveIfUnheld(directory + separator + entry)) ++removed;
+  return removed;
+}
+
+int RememberPending(const NativePath& path, NativeHandle handle) {
+  if (path.size() >= kPendingPathSize) return -1;
+  native::InstallStopHandlers();
+  for (int slot = 0; slot < kPendingSlots; ++slot) {
+    if (pendingUsed[slot].load()) continue;
+    std::memcpy(pendingPaths[slot], path.c_str(), (path.size() + 1) * sizeof(PathChar));
+    pendingHandles[slot].store(handle);
+    pendingUsed[slot].store(1);
+    return slot;
+  }
+  return -1;
+}
+
+void ForgetPending(int slot) {
+  if (slot >= 0) pendingUsed[slot].store(0);
+}
+
+void RemoveUncommittedReports() {
+  for (int slot = 0; slot < kPendingSlots; ++slot) {
+    if (!pendingUsed[slot].load()) continue;
+    native::RemovePending(pendingPaths[slot], pendingHandles[slot].load());
+    pendingUsed[slot].store(0);
+  }
 }

@@ -1,26 +1,105 @@
 // The report file of the real platforms (internal to platform/): created
 // beside the old report and put in its place when complete, or written in
-// place where that cannot be done. One implementation per system.
+// place where that cannot be done. output_file.cc holds what every system
+// shares (the buffer, the commit, the files still to remove when the run
+// stops, the clearing of partial files that stopped runs left); each system
+// adds the primitives below and the resolution of a name to its target.
 #ifndef PLATFORM_OUTPUT_FILE_H_
 #define PLATFORM_OUTPUT_FILE_H_
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "platform/platform.h"
+
+#if defined(_WIN32)
+using PathChar = wchar_t;
+#else
+using PathChar = char;
+#endif
+using NativePath = std::basic_string<PathChar>;
+// A file descriptor on POSIX, a HANDLE on Windows.
+using NativeHandle = intptr_t;
+constexpr NativeHandle kNoHandle = -1;
 
 // Platform::CreateOutput of this system.
 CreatedOutput CreateReportFile(const char* name, const ProtectedFiles& keep);
+// Platform::LocateOutput of this system.
+OutputPlace LocateReportFile(const char* name);
+// The reason the latest Commit of a report failed; empty when none did.
+std::string LastCommitError();
 
 // Removes the file of every report that was created and not committed. On
 // POSIX it is also what the signal handlers run, so it only makes calls that
 // are safe there.
 void RemoveUncommittedReports();
 
-// True when `a` and `b` are the same name but for the case of A to Z.
-bool SameNameIgnoringCase(const char* a, const char* b);
+// True when a report that is the file `file` (known when it exists) would
+// write or replace one of `keep`.
+bool WouldTouchProtected(const FileIdentity& file, const ProtectedFiles& keep);
 
-// True when a report that is the file `file` (known when it exists) named
-// `leaf` in the directory `directory` would write, replace or hide one of
-// `keep`.
-bool WouldTouchProtected(const FileIdentity& file, const FileIdentity& directory, const char* leaf,
-                         const ProtectedFiles& keep);
+// How a report reaches its file.
+struct ReportTarget {
+  NativeHandle handle = kNoHandle;
+  // The new file beside the old report, put in the place of `final` on
+  // Commit; empty when the report is written in place.
+  NativePath partial;
+  NativePath final;
+  int slot = -1;      // RememberPending's slot of `partial`
+  bool sync = false;  // pushed to the disk on Commit (a file on a disk)
+};
+
+// The report over `target`, which it owns from now on.
+std::unique_ptr<OutputFile> NewReportFile(ReportTarget target);
+
+// The name of a partial file of the report `leaf` starts with this.
+NativePath PartialPrefix(const NativePath& leaf);
+// True when `entry` is a name PartialPrefix(leaf) and a system's suffix make.
+bool IsPartialName(const NativePath& entry, const NativePath& leaf);
+// Removes every partial file of the report `leaf` in `directory` that no
+// live run holds; returns how many it removed.
+int RemoveStalePartials(const NativePath& directory, const NativePath& leaf);
+
+// Notes `path` (opened as `handle`) for removal should the run stop before
+// Commit; returns its slot, or -1 when it is too long or all are taken.
+int RememberPending(const NativePath& path, NativeHandle handle);
+void ForgetPending(int slot);
+
+// The primitives of each system (output_file_posix.cc, output_file_windows.cc).
+// Each returns false with the system's text in `*reason` on failure.
+namespace native {
+#if defined(_WIN32)
+constexpr size_t kSuffixLength = 16;  // hexadecimal digits of a random number
+constexpr PathChar kSeparator = '\\';  // a path that starts "\\?\" takes no "/"
+#else
+constexpr size_t kSuffixLength = 6;  // the letters and digits of mkostemp
+constexpr PathChar kSeparator = '/';
+#endif
+bool WriteAll(NativeHandle handle, const char* bytes, size_t size, std::string* reason);
+bool Sync(NativeHandle handle, std::string* reason);
+bool Close(NativeHandle handle, std::string* reason);
+// Puts the open partial file in the place of `final`. `*refused` tells that
+// the system refused the replacement itself (a sticky directory, a file of
+// another owner), so that the report may still be written in place.
+bool Replace(NativeHandle handle, const NativePath& partial, const NativePath& final, bool* refused,
+             std::string* reason);
+// Copies the whole of the open partial file into `final`, which is opened
+// where it is and cut to that size.
+bool CopyInPlace(NativeHandle handle, const NativePath& final, std::string* reason);
+// Removes a partial file; safe in a signal handler on POSIX.
+void RemovePending(const PathChar* path, NativeHandle handle);
+// The names in `directory`.
+std::vector<NativePath> ListDirectory(const NativePath& directory);
+// Removes the partial file `path` when no live run holds it.
+bool RemoveIfUnheld(const NativePath& path);
+// Readies the stop handlers of this system once; called as a report is noted.
+void InstallStopHandlers();
+// A report's writes start and end (POSIX: a file size limit then fails the
+// write instead of ending the run).
+void WritesStart();
+void WritesEnd();
+}  // namespace native
 
 #endif  // PLATFORM_OUTPUT_FILE_H_

@@ -1,10 +1,13 @@
 // The report file on POSIX systems.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -12,17 +15,10 @@
 
 namespace {
 
-// The names of the report files that were created and not yet committed,
-// for the exit and the signal handlers: fixed buffers, so that a handler
-// touches no heap and takes no lock.
-constexpr int kPendingSlots = 4;
-constexpr size_t kPendingPathSize = 4352;
-char pendingPaths[kPendingSlots][kPendingPathSize];
-volatile sig_atomic_t pendingUsed[kPendingSlots];
-
-// The signals that end a run from outside: the report file is removed, then
-// the signal ends the program as it would have.
-const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// The signals whose default action ends the program: the report file is
+// removed, then the signal ends the program as it would have.
+const int kStopSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGPIPE,  SIGQUIT, SIGUSR1,
+                            SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
 
 extern "C" void StopOnSignal(int signalNumber) {
   int savedErrno = errno;
@@ -32,38 +28,10 @@ extern "C" void StopOnSignal(int signalNumber) {
   errno = savedErrno;
 }
 
-void InstallSignalHandlers() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  for (int signalNumber : kStopSignals) {
-    struct sigaction old;
-    if (sigaction(signalNumber, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;  // ignored (nohup) or taken
-    struct sigaction stop;
-    std::memset(&stop, 0, sizeof stop);
-    stop.sa_handler = StopOnSignal;
-    sigemptyset(&stop.sa_mask);
-    for (int other : kStopSignals) sigaddset(&stop.sa_mask, other);
-    sigaction(signalNumber, &stop, nullptr);
-  }
-}
-
-// The slot that now holds `path`, or -1 when it is too long or all are taken.
-int RememberPending(const std::string& path) {
-  if (path.size() >= kPendingPathSize) return -1;
-  for (int slot = 0; slot < kPendingSlots; ++slot) {
-    if (pendingUsed[slot]) continue;
-    std::memcpy(pendingPaths[slot], path.c_str(), path.size() + 1);
-    pendingUsed[slot] = 1;
-    InstallSignalHandlers();
-    return slot;
-  }
-  return -1;
-}
-
-void ForgetPending(int slot) {
-  if (slot >= 0) pendingUsed[slot] = 0;
-}
+// How many reports are being written, and whether SIGXFSZ was at its
+// default when the first began: it is then ignored meanwhile.
+int openReports = 0;
+bool fileSizeSignalIgnored = false;
 
 CreatedOutput Failure(int error) {
   CreatedOutput result;
@@ -138,17 +106,6 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-bool WriteAll(int fd, const char* bytes, size_t size) {
-  while (size > 0) {
-    ssize_t put = write(fd, bytes, size);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    bytes += put;
-    size -= static_cast<size_t>(put);
-  }
-  return true;
-}
-
 int SyncData(int fd) {
 #if defined(__linux__)
   return fdatasync(fd);
@@ -164,76 +121,17 @@ void SyncDirectory(const std::string& directory) {
   close(fd);
 }
 
-class PosixReportFile : public OutputFile {
- public:
-  // `partial`: the new file beside the old report, renamed to `final` on
-  // Commit; empty when the report is written in place.
-  PosixReportFile(int fd, bool regular, std::string partial, std::string final, int slot)
-      : fd_(fd), regular_(regular), partial_(std::move(partial)), final_(std::move(final)), slot_(slot) {
-    buffer_.reserve(kBufferSize);
-  }
+bool Fail(int error, std::string* reason) {
+  *reason = std::strerror(error);
+  return false;
+}
 
-  ~PosixReportFile() override {
-    if (fd_ >= 0) close(fd_);
-    Discard();
-  }
-
-  void Write(const char* bytes, size_t size) override {
-    if (fd_ < 0 || failed_) return;
-    if (buffer_.size() + size > kBufferSize) {
-      Flush();
-      if (failed_) return;  // nothing after a gap
-      if (size >= kBufferSize) {
-        if (!WriteAll(fd_, bytes, size)) failed_ = true;
-        return;
-      }
-    }
-    buffer_.append(bytes, size);
-  }
-
-  bool Commit() override {
-    if (fd_ < 0) return false;
-    Flush();
-    bool ok = !failed_;
-    if (ok && regular_ && SyncData(fd_) != 0) ok = false;
-    if (close(fd_) != 0 && errno != EINTR) ok = false;
-    fd_ = -1;
-    if (ok && !partial_.empty()) {
-      if (rename(partial_.c_str(), final_.c_str()) != 0) {
-        ok = false;
-      } else {
-        partial_.clear();
-        SyncDirectory(DirectoryOf(final_));
-      }
-    }
-    Discard();
-    return ok;
-  }
-
- private:
-  static constexpr size_t kBufferSize = size_t{64} << 10;
-
-  void Flush() {
-    if (!buffer_.empty() && !failed_ && !WriteAll(fd_, buffer_.data(), buffer_.size())) failed_ = true;
-    buffer_.clear();
-  }
-
-  // Removes the new file when it did not take the old report's place.
-  void Discard() {
-    ForgetPending(slot_);
-    slot_ = -1;
-    if (!partial_.empty()) unlink(partial_.c_str());
-    partial_.clear();
-  }
-
-  int fd_;
-  bool regular_;
-  std::string partial_;
-  std::string final_;
-  int slot_;
-  bool failed_ = false;
-  std::string buffer_;
-};
+CreatedOutput Created(ReportTarget target) {
+  CreatedOutput result;
+  result.outcome = CreatedOutput::kCreated;
+  result.file = NewReportFile(std::move(target));
+  return result;
+}
 
 // Opens the report where it is, as a C library's "w" would, except that an
 // existing file is emptied only once it is known to be none of `keep`.
@@ -249,7 +147,7 @@ CreatedOutput WriteInPlace(const char* name, const ProtectedFiles& keep) {
     close(fd);
     return Failure(error);
   }
-  if (WouldTouchProtected(IdentityOf(info), FileIdentity{}, "", keep)) {
+  if (WouldTouchProtected(IdentityOf(info), keep)) {
     close(fd);
     return Refused();
   }
@@ -259,10 +157,78 @@ CreatedOutput WriteInPlace(const char* name, const ProtectedFiles& keep) {
     close(fd);
     return Failure(error);
   }
-  CreatedOutput result;
-  result.outcome = CreatedOutput::kCreated;
-  result.file = std::make_unique<PosixReportFile>(fd, regular, "", name, -1);
-  return result;
+  ReportTarget target;
+  target.handle = fd;
+  target.final = name;
+  target.sync = regular;
+  return Created(std::move(target));
+}
+
+// The descriptor of the run's own that `name` names: /dev/stdout,
+// /dev/stderr, /dev/fd/N, or the very file of standard output or error;
+// -1 for any other name.
+int OwnDescriptor(const char* name, const struct stat* info) {
+  if (std::strcmp(name, "/dev/stdout") == 0) return 1;
+  if (std::strcmp(name, "/dev/stderr") == 0) return 2;
+  if (std::strncmp(name, "/dev/fd/", 8) == 0 && name[8] >= '0' && name[8] <= '9') {
+    char* end = nullptr;
+    long fd = std::strtol(name + 8, &end, 10);
+    if (*end == '\0' && fd <= 1 << 20) return static_cast<int>(fd);
+  }
+  if (info == nullptr) return -1;
+  for (int fd = 1; fd <= 2; ++fd) {
+    struct stat stream;
+    if (fstat(fd, &stream) == 0 && stream.st_dev == info->st_dev && stream.st_ino == info->st_ino) return fd;
+  }
+  return -1;
+}
+
+// The report through the open descriptor `fd`: after what the console wrote
+// to it, never emptied and never replaced.
+CreatedOutput WriteThrough(int fd, const ProtectedFiles& keep) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) return Failure(errno);
+  if (WouldTouchProtected(IdentityOf(info), keep)) return Refused();
+  int copy = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  if (copy < 0) return Failure(errno);
+  ReportTarget target;
+  target.handle = copy;
+  target.sync = false;
+  return Created(std::move(target));
+}
+
+// Creates the partial file beside the report and holds it locked, so that
+// no other run takes it for a stale one. -1 with errno set on failure.
+int CreatePartial(std::string* partial, int* slot) {
+  // The stop signals wait while the file is made and noted for removal, so
+  // that none can end the run between the two and leave the file behind.
+  sigset_t stops, previous;
+  sigemptyset(&stops);
+  for (int signalNumber : kStopSignals) sigaddset(&stops, signalNumber);
+  sigprocmask(SIG_BLOCK, &stops, &previous);
+  const std::string pattern = *partial;
+  int fd = -1, error = 0;
+  for (int attempt = 0; attempt < 10 && fd < 0; ++attempt) {
+    *partial = pattern;
+    fd = mkostemp(partial->data(), O_CLOEXEC);
+    if (fd < 0) {
+      error = errno;
+      break;
+    }
+    // Another run that clears stale files may have taken this one between
+    // its creation and the lock: then it is gone, and another is made.
+    struct stat opened, named;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &opened) != 0 || lstat(partial->c_str(), &named) != 0 ||
+        opened.st_ino != named.st_ino || opened.st_dev != named.st_dev) {
+      error = EEXIST;
+      close(fd);
+      fd = -1;
+    }
+  }
+  *slot = fd >= 0 ? RememberPending(*partial, fd) : -1;
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  errno = error;
+  return fd;
 }
 
 }  // namespace
@@ -270,6 +236,8 @@ CreatedOutput WriteInPlace(const char* name, const ProtectedFiles& keep) {
 CreatedOutput CreateReportFile(const char* name, const ProtectedFiles& keep) {
   struct stat info;
   bool exists = stat(name, &info) == 0;
+  int own = OwnDescriptor(name, exists ? &info : nullptr);
+  if (own >= 0) return WriteThrough(own, keep);
   if (!exists && errno != ENOENT) return Failure(errno);
   // A device, a FIFO or a terminal is written as it is.
   if (exists && !S_ISREG(info.st_mode)) return WriteInPlace(name, keep);
@@ -279,28 +247,24 @@ CreatedOutput CreateReportFile(const char* name, const ProtectedFiles& keep) {
   if (!FollowLinks(name, &final, &error)) return Failure(error);
   std::string directory = DirectoryOf(final);
   std::string leaf = LeafOf(final);
-  if (WouldTouchProtected(exists ? IdentityOf(info) : FileIdentity{}, IdentifyDirectory(directory), leaf.c_str(),
-                          keep))
-    return Refused();
+  if (WouldTouchProtected(exists ? IdentityOf(info) : FileIdentity{}, keep)) return Refused();
   // A report that may not be written is not replaced either.
   if (exists && faccessat(AT_FDCWD, final.c_str(), W_OK, AT_EACCESS) != 0) return Failure(errno);
 
+  int stale = RemoveStalePartials(directory, leaf);
   // The new report: a name no other program can have chosen, created
   // exclusively, so that no link planted there is followed.
-  std::string partial = directory + "/." + leaf.substr(0, 200) + ".quorix-XXXXXX";
-  // The stop signals wait while the file is made and noted for removal, so
-  // that none can end the run between the two and leave the file behind.
-  sigset_t stops, previous;
-  sigemptyset(&stops);
-  for (int signalNumber : kStopSignals) sigaddset(&stops, signalNumber);
-  sigprocmask(SIG_BLOCK, &stops, &previous);
-  int fd = mkostemp(partial.data(), O_CLOEXEC);
-  error = errno;
-  int slot = fd >= 0 ? RememberPending(partial) : -1;
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  std::string partial = directory + "/" + PartialPrefix(leaf) + "XXXXXX";
+  int slot = -1;
+  int fd = CreatePartial(&partial, &slot);
   if (fd < 0) {
+    error = errno;
     // A directory that may not be written may still hold a report that may.
-    if (error == EACCES || error == EPERM || error == EROFS) return WriteInPlace(name, keep);
+    if (error == EACCES || error == EPERM || error == EROFS) {
+      CreatedOutput result = WriteInPlace(name, keep);
+      result.staleRemoved = stale;
+      return result;
+    }
     return Failure(error);
   }
   if (exists && (info.st_uid != geteuid() || info.st_gid != getegid())) {
@@ -309,16 +273,135 @@ CreatedOutput CreateReportFile(const char* name, const ProtectedFiles& keep) {
     }
   }
   fchmod(fd, exists ? info.st_mode & 0777 : 0666 & ~CurrentUmask());
-  CreatedOutput result;
-  result.outcome = CreatedOutput::kCreated;
-  result.file = std::make_unique<PosixReportFile>(fd, true, partial, final, slot);
+  ReportTarget target;
+  target.handle = fd;
+  target.partial = partial;
+  target.final = final;
+  target.slot = slot;
+  target.sync = true;
+  CreatedOutput result = Created(std::move(target));
+  result.staleRemoved = stale;
   return result;
 }
 
-void RemoveUncommittedReports() {
-  for (int slot = 0; slot < kPendingSlots; ++slot) {
-    if (!pendingUsed[slot]) continue;
-    unlink(pendingPaths[slot]);
-    pendingUsed[slot] = 0;
+OutputPlace LocateReportFile(const char* name) {
+  OutputPlace place;
+  std::string final;
+  int error = 0;
+  if (!FollowLinks(name, &final, &error)) return place;
+  place.directory = IdentifyDirectory(DirectoryOf(final));
+  place.leaf = LeafOf(final);
+  return place;
+}
+
+namespace native {
+
+bool WriteAll(NativeHandle handle, const char* bytes, size_t size, std::string* reason) {
+  int fd = static_cast<int>(handle);
+  while (size > 0) {
+    ssize_t put = write(fd, bytes, size);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return Fail(errno, reason);
+    if (put == 0) return Fail(EIO, reason);
+    bytes += put;
+    size -= static_cast<size_t>(put);
+  }
+  return true;
+}
+
+bool Sync(NativeHandle handle, std::string* reason) {
+  return SyncData(static_cast<int>(handle)) == 0 || Fail(errno, reason);
+}
+
+bool Close(NativeHandle handle, std::string* reason) {
+  return close(static_cast<int>(handle)) == 0 || errno == EINTR || Fail(errno, reason);
+}
+
+bool Replace(NativeHandle, const NativePath& partial, const NativePath& final, bool* refused, std::string* reason) {
+  if (rename(partial.c_str(), final.c_str()) != 0) {
+    *refused = errno == EPERM || errno == EACCES;
+    return Fail(errno, reason);
+  }
+  SyncDirectory(DirectoryOf(final));
+  return true;
+}
+
+bool CopyInPlace(NativeHandle handle, const NativePath& final, std::string* reason) {
+  int from = static_cast<int>(handle);
+  int to;
+  do {
+    to = open(final.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+  } while (to < 0 && errno == EINTR);
+  if (to < 0) return Fail(errno, reason);
+  char chunk[1 << 16];
+  off_t at = 0;
+  bool ok = true;
+  for (;;) {
+    ssize_t got = pread(from, chunk, sizeof chunk, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) ok = Fail(errno, reason);
+    if (got <= 0) break;
+    if (!(ok = WriteAll(to, chunk, static_cast<size_t>(got), reason))) break;
+    at += got;
+  }
+  if (ok && ftruncate(to, at) != 0) ok = Fail(errno, reason);
+  if (ok && SyncData(to) != 0) ok = Fail(errno, reason);
+  if (close(to) != 0 && errno != EINTR && ok) ok = Fail(errno, reason);
+  return ok;
+}
+
+void RemovePending(const PathChar* path, NativeHandle) { unlink(path); }
+
+std::vector<NativePath> ListDirectory(const NativePath& directory) {
+  std::vector<NativePath> names;
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return names;
+  while (dirent* entry = readdir(dir)) names.push_back(entry->d_name);
+  closedir(dir);
+  return names;
+}
+
+bool RemoveIfUnheld(const NativePath& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat opened, named;
+  // A run that writes its partial file holds it locked until it is put in place.
+  bool stale = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+               lstat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
+  bool removed = stale && unlink(path.c_str()) == 0;
+  close(fd);
+  return removed;
+}
+
+void InstallStopHandlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  for (int signalNumber : kStopSignals) {
+    struct sigaction old;
+    if (sigaction(signalNumber, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;  // ignored (nohup) or taken
+    struct sigaction stop;
+    std::memset(&stop, 0, sizeof stop);
+    stop.sa_handler = StopOnSignal;
+    sigemptyset(&stop.sa_mask);
+    for (int other : kStopSignals) sigaddset(&stop.sa_mask, other);
+    sigaction(signalNumber, &stop, nullptr);
   }
 }
+
+void WritesStart() {
+  if (openReports++ > 0) return;
+  struct sigaction old;
+  if (sigaction(SIGXFSZ, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) return;
+  // A file size limit then fails the write (EFBIG) instead of ending the run.
+  signal(SIGXFSZ, SIG_IGN);
+  fileSizeSignalIgnored = true;
+}
+
+void WritesEnd() {
+  if (--openReports > 0 || !fileSizeSignalIgnored) return;
+  signal(SIGXFSZ, SIG_DFL);
+  fileSizeSignalIgnored = false;
+}
+
+}  // namespace native

@@ -4,18 +4,11 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/output_file.h"
 
 namespace {
-
-// The names of the report files that were created and not yet committed,
-// for the exit and the console's Ctrl+C handler: fixed buffers, so that the
-// handler, which runs on a thread of its own, touches no heap.
-constexpr int kPendingSlots = 4;
-constexpr size_t kPendingPathSize = 4352;
-wchar_t pendingPaths[kPendingSlots][kPendingPathSize];
-volatile LONG pendingUsed[kPendingSlots];
 
 // Ctrl+C, Ctrl+Break, a closed console window, a logoff or a shutdown: the
 // report file is removed, then the system ends the program as it would
@@ -23,24 +16,6 @@ volatile LONG pendingUsed[kPendingSlots];
 BOOL WINAPI StopOnConsoleEvent(DWORD) {
   RemoveUncommittedReports();
   return FALSE;
-}
-
-int RememberPending(const std::wstring& path) {
-  if (path.size() >= kPendingPathSize) return -1;
-  static bool installed = false;
-  if (!installed) installed = SetConsoleCtrlHandler(StopOnConsoleEvent, TRUE) != 0;
-  for (int slot = 0; slot < kPendingSlots; ++slot) {
-    if (pendingUsed[slot]) continue;
-    path.copy(pendingPaths[slot], path.size());
-    pendingPaths[slot][path.size()] = L'\0';
-    InterlockedExchange(&pendingUsed[slot], 1);
-    return slot;
-  }
-  return -1;
-}
-
-void ForgetPending(int slot) {
-  if (slot >= 0) InterlockedExchange(&pendingUsed[slot], 0);
 }
 
 // The system's text for `error`, without its line end.
@@ -145,86 +120,19 @@ std::wstring LeafOf(const std::wstring& path) {
   return at == std::wstring::npos ? path : path.substr(at + 1);
 }
 
-bool WriteAll(HANDLE handle, const char* bytes, size_t size) {
-  while (size > 0) {
-    DWORD chunk = size > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(size);
-    DWORD put = 0;
-    if (!WriteFile(handle, bytes, chunk, &put, nullptr) || put == 0) return false;
-    bytes += put;
-    size -= put;
-  }
-  return true;
+bool Fail(DWORD error, std::string* reason) {
+  *reason = ErrorText(error);
+  return false;
 }
 
-class WindowsReportFile : public OutputFile {
- public:
-  // `partial`: the new file beside the old report, moved to `final` on
-  // Commit; empty when the report is written in place.
-  WindowsReportFile(HANDLE handle, bool disk, std::wstring partial, std::wstring final, int slot)
-      : handle_(handle), disk_(disk), partial_(std::move(partial)), final_(std::move(final)), slot_(slot) {
-    buffer_.reserve(kBufferSize);
-  }
+CreatedOutput Created(ReportTarget target) {
+  CreatedOutput result;
+  result.outcome = CreatedOutput::kCreated;
+  result.file = NewReportFile(std::move(target));
+  return result;
+}
 
-  ~WindowsReportFile() override {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    Discard();
-  }
-
-  void Write(const char* bytes, size_t size) override {
-    if (handle_ == INVALID_HANDLE_VALUE || failed_) return;
-    if (buffer_.size() + size > kBufferSize) {
-      Flush();
-      if (failed_) return;  // nothing after a gap
-      if (size >= kBufferSize) {
-        if (!WriteAll(handle_, bytes, size)) failed_ = true;
-        return;
-      }
-    }
-    buffer_.append(bytes, size);
-  }
-
-  bool Commit() override {
-    if (handle_ == INVALID_HANDLE_VALUE) return false;
-    Flush();
-    bool ok = !failed_;
-    if (ok && disk_ && !FlushFileBuffers(handle_)) ok = false;
-    if (!CloseHandle(handle_)) ok = false;
-    handle_ = INVALID_HANDLE_VALUE;
-    if (ok && !partial_.empty()) {
-      if (!MoveFileExW(partial_.c_str(), final_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        ok = false;
-      } else {
-        partial_.clear();
-      }
-    }
-    Discard();
-    return ok;
-  }
-
- private:
-  static constexpr size_t kBufferSize = size_t{64} << 10;
-
-  void Flush() {
-    if (!buffer_.empty() && !failed_ && !WriteAll(handle_, buffer_.data(), buffer_.size())) failed_ = true;
-    buffer_.clear();
-  }
-
-  // Removes the new file when it did not take the old report's place.
-  void Discard() {
-    ForgetPending(slot_);
-    slot_ = -1;
-    if (!partial_.empty()) DeleteFileW(partial_.c_str());
-    partial_.clear();
-  }
-
-  HANDLE handle_;
-  bool disk_;
-  std::wstring partial_;
-  std::wstring final_;
-  int slot_;
-  bool failed_ = false;
-  std::string buffer_;
-};
+HANDLE AsHandle(NativeHandle handle) { return reinterpret_cast<HANDLE>(handle); }
 
 // Opens the report where it is, as a C library's "w" would, except that an
 // existing file is emptied only once it is known to be none of `keep`.
@@ -234,7 +142,7 @@ CreatedOutput WriteInPlace(const std::wstring& name, const ProtectedFiles& keep)
   if (handle == INVALID_HANDLE_VALUE) return Failure(GetLastError());
   bool disk = GetFileType(handle) == FILE_TYPE_DISK;
   BY_HANDLE_FILE_INFORMATION info;
-  if (disk && WouldTouchProtected(IdentityOfHandle(handle, &info), FileIdentity{}, "", keep)) {
+  if (disk && WouldTouchProtected(IdentityOfHandle(handle, &info), keep)) {
     CloseHandle(handle);
     return Refused();
   }
@@ -243,10 +151,11 @@ CreatedOutput WriteInPlace(const std::wstring& name, const ProtectedFiles& keep)
     CloseHandle(handle);
     return Failure(error);
   }
-  CreatedOutput result;
-  result.outcome = CreatedOutput::kCreated;
-  result.file = std::make_unique<WindowsReportFile>(handle, disk, L"", name, -1);
-  return result;
+  ReportTarget target;
+  target.handle = reinterpret_cast<NativeHandle>(handle);
+  target.final = name;
+  target.sync = disk;
+  return Created(std::move(target));
 }
 
 // A name no other program can have chosen, beside `leaf` in `directory`.
@@ -257,75 +166,197 @@ std::wstring PartialName(const std::wstring& directory, const std::wstring& leaf
   wchar_t suffix[20];
   wsprintfW(suffix, L"%08x%08x", random[0], random[1]);
   std::wstring separator = !directory.empty() && (directory.back() == L'\\' || directory.back() == L'/') ? L"" : L"\\";
-  return directory + separator + L"." + leaf.substr(0, 200) + L".quorix-" + suffix;
+  return directory + separator + PartialPrefix(leaf) + suffix;
+}
+
+// Where the report `name` lies: its final path with links followed, the
+// directory and the name in it, and whether a file is there now.
+struct Resolved {
+  std::wstring final;
+  std::wstring directory;
+  std::wstring leaf;
+};
+
+Resolved Resolve(const std::wstring& wide, HANDLE existing) {
+  Resolved where;
+  if (existing != INVALID_HANDLE_VALUE && GetFileType(existing) == FILE_TYPE_DISK) where.final = FinalPath(existing);
+  if (where.final.empty()) where.final = FullPath(wide);
+  where.directory = DirectoryOf(where.final);
+  where.leaf = LeafOf(where.final);
+  return where;
 }
 
 }  // namespace
 
 CreatedOutput CreateReportFile(const char* name, const ProtectedFiles& keep) {
   std::wstring wide = Wide(name);
-  std::wstring final;
   BY_HANDLE_FILE_INFORMATION info{};
   FileIdentity identity;
   HANDLE existing = OpenForQuery(wide);
+  Resolved where;
   if (existing != INVALID_HANDLE_VALUE) {
     bool disk = GetFileType(existing) == FILE_TYPE_DISK;
     identity = IdentityOfHandle(existing, &info);
-    if (disk) final = FinalPath(existing);
+    where = Resolve(wide, existing);
     CloseHandle(existing);
     // A device, a pipe or a console is written as it is.
     if (!disk) return WriteInPlace(wide, keep);
-    if (WouldTouchProtected(identity, FileIdentity{}, "", keep)) return Refused();
+    if (WouldTouchProtected(identity, keep)) return Refused();
     if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return Failure(ERROR_ACCESS_DENIED);
     // A report that may not be written is not replaced either.
     if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) return Failure(ERROR_ACCESS_DENIED);
   } else {
     DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND) return Failure(error);
+    where = Resolve(wide, INVALID_HANDLE_VALUE);
   }
-  if (final.empty()) final = FullPath(wide);
-  std::wstring directory = DirectoryOf(final);
-  std::wstring leaf = LeafOf(final);
 
   // A name with a colon names a stream of a file: the file before the colon
   // is what it would change.
-  size_t colon = leaf.find(L':');
+  size_t colon = where.leaf.find(L':');
   if (colon != std::wstring::npos) {
-    std::wstring host = leaf.substr(0, colon);
-    std::wstring hostPath = directory + L"\\" + host;
-    if (WouldTouchProtected(IdentifyDirectory(hostPath), IdentifyDirectory(directory), Utf8(host).c_str(), keep))
-      return Refused();
+    std::wstring hostPath = where.directory + L"\\" + where.leaf.substr(0, colon);
+    if (WouldTouchProtected(IdentifyDirectory(hostPath), keep)) return Refused();
     return WriteInPlace(wide, keep);
   }
-  if (WouldTouchProtected(identity, IdentifyDirectory(directory), Utf8(leaf).c_str(), keep)) return Refused();
 
+  int stale = RemoveStalePartials(where.directory, where.leaf);
   // The new report, created exclusively under a fresh name. Others may read
-  // it, and delete it, as they may the old one.
+  // it; while it is open nobody may delete it, which is what tells other
+  // runs that it is no stale one.
   std::wstring partial;
   HANDLE handle = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
-    partial = PartialName(directory, leaf);
-    handle = CreateFileW(partial.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    partial = PartialName(where.directory, where.leaf);
+    handle = CreateFileW(partial.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
   }
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     // A directory that may not be written may still hold a report that may.
-    if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) return WriteInPlace(wide, keep);
+    if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) {
+      CreatedOutput result = WriteInPlace(wide, keep);
+      result.staleRemoved = stale;
+      return result;
+    }
     return Failure(error);
   }
-  int slot = RememberPending(partial);
-  CreatedOutput result;
-  result.outcome = CreatedOutput::kCreated;
-  result.file = std::make_unique<WindowsReportFile>(handle, true, partial, final, slot);
+  ReportTarget target;
+  target.handle = reinterpret_cast<NativeHandle>(handle);
+  target.partial = partial;
+  target.final = where.final;
+  target.slot = RememberPending(partial, target.handle);
+  target.sync = true;
+  CreatedOutput result = Created(std::move(target));
+  result.staleRemoved = stale;
   return result;
 }
 
-void RemoveUncommittedReports() {
-  for (int slot = 0; slot < kPendingSlots; ++slot) {
-    if (!pendingUsed[slot]) continue;
-    DeleteFileW(pendingPaths[slot]);
-    InterlockedExchange(&pendingUsed[slot], 0);
-  }
+OutputPlace LocateReportFile(const char* name) {
+  std::wstring wide = Wide(name);
+  HANDLE existing = OpenForQuery(wide);
+  Resolved where = Resolve(wide, existing);
+  if (existing != INVALID_HANDLE_VALUE) CloseHandle(existing);
+  OutputPlace place;
+  place.directory = IdentifyDirectory(where.directory);
+  size_t colon = where.leaf.find(L':');
+  place.leaf = Utf8(colon == std::wstring::npos ? where.leaf : where.leaf.substr(0, colon));
+  return place;
 }
+
+namespace native {
+
+bool WriteAll(NativeHandle file, const char* bytes, size_t size, std::string* reason) {
+  while (size > 0) {
+    DWORD chunk = size > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(size);
+    DWORD put = 0;
+    if (!WriteFile(AsHandle(file), bytes, chunk, &put, nullptr)) return Fail(GetLastError(), reason);
+    if (put == 0) return Fail(ERROR_WRITE_FAULT, reason);
+    bytes += put;
+    size -= put;
+  }
+  return true;
+}
+
+bool Sync(NativeHandle file, std::string* reason) {
+  return FlushFileBuffers(AsHandle(file)) || Fail(GetLastError(), reason);
+}
+
+bool Close(NativeHandle file, std::string* reason) {
+  return CloseHandle(AsHandle(file)) || Fail(GetLastError(), reason);
+}
+
+bool Replace(NativeHandle file, const NativePath&, const NativePath& final, bool* refused, std::string* reason) {
+  // Renamed through its own handle: nobody else may delete or move it.
+  size_t bytes = sizeof(FILE_RENAME_INFO) + final.size() * sizeof(wchar_t);
+  std::vector<char> buffer(bytes, 0);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->FileNameLength = static_cast<DWORD>(final.size() * sizeof(wchar_t));
+  final.copy(rename->FileName, final.size());
+  if (SetFileInformationByHandle(AsHandle(file), FileRenameInfo, rename, static_cast<DWORD>(bytes))) return true;
+  DWORD error = GetLastError();
+  *refused = error == ERROR_ACCESS_DENIED;
+  return Fail(error, reason);
+}
+
+bool CopyInPlace(NativeHandle file, const NativePath& final, std::string* reason) {
+  HANDLE to = CreateFileW(final.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (to == INVALID_HANDLE_VALUE) return Fail(GetLastError(), reason);
+  LARGE_INTEGER start{};
+  bool ok = SetFilePointerEx(AsHandle(file), start, nullptr, FILE_BEGIN) || Fail(GetLastError(), reason);
+  std::vector<char> chunk(1 << 16);
+  while (ok) {
+    DWORD got = 0;
+    if (!ReadFile(AsHandle(file), chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr)) {
+      ok = Fail(GetLastError(), reason);
+      break;
+    }
+    if (got == 0) break;
+    ok = WriteAll(reinterpret_cast<NativeHandle>(to), chunk.data(), got, reason);
+  }
+  if (ok && !SetEndOfFile(to)) ok = Fail(GetLastError(), reason);
+  if (ok && !FlushFileBuffers(to)) ok = Fail(GetLastError(), reason);
+  CloseHandle(to);
+  return ok;
+}
+
+void RemovePending(const PathChar* path, NativeHandle file) {
+  if (file == kNoHandle) {
+    DeleteFileW(path);
+    return;
+  }
+  // Still open, and shared with nobody for deletion: it goes as the handle
+  // is closed, at the latest when the process ends.
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  SetFileInformationByHandle(AsHandle(file), FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+std::vector<NativePath> ListDirectory(const NativePath& directory) {
+  std::vector<NativePath> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((directory + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    names.push_back(found.cFileName);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
+// A live run's partial file is open without sharing deletion: deleting it
+// fails.
+bool RemoveIfUnheld(const NativePath& path) { return DeleteFileW(path.c_str()) != 0; }
+
+void InstallStopHandlers() {
+  static bool installed = false;
+  if (!installed) installed = SetConsoleCtrlHandler(StopOnConsoleEvent, TRUE) != 0;
+}
+
+void WritesStart() {}
+void WritesEnd() {}
+
+}  // namespace native

@@ -13,6 +13,15 @@ Platform& GetPlatform() { return currentPlatform ? *currentPlatform : DefaultPla
 
 void SetPlatform(Platform* platform) { currentPlatform = platform; }
 
+OutputPlace Platform::LocateOutput(const char* name) {
+  std::string path = name;
+  size_t slash = path.rfind('/');
+  OutputPlace place;
+  place.directory = IdentifyPath(slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash).c_str());
+  place.leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+  return place;
+}
+
 void StopProgram(int status) {
   GetPlatform().ExitProgram(status);
   std::abort();  // not reached: ExitProgram does not return

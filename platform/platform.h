@@ -73,13 +73,17 @@ class OutputFile {
   virtual bool Commit() = 0;
 };
 
-// What a new report may never write, replace or hide: the files of
-// `files`, and in the directory `directory` any file named one of `names`
-// in any case of A to Z.
+// What a new report may never write or replace: the files of `files`.
 struct ProtectedFiles {
   std::vector<FileIdentity> files;
+};
+
+// Where a report would be created: the directory that would hold it and the
+// name it would have there, once every link on the way is followed. The
+// directory is not known when the system cannot tell.
+struct OutputPlace {
   FileIdentity directory;
-  std::vector<std::string> names;
+  std::string leaf;
 };
 
 struct CreatedOutput {
@@ -87,6 +91,9 @@ struct CreatedOutput {
   Outcome outcome = kFailed;
   std::unique_ptr<OutputFile> file;  // kCreated only
   std::string reason;                // kFailed: the system's text
+  // kCreated: the partial files of runs that stopped before they completed
+  // this report, removed from beside it as it was created.
+  int staleRemoved = 0;
 };
 
 // BIOS video segments of the text screen memory.
@@ -119,6 +126,17 @@ class Platform {
   // A report that would write, replace or hide one of `keep` is refused
   // (kProtected) before anything is created or changed.
   virtual CreatedOutput CreateOutput(const char* name, const ProtectedFiles& keep) = 0;
+  // Where CreateOutput(name) would put the report. This form splits the
+  // name at its last "/" and follows no link.
+  virtual OutputPlace LocateOutput(const char* name);
+  // The system's reason ("No space left on device") why the latest report
+  // could not be written or put in place; empty when none failed or the
+  // system gave none.
+  virtual std::string LastReportError() { return ""; }
+  // The system's reason ("Too many open files") why the latest OpenShared
+  // or OpenSharedForReading failed on a file that is there; empty after a
+  // success, for a missing file and for one that is no regular file.
+  virtual std::string LastOpenError() { return ""; }
   // True when the path exists, as a file or as a directory.
   virtual bool PathExists(const char* path) = 0;
 

@@ -1,5 +1,6 @@
 // The real platform on POSIX systems.
 #include <dirent.h>
+#include <strings.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -86,7 +87,9 @@ class PosixSharedFile : public SharedFile {
 };
 
 // The entry of `name`'s directory whose name equals `name`'s last component
-// but for the case of a to z; the lowest such entry when there are several.
+// but for the case of a to z, as the system's own comparison in the C locale
+// (which the program never leaves) tells; the lowest such entry when there
+// are several.
 std::string FindIgnoringCase(const char* name) {
   std::string path(name);
   size_t slash = path.rfind('/');
@@ -96,7 +99,7 @@ std::string FindIgnoringCase(const char* name) {
   DIR* dir = opendir(directory.c_str());
   if (dir == nullptr) return found;
   while (dirent* entry = readdir(dir)) {
-    if (SameNameIgnoringCase(entry->d_name, leaf.c_str()) && (found.empty() || entry->d_name < found))
+    if (strcasecmp(entry->d_name, leaf.c_str()) == 0 && (found.empty() || entry->d_name < found))
       found = entry->d_name;
   }
   closedir(dir);
@@ -127,28 +130,37 @@ int OpenRegular(const char* name, int access) {
   return fd;
 }
 
-std::unique_ptr<SharedFile> OpenBaseFile(const char* name, int access) {
+// `*reason`: the system's text for a failure other than a missing file or
+// one that is no regular file.
+std::unique_ptr<SharedFile> OpenBaseFile(const char* name, int access, std::string* reason) {
   // A plain open takes no lock, so the BBS may go on reading and writing.
   int fd = OpenRegular(name, access);
   if (fd < 0 && errno == ENOENT) {
     std::string other = FindIgnoringCase(name);
     if (!other.empty()) fd = OpenRegular(other.c_str(), access);
   }
+  reason->clear();
+  if (fd < 0 && errno != ENOENT && errno != EINVAL) *reason = std::strerror(errno);
   if (fd < 0) return nullptr;
   return std::make_unique<PosixSharedFile>(fd);
 }
 
 class PosixPlatform : public NativePlatform {
   static constexpr size_t kHugePage = size_t{1} << 21;
+  std::string openError_;
 
  public:
   ~PosixPlatform() override { GiveBackMemory(); }
 
-  std::unique_ptr<SharedFile> OpenShared(const char* name) override { return OpenBaseFile(name, O_RDWR); }
+  std::unique_ptr<SharedFile> OpenShared(const char* name) override {
+    return OpenBaseFile(name, O_RDWR, &openError_);
+  }
 
   std::unique_ptr<SharedFile> OpenSharedForReading(const char* name) override {
-    return OpenBaseFile(name, O_RDONLY);
+    return OpenBaseFile(name, O_RDONLY, &openError_);
   }
+
+  std::string LastOpenError() override { return openError_; }
 
   FileIdentity IdentifyPath(const char* path) override {
     struct stat info;

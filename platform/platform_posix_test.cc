@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/output_file.h"
 #include "platform/platform.h"
 #include "platform/text_stream.h"
 
@@ -16,6 +17,29 @@ TEST(TextStream, ReportsAFailedWrite) {
   TextStream full(DefaultPlatform().CreateOutput("/dev/full", ProtectedFiles{}).file);
   full.Write(std::string(100000, 'x').c_str());
   EXPECT_FALSE(full.Close());
+  EXPECT_EQ("No space left on device", DefaultPlatform().LastReportError());
+}
+
+// Only the partial files of this very report are taken for stale ones.
+TEST(OutputFile, KnowsThePartialFilesOfItsReport) {
+  const std::string longLeaf(250, 'n');
+  const struct {
+    std::string entry;
+    bool partial;
+  } cases[] = {
+      {".r.txt.quorix-AbC123", true},
+      {".r.txt.quorix-AbC12", false},     // a suffix too short
+      {".r.txt.quorix-AbC1234", false},   // or too long
+      {".r.txt.quorix-AbC.23", false},    // not letters and digits
+      {".R.TXT.quorix-AbC123", false},    // another report, in its case
+      {"r.txt.quorix-AbC123", false},     // no leading dot
+      {".rr.txt.quorix-AbC123", false},   // a longer name
+      {"." + longLeaf.substr(0, 200) + ".quorix-AbC123", true},  // cut as it was made
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    EXPECT_EQ(c.partial, IsPartialName(c.entry, c.entry.size() > 100 ? longLeaf : "r.txt"));
+  }
 }
 
 // Started with standard output closed, or input and output: once the

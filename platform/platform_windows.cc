@@ -110,8 +110,15 @@ class WindowsSharedFile : public SharedFile {
 // names without regard to case by itself. Only a file on a disk opens:
 // a device ("NUL", "COM1") fails as a missing file does, and so does a
 // directory, which the C runtime does not open.
-std::unique_ptr<SharedFile> OpenBaseFile(const char* name, const char* mode) {
+// `*reason`: the system's text for a failure other than a missing file or
+// one that is no regular file.
+std::unique_ptr<SharedFile> OpenBaseFile(const char* name, const char* mode, std::string* reason) {
+  reason->clear();
+  errno = 0;
   std::FILE* file = _fsopen(name, mode, _SH_DENYNO);
+  DWORD attributes = GetFileAttributesA(name);
+  bool directory = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  if (file == nullptr && errno != 0 && errno != ENOENT && !directory) *reason = std::strerror(errno);
   if (file == nullptr) return nullptr;
   HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
   if (GetFileType(handle) != FILE_TYPE_DISK) {
@@ -144,6 +151,8 @@ void ClaimStream(DWORD which, int fd, bool input) {
 }
 
 class WindowsPlatform : public NativePlatform {
+  std::string openError_;
+
  public:
   WindowsPlatform() {
     // Console text goes out as the program wrote it, "\n" as a bare line
@@ -152,11 +161,15 @@ class WindowsPlatform : public NativePlatform {
   }
   ~WindowsPlatform() override { GiveBackMemory(); }
 
-  std::unique_ptr<SharedFile> OpenShared(const char* name) override { return OpenBaseFile(name, "r+b"); }
+  std::unique_ptr<SharedFile> OpenShared(const char* name) override {
+    return OpenBaseFile(name, "r+b", &openError_);
+  }
 
   std::unique_ptr<SharedFile> OpenSharedForReading(const char* name) override {
-    return OpenBaseFile(name, "rb");
+    return OpenBaseFile(name, "rb", &openError_);
   }
+
+  std::string LastOpenError() override { return openError_; }
 
   FileIdentity IdentifyPath(const char* path) override {
     // Backup semantics open directories too; no access is asked for.

@@ -83,8 +83,9 @@ ReportDescription DescribeReport(const RunOptions& options) {
 
 // The report file, or the run's end with its reason.
 std::unique_ptr<OutputFile> CreateReport(const char* reportName) {
-  CreatedOutput created = GetPlatform().CreateOutput(reportName, BaseFilesToProtect());
-  if (created.outcome == CreatedOutput::kProtected) {
+  bool hides = ReportWouldHideBaseFile(reportName);
+  CreatedOutput created = hides ? CreatedOutput{} : GetPlatform().CreateOutput(reportName, BaseFilesToProtect());
+  if (hides || created.outcome == CreatedOutput::kProtected) {
     ConsolePrint("Error - The report file %s is a file of the message base\n", reportName);
     StopProgram(2);
   }
@@ -98,7 +99,9 @@ std::unique_ptr<OutputFile> CreateReport(const char* reportName) {
 // Completes the report, or ends the run when it could not be written.
 void FinishReport(bool written, const char* reportName) {
   if (!written) {
-    ConsolePrint("Error - Could not write the report file %s\n", reportName);
+    std::string reason = GetPlatform().LastReportError();
+    ConsolePrint("Error - Could not write the report file %s%s%s\n", reportName, reason.empty() ? "" : ": ",
+                 reason.c_str());
     CloseMessageBase();
     StopProgram(2);
   }

@@ -17,50 +17,11 @@
 #include <thread>
 
 #include "run/header_scan.h"
-#include "tests/end_to_end.h"
+#include "tests/end_to_end_posix.h"
 
 namespace {
 
 const std::string kRule = " ======================================================================\r\n";
-
-// Runs the program as a user without the right to override file
-// permissions (root keeps every other right), so that mode bits hold.
-const std::vector<std::string> kWithoutOverride = {"setpriv", "--inh-caps=-dac_override",
-                                                   "--bounding-set=-dac_override"};
-
-class PosixEndToEnd : public EndToEnd {
- protected:
-  // True when permissions hold for a run under kWithoutOverride here.
-  bool PermissionsHold() {
-    Spit(dir / "probe.txt", "");
-    fs::permissions(dir / "probe.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    ProcessOptions options;
-    options.prefix = kWithoutOverride;
-    ProcessResult probe = RunProcess(dir.string(), "", "sh", {"-c", "test -w probe.txt"}, options);
-    fs::remove(dir / "probe.txt");
-    return probe.status == 1;
-  }
-
-  // Options that load tests/read_fault.cc into the program with `settings`.
-  static ProcessOptions WithReadFaults(std::vector<std::string> settings) {
-    ProcessOptions options;
-    options.environment = std::move(settings);
-    options.environment.push_back(std::string("LD_PRELOAD=") + QUORIX_READ_FAULT);
-    // The sanitizers' runtime need not come first for this library.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    options.environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0");
-    return options;
-  }
-
-  static void MakeReadOnly(const fs::path& path) {
-    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  }
-
-  static mode_t ModeOf(const fs::path& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
-  }
-};
 
 TEST_F(PosixEndToEnd, ASymbolicLinkToAFileOfTheBaseIsRefused) {
   fs::create_symlink("MSGINFO.BBS", dir / "link.txt");
@@ -243,50 +204,14 @@ TEST_F(PosixEndToEnd, AFullDiskKeepsTheOldReport) {
   ProcessResult result = Run({"2", "r.txt"}, options);
   EXPECT_EQ(2, result.status);
   EXPECT_EQ(kBanner + Searching(2) + kFrames[0] + "5 Messages Read in # seconds.\n" +
-                "Error - Could not write the report file r.txt\n",
+                "Error - Could not write the report file r.txt: File too large\n",
             WithoutSeconds(result.output));
   EXPECT_EQ("last night's report", Slurp(dir / "r.txt"));
 }
 
-// A run stopped from outside while its report is unfinished. The run is
-// held there: its console is a pipe with room for the banner only, so it
-// waits to write the next line with the new report's file created.
-class InterruptedRun : public PosixEndToEnd {
- protected:
-  // Starts the run and returns once its unfinished report exists; the pipe's
-  // reading end is in *reader.
-  pid_t StartHeldRun(int* reader) {
-    int pipeEnds[2];
-    EXPECT_EQ(0, pipe(pipeEnds));
-    fcntl(pipeEnds[1], F_SETPIPE_SZ, 4096);
-    int room = fcntl(pipeEnds[1], F_GETPIPE_SZ);
-    std::string filler(static_cast<size_t>(room) - kBanner.size(), 'x');
-    EXPECT_EQ(static_cast<ssize_t>(filler.size()), write(pipeEnds[1], filler.data(), filler.size()));
-    std::vector<std::string> words;
-    if (!std::string(QUORIX_RUNNER).empty()) words.push_back(QUORIX_RUNNER);
-    words.insert(words.end(), {QUORIX_PROGRAM, "2", (dir / "r.txt").string()});
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    pid_t child = -1;
-    EXPECT_EQ(0, posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ));
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    *reader = pipeEnds[0];
-    for (int i = 0; i < 20000 && Partials(dir).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(1u, Partials(dir).size()) << "the run never created its report";
-    return child;
-  }
-};
-
 TEST_F(InterruptedRun, ASignalKeepsTheOldReportAndRemovesTheNewOne) {
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                           SIGXCPU}) {
     SCOPED_TRACE(signalNumber);
     Spit(dir / "r.txt", "last night's report");
     int reader = -1;

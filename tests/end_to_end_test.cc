@@ -123,7 +123,7 @@ TEST_F(EndToEnd, AFullDiskIsReportedAsAFailure) {
   ProcessResult result = Run({"2", "/dev/full"});
   EXPECT_EQ(2, result.status);
   EXPECT_EQ(kBanner + Searching(2) + kFrames[0] + "5 Messages Read in # seconds.\n" +
-                "Error - Could not write the report file /dev/full\n",
+                "Error - Could not write the report file /dev/full: No space left on device\n",
             WithoutSeconds(result.output));
 }
 

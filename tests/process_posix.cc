@@ -59,6 +59,7 @@ ProcessResult RunProcess(const std::string& directory, const std::string& runner
     if (in > 2) close(in);
     close(out);
     close(err);
+    close_range(3, ~0U, 0);  // nothing of the test's own reaches the program
     if (options.closeInput) close(0);
     if (options.closeOutput) close(1);
     if (options.fileSizeLimit > 0) {

@@ -1,0 +1,154 @@
+// End-to-end cases of the ways a POSIX run can be stopped or refused while
+// it writes its report (a file size limit, a kill, a sticky directory, a
+// report that is the run's own console, a system that says no), and of
+// what each leaves behind: the old report whole, no partial file, and the
+// system's reason on the console.
+#include <sys/wait.h>
+
+#include "tests/end_to_end_posix.h"
+
+namespace {
+
+const std::string kScanned = "5 Messages Read in # seconds.\n";
+
+// Reads what a held run writes to its console until it ends; its status.
+int FinishHeldRun(pid_t child, int reader) {
+  char chunk[4096];
+  while (read(reader, chunk, sizeof chunk) > 0) {
+  }
+  close(reader);
+  int raw = 0;
+  waitpid(child, &raw, 0);
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// A file size limit with SIGXFSZ at its default, as `ulimit -f` sets it:
+// the write fails instead of the run being killed half-way.
+TEST_F(PosixEndToEnd, AFileSizeLimitFailsTheWriteAndKeepsTheOldReport) {
+  Spit(dir / "r.txt", "last night's report");
+  ProcessOptions options;
+  options.prefix = {"prlimit", "--fsize=1000:1000"};
+  ProcessResult result = Run({"2", "r.txt"}, options);
+  EXPECT_EQ(2, result.status);
+  EXPECT_EQ(kBanner + Searching(2) + kFrames[0] + kScanned +
+                "Error - Could not write the report file r.txt: File too large\n",
+            WithoutSeconds(result.output));
+  EXPECT_EQ("last night's report", Slurp(dir / "r.txt"));
+}
+
+// The file of a killed run is cleared by the next run on the same report,
+// which says so; a partial file of another report stays.
+TEST_F(InterruptedRun, TheNextRunRemovesAKilledRunsPartialFile) {
+  Spit(dir / "r.txt", "last night's report");
+  int reader = -1;
+  pid_t child = StartHeldRun(&reader);
+  kill(child, SIGKILL);
+  FinishHeldRun(child, reader);
+  ASSERT_EQ(1u, Partials(dir).size());
+  Spit(dir / ".other.txt.quorix-AbC123", "another report's");
+
+  ProcessResult result = Run({"2", (dir / "r.txt").string()});
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(kBanner + "Removed 1 stale partial report file beside " + (dir / "r.txt").string() + "\n" + Searching(2) +
+                kFrames[0] + kScanned + kDone,
+            WithoutSeconds(result.output));
+  EXPECT_EQ(std::vector<std::string>{".other.txt.quorix-AbC123"}, Partials(dir));
+  EXPECT_NE(std::string::npos, Slurp(dir / "r.txt").find("  Total Messages = 4\r\n"));
+  fs::remove(dir / ".other.txt.quorix-AbC123");
+}
+
+// Two runs on one report at once: the one that finishes first leaves the
+// other's file alone, and both complete.
+TEST_F(InterruptedRun, TwoRunsAtOnceKeepEachOthersFiles) {
+  int reader = -1;
+  pid_t held = StartHeldRun(&reader);
+  std::vector<std::string> heldFile = Partials(dir);
+
+  ProcessResult result = Run({"2", (dir / "r.txt").string()});
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(kBanner + Searching(2) + kFrames[0] + kScanned + kDone, WithoutSeconds(result.output));
+  EXPECT_EQ(heldFile, Partials(dir));
+
+  EXPECT_EQ(0, FinishHeldRun(held, reader));
+  EXPECT_NE(std::string::npos, Slurp(dir / "r.txt").find("  Total Messages = 4\r\n"));
+}
+
+// In a sticky directory a report of another owner that this user may write
+// cannot be renamed over: it is written in place, and stays its owner's.
+TEST_F(PosixEndToEnd, AReportOfAnotherOwnerInAStickyDirectoryIsWrittenInPlace) {
+  const fs::path sticky = dir / "sticky";
+  fs::create_directory(sticky);
+  fs::permissions(sticky, static_cast<fs::perms>(01777));
+  fs::permissions(dir, static_cast<fs::perms>(0755));
+  Spit(sticky / "r.txt", "last night's report");
+  ASSERT_EQ(0, chown((sticky / "r.txt").c_str(), 65534, 65534));
+  fs::permissions(sticky / "r.txt", static_cast<fs::perms>(0666));
+  ProcessOptions options;
+  options.prefix = {"setpriv", "--reuid=1000", "--regid=1000", "--clear-groups"};
+  ProcessResult probe =
+      RunProcess(dir.string(), "", "sh", {"-c", "test -r MSGHDR.BBS && test -x " QUORIX_PROGRAM}, options);
+  if (probe.status != 0) GTEST_SKIP() << "user 1000 cannot run the program here";
+
+  ProcessResult result = Run({"2", "sticky/r.txt"}, options);
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(kBanner + Searching(2) + kFrames[0] + kScanned + kDone, WithoutSeconds(result.output));
+  EXPECT_NE(std::string::npos, Slurp(sticky / "r.txt").find("  Total Messages = 4\r\n"));
+  struct stat info;
+  ASSERT_EQ(0, stat((sticky / "r.txt").c_str(), &info));
+  EXPECT_EQ(65534u, info.st_uid);
+  EXPECT_EQ(std::vector<std::string>{}, Partials(sticky));
+}
+
+// A report that is the run's own standard output or error, by name or as
+// the same file, is written through it after the console: an appended log
+// keeps its earlier lines.
+TEST_F(PosixEndToEnd, AReportThatIsTheRunsOwnStreamIsAppended) {
+  ASSERT_EQ(0, Run({"2", "plain.txt"}).status);
+  const std::string report = Slurp(dir / "plain.txt");
+  const std::string console = kBanner + Searching(2) + kFrames[0] + kScanned;
+  struct Case {
+    const char* name;
+    const char* redirect;
+    bool consoleInLog;
+  };
+  const Case cases[] = {
+      {"/dev/stdout", ">>", true},
+      {"/dev/fd/1", ">>", true},
+      {"cron.log", ">>", true},
+      {"/dev/stderr", "2>>", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Spit(dir / "cron.log", "earlier line\n");
+    ProcessOptions options;
+    options.prefix = {"sh", "-c", std::string("exec \"$@\" ") + c.redirect + " cron.log", "sh"};
+    ProcessResult result = Run({"2", c.name}, options);
+    EXPECT_EQ(0, result.status);
+    const std::string expected =
+        c.consoleInLog ? "earlier line\n" + console + report + kDone : "earlier line\n" + report;
+    EXPECT_EQ(expected, WithoutSeconds(Slurp(dir / "cron.log")));
+    if (!c.consoleInLog) {
+      EXPECT_EQ(console + kDone, WithoutSeconds(result.output));
+    }
+  }
+}
+
+// A base file that is there but cannot be opened: the classic line, then
+// the system's reason for each file that failed so.
+TEST_F(PosixEndToEnd, TooManyOpenFilesNamesTheReason) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime cannot load without descriptors of its own";
+#endif
+  ProcessOptions options;
+  options.prefix = {"prlimit", "--nofile=5:5"};  // room for MSGHDR.BBS and MSGIDX.BBS only
+  ProcessResult result = Run({"2", "r.txt"}, options);
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ(kBanner + "Error opening QBBS Files:   MSGINFO.BBS  MSGTOIDX.BBS    MSGTXT.BBS \n" +
+                "Error - Could not open the message base file MSGINFO.BBS: Too many open files\n" +
+                "Error - Could not open the message base file MSGTOIDX.BBS: Too many open files\n" +
+                "Error - Could not open the message base file MSGTXT.BBS: Too many open files\n",
+            result.output);
+  EXPECT_FALSE(fs::exists(dir / "r.txt"));
+}
+
+}  // namespace
