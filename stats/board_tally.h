@@ -12,8 +12,9 @@
 // leave them one text at a time: same nodes, texts, counts, order and
 // cursor, and their nodes are allocated in the same order, so memory runs
 // out at the same node with the same marker. From kParallelFrom headers,
-// texts or nodes on, the three lists' work runs in parallel on three
-// workers (stats/workers.h), started once for the board.
+// texts or nodes on, the three lists' work runs in parallel: on three
+// workers (stats/workers.h) started once for the board while the headers
+// are read, on this thread and two of them in the later steps.
 #ifndef STATS_BOARD_TALLY_H_
 #define STATS_BOARD_TALLY_H_
 

@@ -50,18 +50,21 @@ class Workers {
   // Waits until no worker has more than `backlog` jobs not done.
   void WaitForBacklog(size_t backlog);
   void WaitForAll() { WaitForBacklog(0); }
-  // Runs job i on worker i, all of them in parallel when `shared`, else
-  // one after another here; returns when all are done.
-  template <typename... Jobs>
-  void RunAll(bool shared, Jobs&&... jobs) {
-    static_assert(sizeof...(Jobs) <= kMost, "a job a worker");
+  // Runs `first` here and job i of `rest` on worker i + 1, all of them in
+  // parallel when `shared`, else one after another here; returns when all
+  // are done.
+  template <typename First, typename... Rest>
+  void RunAll(bool shared, First&& first, Rest&&... rest) {
+    static_assert(sizeof...(Rest) < kMost, "a job a worker");
     if (!shared) {
-      (jobs(), ...);
+      first();
+      (rest(), ...);
       return;
     }
     Start();
-    int worker = 0;
-    (HandOff(worker++, std::forward<Jobs>(jobs)), ...);
+    int worker = 1;
+    (HandOff(worker++, std::forward<Rest>(rest)), ...);
+    first();
     WaitForAll();
   }
   // Waits for every job, then ends the workers.
