@@ -237,8 +237,7 @@ void WholeRunHtml(benchmark::State& state) {
   MeasureRun(state, {"quorix", "--format", "html", "5", "/dev/null", "Bench"});
 }
 
-const char* const kInsert[3][4] = {{"<01>", "<02>", "<03>", "<04>"}, {"<05>", "<06>", "<07>", "<08>"},
-                                   {"<09>", "<10>", "<11>", "<12>"}};
+const InsertMarkers kInsert[3] = {kSubjectMarkers, kAuthorMarkers, kRecipientMarkers};
 const char* const kRank[4] = {"<16>", "<17>", "<18>", "<19>"};
 
 // The model's three lists, filled by the step-by-step walk.
@@ -256,9 +255,13 @@ void TallyWith(bool model, const Texts& texts) {
   const std::vector<std::string>* columns[3] = {&texts.subjects, &texts.authors, &texts.recipients};
   size_t sizes[3] = {kSubjectTextSize, kNameTextSize, kNameTextSize};
   if (model) {
-    for (int l = 0; l < 3; ++l) ReferenceStart(modelLists[l], (*columns[l])[0].c_str(), sizes[l], "<13>");
+    for (int l = 0; l < 3; ++l) {
+      TallyNode* node = NewTallyNode<TallyNode>((*columns[l])[0].c_str(), sizes[l], kStartMarkers[l]);
+      node->previous = node->next = node;
+      modelLists[l] = {node, node, nullptr};
+    }
     for (size_t i = 1; i < texts.subjects.size(); ++i)
-      for (int l = 0; l < 3; ++l) ReferenceTally(modelLists[l], (*columns[l])[i].c_str(), sizes[l], kInsert[l]);
+      for (int l = 0; l < 3; ++l) WalkTally(modelLists[l], (*columns[l])[i].c_str(), sizes[l], kInsert[l]);
   } else {
     ClearTallies();
     BoardTally board;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Times two programs as whole processes, side by side: runs them in turn N
+# Times two programs as whole processes: runs them in turn N
 # times (default 30) on the base in the current directory and prints the
 # median and the least milliseconds of each and the ratio of the medians,
 # second/first. The runs alternate, so that a busy machine slows both alike.

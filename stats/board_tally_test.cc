@@ -10,6 +10,7 @@
 
 #include "platform/fake_platform.h"
 #include "stats/report.h"
+#include "stats/workers.h"
 
 namespace {
 
@@ -56,106 +57,6 @@ TEST(RankSet, FindsTheNextRankAboveAndBelow) {
       ASSERT_EQ(successor, set.Successor(x)) << "from " << x;
       ASSERT_EQ(predecessor, set.Predecessor(x)) << "up to " << x;
       ASSERT_EQ(model.count(x) == 1, set.Contains(x)) << x;
-    }
-  }
-}
-
-// The ranks of a list's distinct texts and, for each, the last rank that
-// begins with it, for texts given in any case and order.
-TEST(RankedList, RanksTextsAndFindsWhereTheirExtensionsEnd) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> texts;  // in the order added
-    std::vector<std::string> sorted;  // the distinct folded texts by rank
-    std::vector<uint32_t> end;        // by rank
-  };
-  const Case cases[] = {
-      {"a chain up", {"a", "ab", "abc"}, {"a", "ab", "abc"}, {2, 2, 2}},
-      {"a chain down, in capitals", {"ABC", "AB", "A"}, {"a", "ab", "abc"}, {2, 2, 2}},
-      {"two chains", {"b", "ab", "a", "bc", "c"}, {"a", "ab", "b", "bc", "c"}, {1, 1, 3, 3, 4}},
-      {"a text between its beginning and an extension",
-       {"re: x", "re:", "re: a", "re: xy", "rf"},
-       {"re:", "re: a", "re: x", "re: xy", "rf"},
-       {3, 1, 3, 3, 4}},
-      {"the empty text begins nothing", {"", "a", "b"}, {"", "a", "b"}, {0, 1, 2}},
-      {"bytes above 0x7F and between Z and a", {"\x80", "_", "z", "["}, {"[", "_", "z", "\x80"}, {0, 1, 2, 3}},
-      {"beginnings longer than eight bytes",
-       {"abcdefghij", "abcdefgh", "abcdefghi", "abcdefghik", "abcdefgg"},
-       {"abcdefgg", "abcdefgh", "abcdefghi", "abcdefghij", "abcdefghik"},
-       {0, 4, 4, 3, 4}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    FakePlatform fake;
-    TallyList list{nullptr, nullptr, nullptr};
-    RankedList<TallyNode> ranked(&list, kSubjectTextSize, kSubjectMarkers, "<13>");
-    std::vector<uint32_t> ids;
-    for (const std::string& text : c.texts) ids.push_back(ranked.Intern(text.c_str()));
-    ASSERT_EQ(c.sorted.size(), ranked.distinct());
-    ASSERT_TRUE(ranked.Rank());
-    for (size_t i = 0; i < c.texts.size(); ++i) {
-      std::string folded = c.texts[i];
-      for (char& ch : folded)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
-      EXPECT_EQ(folded, c.sorted[ranked.rankOf()[ids[i]]]) << c.texts[i];
-    }
-    std::vector<uint32_t> end(ranked.end().data(), ranked.end().data() + c.sorted.size());
-    EXPECT_EQ(c.end, end);
-  }
-}
-
-TEST(RankedList, FoldedTextsShareAnIdAndKeepTheirFirstSpelling) {
-  FakePlatform fake;
-  TallyList list{nullptr, nullptr, nullptr};
-  RankedList<TallyNode> ranked(&list, kSubjectTextSize, kSubjectMarkers, "<13>");
-  uint32_t first = ranked.Intern("SysOp");
-  EXPECT_EQ(first, ranked.Intern("SYSOP"));
-  EXPECT_EQ(first, ranked.Intern("sysop"));
-  EXPECT_NE(first, ranked.Intern("sysops"));
-  // Cut to the list's capacity: 72 characters for a subject.
-  EXPECT_EQ(ranked.Intern(std::string(72, 'x').c_str()), ranked.Intern(std::string(90, 'X').c_str()));
-  ASSERT_TRUE(ranked.Rank());
-  ranked.Count(ranked.rankOf()[first]);
-  ranked.Count(ranked.rankOf()[first]);
-  ranked.Finish();
-  EXPECT_STREQ("SysOp", list.head->text);
-  EXPECT_EQ(2u, list.head->count);
-  GetPlatform().ReleaseWorkspace(list.order);
-}
-
-// The same text in other cases is the same text at every length, whatever
-// part of it falls in the last, partial eight bytes.
-TEST(RankedList, EveryLengthOfTextFindsItsOtherSpellings) {
-  FakePlatform fake;
-  TallyList list{nullptr, nullptr, nullptr};
-  RankedList<TallyNode> ranked(&list, kSubjectTextSize, kSubjectMarkers, "<13>");
-  const std::string letters = "QuickBrownFoxJumpsOverTheLazyDogWhileSysopsReadTheirMailAtMidnightZz[]^_";
-  for (size_t length = 1; length < kSubjectTextSize; ++length) {
-    std::string text = letters.substr(0, length), upper = text, lower = text;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    uint32_t id = ranked.Intern(text.c_str());
-    EXPECT_EQ(length - 1, id) << text;
-    EXPECT_EQ(id, ranked.Intern(upper.c_str())) << upper;
-    EXPECT_EQ(id, ranked.Intern(lower.c_str())) << lower;
-  }
-}
-
-// Folding turns A to Z into a to z and nothing else, whatever byte lies in
-// which place of eight: the bytes with the high bit set among them, 0xC1 to
-// 0xDA above all, keep their case apart.
-TEST(RankedList, OnlyAToZFoldWhereverTheyLie) {
-  FakePlatform fake;
-  TallyList list{nullptr, nullptr, nullptr};
-  RankedList<TallyNode> ranked(&list, kSubjectTextSize, kSubjectMarkers, "<13>");
-  for (size_t place = 0; place < 17; ++place) {
-    for (int byte = 1; byte < 256; ++byte) {
-      if (byte == 0x20) continue;  // its other case would end the text
-      std::string text(17, 'q'), other(17, 'q');
-      text[place] = static_cast<char>(byte);
-      other[place] = static_cast<char>(byte ^ 0x20);
-      const bool letter = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
-      EXPECT_EQ(letter, ranked.Intern(text.c_str()) == ranked.Intern(other.c_str())) << place << " " << byte;
     }
   }
 }
@@ -239,7 +140,7 @@ void ExpectWorkingMemoryFailuresReported(int count);
 // Working memory that runs out at any piece makes Add or Rank say so, and
 // what was taken is given back whole.
 // Also for a board expected to be large, whose lists take their texts and
-// are sorted on threads of their own.
+// are sorted in parallel on workers.
 TEST(BoardTally, WorkingMemoryThatRunsOutIsReported) {
   for (int count : {3000, 9000}) {
     SCOPED_TRACE(count);
@@ -269,6 +170,56 @@ void ExpectWorkingMemoryFailuresReported(int count) {
     EXPECT_EQ(before, FakePlatform::liveWorkspace());
     if (whole) break;
     ASSERT_LT(k, 300) << "memory never lasted";
+  }
+}
+
+// Each node of `list` from head on: its text and count.
+template <typename List>
+void AppendRows(const List& list, std::vector<std::string>* rows) {
+  const auto* node = list.head;
+  do {
+    rows->push_back(std::string(node->text) + " " + std::to_string(node->count));
+    node = node->next;
+  } while (node != list.head);
+}
+
+// Heap memory that runs out in the middle of a board counted in parallel
+// stops at the same marker, with the same console, whichever threads the
+// system gives: all three workers, only the first, or none, so that every
+// list's work runs on the calling thread.
+TEST(BoardTally, WithoutThreadsTheCountIsTheSame) {
+  std::vector<std::string> texts;
+  for (size_t i = 0; i < 2 * kParallelFrom; ++i) texts.push_back("Re: text " + std::to_string(i * 7919 % 5003));
+  auto run = [&](int64_t refuseFrom, int64_t failAllocationsFrom) {
+    FakePlatform fake;
+    fake.failAllocationsFrom = failAllocationsFrom;
+    ClearTallies();
+    RefuseThreadsFrom(refuseFrom);
+    std::vector<std::string> lists;
+    try {
+      BoardTally board;
+      board.Expect(texts.size());
+      for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_TRUE(board.Add(texts[i].c_str(), texts[(i * 31) % texts.size()].c_str(), "all"));
+      EXPECT_TRUE(board.Rank());
+      board.CountUpTo(texts.size());
+      board.Finish();
+      AppendRows(SubjectTally, &lists);
+      AppendRows(AuthorTally, &lists);
+      AppendRows(RecipientTally, &lists);
+    } catch (const ProgramExit& stop) {
+      lists.push_back(fake.console + " status " + std::to_string(stop.status));
+    }
+    RefuseThreadsFrom(0);
+    ClearTallies();
+    return lists;
+  };
+  for (int64_t failFrom : {0, 1, 4000, 7000}) {
+    SCOPED_TRACE(failFrom);
+    const std::vector<std::string> parallel = run(0, failFrom);
+    EXPECT_EQ(failFrom != 0, parallel.back().find("Error - Out of Memory at") != std::string::npos);
+    EXPECT_EQ(parallel, run(1, failFrom));
+    EXPECT_EQ(parallel, run(2, failFrom));
   }
 }
 

@@ -41,7 +41,7 @@ using NameTallyNode = BasicTallyNode<kNameTextSize>;
 struct TallyOrder {
   size_t size;
   void** nodes;
-  uint64_t* counts;  // the nodes' counts, side by side
+  uint64_t* counts;  // the nodes' counts, in the same order
 };
 
 // A circular, doubly linked ring, rising from head under TallyCompare.

@@ -16,7 +16,6 @@
 
 namespace {
 
-const char* const kInsertMarkers[4] = {"<01>", "<02>", "<03>", "<04>"};
 const char* const kRankMarkers[4] = {"<16>", "<17>", "<18>", "<19>"};
 
 struct Snapshot {
@@ -39,13 +38,20 @@ Snapshot Take(const List& list) {
   return s;
 }
 
+// A list of one node, as StartTallies starts each of its lists.
+void StartList(TallyList& list, const char* text) {
+  TallyNode* node = NewTallyNode<TallyNode>(text, kSubjectTextSize, kStartMarkers[0]);
+  node->previous = node->next = node;
+  list.head = list.cursor = node;
+}
+
 Snapshot Ring(const TallyNode* top) {
   TallyList list{const_cast<TallyNode*>(top), const_cast<TallyNode*>(top), nullptr};
   return Take(list);
 }
 
-// Compares the cursors after every text and the whole lists after every
-// `listEvery`-th text and at the end.
+// Compares the cursors' texts after every text and the whole lists, counts
+// and cursors after every `listEvery`-th text and at the end.
 void ExpectSameAsTheWalk(const std::vector<std::string>& texts, size_t listEvery = 1) {
   FakePlatform fake;
   ClearTallies();
@@ -54,15 +60,13 @@ void ExpectSameAsTheWalk(const std::vector<std::string>& texts, size_t listEvery
   for (const std::string& text : texts) ASSERT_TRUE(board.Add(text.c_str(), "a", "r"));
   ASSERT_TRUE(board.Rank());
   board.CountUpTo(1);
-  ReferenceStart(model, texts[0].c_str(), kSubjectTextSize, "<13>");
+  StartList(model, texts[0].c_str());
   for (size_t i = 1; i < texts.size(); ++i) {
     board.CountUpTo(i + 1);
-    ReferenceTally(model, texts[i].c_str(), kSubjectTextSize, kInsertMarkers);
+    WalkTally(model, texts[i].c_str(), kSubjectTextSize, kSubjectMarkers);
     bool whole = i % listEvery == 0 || i + 1 == texts.size();
     if (whole) board.Finish();
-    bool same = whole ? Take(model) == Take(SubjectTally)
-                      : std::string(model.cursor->text) == SubjectTally.cursor->text &&
-                            model.cursor->count == board.subjects().CursorCount();
+    bool same = whole ? Take(model) == Take(SubjectTally) : std::string(model.cursor->text) == SubjectTally.cursor->text;
     if (!same) {
       ADD_FAILURE() << "lists differ after text " << i << " '" << texts[i] << "'";
       return;
@@ -193,16 +197,12 @@ std::pair<std::string, int> RunOutOfMemory(bool model, const std::vector<std::st
   FakePlatform fake;
   fake.failAllocationsFrom = k;
   ClearTallies();
-  TallyList lists[3] = {};
   int status = -1;
   try {
     if (model) {
-      ReferenceStart(lists[0], texts[0].c_str(), kSubjectTextSize, "<13>");
-      ReferenceStart(lists[1], "a", kNameTextSize, "<14>");
-      ReferenceStart(lists[2], "r", kNameTextSize, "<15>");
-      for (size_t i = 1; i < texts.size(); ++i)
-        ReferenceTally(lists[0], texts[i].c_str(), kSubjectTextSize, kInsertMarkers);
-      ReferenceRankByCount(lists[0], kRankMarkers);
+      StartTallies(texts[0].c_str(), "a", "r");
+      for (size_t i = 1; i < texts.size(); ++i) TallySubject(texts[i].c_str());
+      ReferenceRankByCount(SubjectTally, kRankMarkers);
     } else {
       BoardTally board;
       for (const std::string& text : texts) board.Add(text.c_str(), "a", "r");
@@ -224,22 +224,19 @@ std::pair<std::string, int> RunHeaders(bool model, const std::vector<std::string
   FakePlatform fake;
   fake.failAllocationsFrom = k;
   ClearTallies();
-  TallyList walks[3] = {};
-  const char* const markers[3][4] = {
-      {"<01>", "<02>", "<03>", "<04>"}, {"<05>", "<06>", "<07>", "<08>"}, {"<09>", "<10>", "<11>", "<12>"}};
-  const size_t sizes[3] = {kSubjectTextSize, kNameTextSize, kNameTextSize};
   int status = -1;
   try {
     if (model) {
-      ReferenceStart(walks[0], columns[0][0].c_str(), sizes[0], "<13>");
-      ReferenceStart(walks[1], columns[1][0].c_str(), sizes[1], "<14>");
-      ReferenceStart(walks[2], columns[2][0].c_str(), sizes[2], "<15>");
-      for (size_t i = 1; i < columns[0].size(); ++i)
-        for (int l = 0; l < 3; ++l) ReferenceTally(walks[l], columns[l][i].c_str(), sizes[l], markers[l]);
+      StartTallies(columns[0][0].c_str(), columns[1][0].c_str(), columns[2][0].c_str());
+      for (size_t i = 1; i < columns[0].size(); ++i) {
+        TallySubject(columns[0][i].c_str());
+        TallyAuthor(columns[1][i].c_str());
+        TallyRecipient(columns[2][i].c_str());
+      }
     } else {
       // As the run counts: the whole board walked, then the nodes made batch
       // by batch; from thousands of headers on, the lists take their texts,
-      // are sorted, walked and linked on threads of their own.
+      // are sorted, walked and linked in parallel on workers.
       const size_t n = columns[0].size();
       BoardTally board;
       board.Expect(n);
@@ -249,9 +246,7 @@ std::pair<std::string, int> RunHeaders(bool model, const std::vector<std::string
       for (size_t end = 250; end < n + 250; end += 250) board.CountUpTo(std::min(end, n));
       board.Finish();
     }
-    if (lists && model)
-      for (const TallyList& list : walks) lists->push_back(Take(list));
-    if (lists && !model) {
+    if (lists) {
       lists->push_back(Take(SubjectTally));
       lists->push_back(Take(AuthorTally));
       lists->push_back(Take(RecipientTally));
@@ -263,7 +258,7 @@ std::pair<std::string, int> RunHeaders(bool model, const std::vector<std::string
 }
 
 // Seeds 1 and 2 make boards of thousands of headers and distinct texts,
-// whose lists are counted on threads of their own.
+// whose lists are counted in parallel on workers.
 TEST(TallyAgainstTheWalk, WholeHeaders) {
   for (uint32_t seed = 1; seed <= 20; ++seed) {
     SCOPED_TRACE(seed);

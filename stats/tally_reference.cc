@@ -1,15 +1,5 @@
 #include "stats/tally_reference.h"
 
-void ReferenceStart(TallyList& list, const char* text, size_t textSize, const char* marker) {
-  TallyNode* node = NewTallyNode<TallyNode>(text, textSize, marker);
-  node->previous = node->next = node;
-  list.head = list.cursor = node;
-}
-
-void ReferenceTally(TallyList& list, const char* text, size_t textSize, const char* const markers[4]) {
-  WalkTally(list, text, textSize, InsertMarkers{markers[0], markers[1], markers[2], markers[3]});
-}
-
 TallyNode* ReferenceRankByCount(const TallyList& list, const char* const markers[4]) {
   if (list.head == nullptr) return nullptr;
   TallyNode* top = NewTallyNode<TallyNode>(list.head->text, kSubjectTextSize, markers[0]);

@@ -1,8 +1,8 @@
 // Working memory of a whole board's count, taken from the platform's
 // workspace so that tests can make it run out: a growable array of plain
 // values, and storage for texts that never moves what it holds. The lists of
-// a board take their texts on threads of their own, so the platform is asked
-// for one piece at a time, whatever thread asks.
+// a board take their texts on worker threads (stats/workers.h), so the
+// platform is asked for one piece at a time, whatever thread asks.
 #ifndef STATS_WORK_MEMORY_H_
 #define STATS_WORK_MEMORY_H_
 
@@ -33,6 +33,7 @@ inline void GiveBackWorkspace(void* piece) {
 template <typename T>
 class WorkArray {
   static_assert(std::is_trivially_copyable_v<T>, "WorkArray holds plain values");
+  static_assert(alignof(T) <= 64, "workspace pieces start on a 64-byte boundary");
 
  public:
   WorkArray() = default;
@@ -44,7 +45,8 @@ class WorkArray {
   // memory is left (nothing changes then).
   bool Reserve(size_t wanted) {
     if (wanted <= capacity_) return true;
-    size_t capacity = capacity_ < 16 ? 16 : capacity_;
+    // Exactly what is wanted the first time; twice as much when growing.
+    size_t capacity = capacity_ == 0 ? (wanted < 16 ? 16 : wanted) : capacity_;
     while (capacity < wanted) capacity *= 2;
     if (capacity > static_cast<size_t>(-1) / sizeof(T)) return false;
     T* data = static_cast<T*>(TakeWorkspace(capacity * sizeof(T)));
@@ -76,6 +78,21 @@ class WorkArray {
     size_ = capacity_ = 0;
   }
 
+  // `size` values in the memory `other` holds when it holds enough bytes,
+  // which spares the first touches of fresh memory; `other` is left empty,
+  // and the values are not set. Else as Resize, and `other` stays.
+  template <typename U>
+  bool ResizeInto(WorkArray<U>& other, size_t size) {
+    if (capacity_ >= size || other.capacity_ * sizeof(U) / sizeof(T) < size) return Resize(size);
+    Release();
+    data_ = reinterpret_cast<T*>(other.data_);
+    capacity_ = other.capacity_ * sizeof(U) / sizeof(T);
+    size_ = size;
+    other.data_ = nullptr;
+    other.size_ = other.capacity_ = 0;
+    return true;
+  }
+
   void Swap(WorkArray& other) {
     std::swap(data_, other.data_);
     std::swap(size_, other.size_);
@@ -89,6 +106,8 @@ class WorkArray {
   const T& operator[](size_t i) const { return data_[i]; }
 
  private:
+  template <typename U>
+  friend class WorkArray;
   T* data_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;
