@@ -105,7 +105,7 @@ void CopyFieldText(const uint8_t* field, size_t fieldSize, char* text) {
 // console shows what a count during the reading would have: the same frames
 // before an out-of-memory stop, and a read error after the frame of the
 // batch it ended.
-uint64_t ScanHeaders(uint8_t board, const RunOptions* options, uint64_t* undated) {
+uint64_t ScanHeaders(uint8_t board, const RunOptions* options, uint64_t* undated, CountedHeaders* also) {
   uint64_t ignored = 0;
   if (undated == nullptr) undated = &ignored;
   BatchReader reader;
@@ -121,6 +121,7 @@ uint64_t ScanHeaders(uint8_t board, const RunOptions* options, uint64_t* undated
     for (size_t k = 0; k < n; ++k) {
       const uint8_t* header = HeaderBatch + k * kMessageHeaderSize;
       if (header[kHeaderBoardOffset] != board || !Counts(header, options, undated)) continue;
+      if (also != nullptr) also->Take(header);
       bool taken;
       if (stripRe) {
         CopyFieldText(header + kHeaderSubjectOffset, kSubjectFieldSize, subject);

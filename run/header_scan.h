@@ -16,6 +16,15 @@ constexpr size_t kHeaderBatchRecords = 250;
 // base holds, is read as the capacity, so the copy stays within the field.
 void CopyFieldText(const uint8_t* field, size_t fieldSize, char* text);
 
+// What else takes the headers a scan counts: the figures of the optional
+// sections, which read more of a header than its three texts.
+class CountedHeaders {
+ public:
+  virtual ~CountedHeaders() = default;
+  // One counted header, as the 187 bytes of its record, in the base's order.
+  virtual void Take(const uint8_t* header) = 0;
+};
+
 // Reads MSGHDR.BBS through MessageBase from its first record to the last
 // whole one it holds when the scan starts, printing one progress frame per
 // batch that brought a record. Counts the texts of every header whose board
@@ -31,8 +40,10 @@ void CopyFieldText(const uint8_t* field, size_t fieldSize, char* text);
 // taken (--skip-deleted, --since, --until), with their reply prefixes
 // removed under --strip-re; `*undated` (when given) gains one for each
 // header of the board left out under a period for want of a readable date.
+// Each header counted is also handed to `also`, when given, as it is read.
 // REQUIRES: MessageBase open; the tally lists empty.
-uint64_t ScanHeaders(uint8_t board, const RunOptions* options = nullptr, uint64_t* undated = nullptr);
+uint64_t ScanHeaders(uint8_t board, const RunOptions* options = nullptr, uint64_t* undated = nullptr,
+                     CountedHeaders* also = nullptr);
 
 // What the base holds of one board.
 struct BoardSummary {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "msgbase/base_builder.h"
 #include "msgbase/message_base.h"
@@ -258,6 +259,45 @@ TEST_F(HeaderScanTest, ReadsTheHeadersPresentWhenTheScanStarts) {
   EXPECT_EQ(300u, Scan(Headers(600, 1), 1));
   EXPECT_EQ(300u, SubjectTally.head->count);
   fake.beforeSharedRead = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// Keeps the subject of each header it is handed.
+class SubjectsTaken : public CountedHeaders {
+ public:
+  void Take(const uint8_t* header) override {
+    char subject[kSubjectFieldSize];
+    CopyFieldText(header + kHeaderSubjectOffset, kSubjectFieldSize, subject);
+    subjects.push_back(subject);
+  }
+  std::vector<std::string> subjects;
+};
+
+TEST_F(HeaderScanTest, HandsEachCountedHeaderOnInOrder) {
+  std::string headers;
+  MessageDraft message;
+  const struct {
+    int board;
+    uint8_t attribute;
+    const char* subject;
+  } drafts[] = {{3, 0, "one"}, {4, 0, "other board"}, {3, kDeletedAttribute, "deleted"}, {3, 0, "two"}};
+  for (const auto& d : drafts) {
+    message.board = d.board;
+    message.attribute = d.attribute;
+    message.subject = d.subject;
+    headers += MakeHeader(message, 1, 0, 0);
+  }
+  for (const char* name : kBaseFileNames) fake.files[name] = "";
+  fake.files["MSGHDR.BBS"] = headers;
+  ASSERT_EQ(1, OpenBaseFiles());
+  RunOptions options;
+  options.skipDeleted = true;
+  SubjectsTaken taken;
+  EXPECT_EQ(4u, ScanHeaders(3, &options, nullptr, &taken));
+  EXPECT_EQ((std::vector<std::string>{"one", "two"}), taken.subjects);
 }
 
 }  // namespace
