@@ -135,6 +135,48 @@ uint64_t Hash(const uint8_t* data, size_t size) {
   return h;
 }
 
+// The run's arguments and the status they must end with, from the
+// description's first four bytes.
+void SetArguments(const uint8_t* d, LargeBase* base) {
+  const uint8_t board = d[0];
+  const bool skipDeleted = d[1] & 2, stripRe = d[1] & 4, since = d[1] & 16, until = d[1] & 32;
+  base->boards = d[1] & 64;
+  base->utf8 = d[1] & 8;
+  if (d[1] & 1) base->top = d[3];
+  base->period = since || until;
+  base->format = static_cast<LargeBaseFormat>(d[2] & 3);
+
+  static const char* const kFormatNames[] = {"text", "csv", "json", "html"};
+  std::vector<std::string>& args = base->args;
+  if (base->top) args.insert(args.end(), {"--top", std::to_string(*base->top)});
+  if (skipDeleted) args.push_back("--skip-deleted");
+  if (stripRe) args.push_back("--strip-re");
+  if (base->utf8) args.push_back("--utf8");
+  if (since) args.insert(args.end(), {"--since", "1995-06-15"});
+  if (until) args.insert(args.end(), {"--until", "2005-03-31"});
+  if (base->boards) args.push_back("--boards");
+  if (base->format != LargeBaseFormat::kText) args.insert(args.end(), {"--format", kFormatNames[d[2] & 3]});
+  if (!base->boards) args.push_back(std::to_string(board));
+  args.push_back(kFakeReportName);
+  bool named = false;
+  const std::string name = FuzzBoardName(static_cast<uint8_t>(d[2] >> 2), &named);
+  if (named && !base->boards) args.push_back(name);
+  const bool refused = base->top == uint64_t{0} || (base->utf8 && base->format != LargeBaseFormat::kText) ||
+                       (base->boards && (base->top || stripRe));
+  base->status = refused ? 3 : !base->boards && board == 0 ? 2 : 0;
+}
+
+// The folded form of each text, as a field written whole holds it.
+std::vector<std::string> FoldedTexts(const std::vector<Text>& texts, size_t fieldSize) {
+  std::vector<std::string> folded;
+  for (const Text& text : texts) {
+    uint8_t field[kSubjectFieldSize] = {static_cast<uint8_t>(text.size())};
+    std::memcpy(field + 1, text.data(), text.size());
+    folded.push_back(FoldedText(field, fieldSize));
+  }
+  return folded;
+}
+
 }  // namespace
 
 LargeBase ExpandLargeBase(const uint8_t* data, size_t size) {
@@ -145,32 +187,9 @@ LargeBase ExpandLargeBase(const uint8_t* data, size_t size) {
                                              size - kLargeBaseDescriptionSize)
                                : std::string();
   LargeBase base;
+  SetArguments(d, &base);
   const uint8_t board = d[0];
   const bool skipDeleted = d[1] & 2, stripRe = d[1] & 4, since = d[1] & 16, until = d[1] & 32;
-  base.boards = d[1] & 64;
-  base.utf8 = d[1] & 8;
-  if (d[1] & 1) base.top = d[3];
-  base.period = since || until;
-  base.format = static_cast<LargeBaseFormat>(d[2] & 3);
-
-  // The arguments, and the status they must end with.
-  static const char* const kFormatNames[] = {"text", "csv", "json", "html"};
-  if (base.top) base.args.insert(base.args.end(), {"--top", std::to_string(*base.top)});
-  if (skipDeleted) base.args.push_back("--skip-deleted");
-  if (stripRe) base.args.push_back("--strip-re");
-  if (base.utf8) base.args.push_back("--utf8");
-  if (since) base.args.insert(base.args.end(), {"--since", "1995-06-15"});
-  if (until) base.args.insert(base.args.end(), {"--until", "2005-03-31"});
-  if (base.boards) base.args.push_back("--boards");
-  if (base.format != LargeBaseFormat::kText) base.args.insert(base.args.end(), {"--format", kFormatNames[d[2] & 3]});
-  if (!base.boards) base.args.push_back(std::to_string(board));
-  base.args.push_back(kFakeReportName);
-  bool named = false;
-  const std::string name = FuzzBoardName(static_cast<uint8_t>(d[2] >> 2), &named);
-  if (named && !base.boards) base.args.push_back(name);
-  const bool refused = base.top == uint64_t{0} || (base.utf8 && base.format != LargeBaseFormat::kText) ||
-                       (base.boards && (base.top || stripRe));
-  base.status = refused ? 3 : !base.boards && board == 0 ? 2 : 0;
 
   Random random(Hash(data, size) ^ (d[18] | d[19] << 8));
   const size_t count = (d[4] | d[5] << 8 | d[6] << 16) % (kLargeBaseMostHeaders + 1);
@@ -189,16 +208,11 @@ LargeBase ExpandLargeBase(const uint8_t* data, size_t size) {
   // The folded texts of the board's counted headers: those of fields written
   // whole are known by their index, the damaged ones are read back.
   const std::vector<Text>* lists[3] = {&subjects, &authors, &recipients};
-  std::vector<std::string> folded[3];
+  const std::vector<std::string> folded[3] = {FoldedTexts(subjects, kSubjectFieldSize),
+                                              FoldedTexts(authors, kNameFieldSize),
+                                              FoldedTexts(recipients, kNameFieldSize)};
   std::vector<bool> used[3];
-  for (int f = 0; f < 3; ++f) {
-    used[f].assign(lists[f]->size(), false);
-    for (const Text& text : *lists[f]) {
-      uint8_t field[kSubjectFieldSize] = {static_cast<uint8_t>(text.size())};
-      std::memcpy(field + 1, text.data(), text.size());
-      folded[f].push_back(FoldedText(field, f == 0 ? kSubjectFieldSize : kNameFieldSize));
-    }
-  }
+  for (int f = 0; f < 3; ++f) used[f].assign(lists[f]->size(), false);
   std::unordered_set<std::string> seen[3];
   base.headers.assign(count * kMessageHeaderSize, '\0');
   for (size_t h = 0; h < count; ++h) {
