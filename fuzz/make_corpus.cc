@@ -1,13 +1,16 @@
-// Writes the seed corpus of the statistics run fuzz target: small message
-// headers files, each behind the board byte and the board name control byte
-// (see statistics_run_check.h).
+// Writes the seed corpora of the fuzz targets: for the statistics run, small
+// message headers files, each behind the board byte and the board name
+// control byte (see statistics_run_check.h); for the large base target,
+// descriptions of large bases (see large_base.h).
 //
-//   make_corpus <directory>      (the committed seeds: fuzz/corpus/statistics_run)
+//   make_corpus <directory> [<directory>]
+//     the committed seeds: fuzz/corpus/statistics_run [fuzz/corpus/large_base]
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "fuzz/large_base.h"
 #include "msgbase/base_builder.h"
 #include "msgbase/records.h"
 
@@ -72,18 +75,97 @@ bool Write(const std::string& directory, const std::string& name, const std::str
   return std::fclose(file) == 0 && ok;
 }
 
+struct Seed {
+  const char* name;
+  std::string bytes;
+};
+
+bool WriteAll(const std::string& dir, const std::vector<Seed>& seeds) {
+  for (const Seed& seed : seeds) {
+    if (!Write(dir, seed.name, seed.bytes)) {
+      std::fprintf(stderr, "make_corpus: cannot write %s/%s\n", dir.c_str(), seed.name);
+      return false;
+    }
+  }
+  std::printf("%zu seeds written to %s\n", seeds.size(), dir.c_str());
+  return true;
+}
+
+// Option bits and format values of a large base description.
+constexpr uint8_t kTop = 1, kSkipDeleted = 2, kStripRe = 4, kUtf8Option = 8, kSince = 16, kUntil = 32, kBoards = 64;
+constexpr uint8_t kCsv = 1, kJson = 2, kHtml = 3;
+
+// The descriptions of large bases: each format and option, the counts where
+// the lists' work is shared out on threads (4,096 headers, 8,192 texts,
+// 4,096 nodes) and the chunks' edges (2,048 headers), refusals.
+std::vector<Seed> LargeBaseSeeds() {
+  auto seed = [](const char* name, auto set) {
+    LargeBaseDescription d;
+    set(d);
+    return Seed{name, d.Bytes()};
+  };
+  const std::string replies = "Re: Hello RE: Modem re[2]: For sale Re^3: Help  re:re: Mail ";
+  const std::string highBytes = "J\x81rgen \x8E\x99\x9A caf\x82 \xE4rger \xFF\xFE\xB0 na\xEFve ";
+  using D = LargeBaseDescription;
+  return {
+      seed("empty-base", [](D& d) { d.headers = 0; }),
+      seed("one-text-each", [](D& d) { d.subjects = 0, d.names = 0, d.longer = 0; }),
+      seed("below-threads", [](D& d) { d.headers = 300; }),
+      seed("board-headers-4095", [](D& d) { d.headers = 4095, d.otherBoards = 0; }),
+      seed("board-headers-4096", [](D& d) { d.headers = 4096, d.otherBoards = 0; }),
+      seed("board-headers-6144", [](D& d) { d.headers = 6144, d.otherBoards = 0; }),
+      seed("board-headers-6145", [](D& d) { d.headers = 6145, d.otherBoards = 0, d.seed = 2; }),
+      seed("text-classic-20000", [](D& d) { d.headers = 20000, d.share = 230, d.subjects = 200, d.names = 31; }),
+      seed("many-distinct-texts", [](D& d) {
+        d.headers = 60000, d.share = 255, d.otherBoards = 0, d.subjects = 255, d.names = 0x80 | 0x20 | 31;
+        d.shortest = 12, d.longer = 28;
+      }),
+      seed("most-headers", [](D& d) { d.headers = 70000, d.share = 128, d.otherBoards = 3, d.names = 0x40 | 20; }),
+      seed("csv-top-5", [](D& d) { d.headers = 8000, d.options = kTop, d.top = 5, d.formatAndName = kCsv; }),
+      seed("json-period-skip-deleted", [](D& d) {
+        d.headers = 12000, d.options = kSince | kUntil | kSkipDeleted, d.formatAndName = kJson;
+        d.deleted = 40, d.outside = 40, d.unreadable = 20, d.edges = 60;
+      }),
+      seed("json-top-1-since", [](D& d) {
+        d.headers = 9000, d.options = kTop | kSince, d.top = 1, d.formatAndName = kJson | 1 << 2, d.outside = 90;
+      }),
+      seed("html-strip-re", [&](D& d) {
+        d.headers = 10000, d.options = kStripRe, d.formatAndName = kHtml | 2 << 2, d.pool = replies;
+      }),
+      seed("text-strip-re-until", [&](D& d) {
+        d.headers = 7000, d.options = kStripRe | kUntil, d.outside = 50, d.edges = 50, d.pool = replies;
+      }),
+      seed("utf8-high-bytes", [&](D& d) { d.headers = 9000, d.options = kUtf8Option, d.formatAndName = 2 << 2, d.pool = highBytes; }),
+      seed("csv-quotes-and-commas", [](D& d) {
+        d.headers = 5000, d.formatAndName = kCsv | 3 << 2, d.pool = std::string("a,\"b\"\r\nc,d\"\"e\0f", 15);
+      }),
+      seed("damaged-lengths", [](D& d) { d.headers = 10000, d.damaged = 64, d.formatAndName = kJson; }),
+      seed("texts-at-capacity", [](D& d) { d.headers = 6000, d.shortest = 72, d.longer = 255; }),
+      seed("boards-text", [](D& d) { d.headers = 9000, d.options = kBoards | kSkipDeleted, d.otherBoards = 7; }),
+      seed("boards-csv-period", [](D& d) {
+        d.headers = 9000, d.board = 252, d.options = kBoards | kSince, d.otherBoards = 7, d.formatAndName = kCsv;
+        d.unreadable = 30, d.outside = 60;
+      }),
+      seed("boards-json", [](D& d) {
+        d.headers = 9000, d.board = 250, d.options = kBoards | kUntil, d.otherBoards = 7, d.formatAndName = kJson;
+      }),
+      seed("boards-html", [](D& d) { d.headers = 3000, d.options = kBoards, d.formatAndName = kHtml; }),
+      seed("board-0-refused", [](D& d) { d.board = 0; }),
+      seed("top-0-refused", [](D& d) { d.options = kTop, d.top = 0; }),
+      seed("utf8-with-json-refused", [](D& d) { d.options = kUtf8Option, d.formatAndName = kJson; }),
+      seed("boards-with-top-refused", [](D& d) { d.options = kBoards | kTop; }),
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_corpus <directory>\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: make_corpus <directory> [<directory>]\n");
     return 2;
   }
+
   const std::string dir = argv[1];
-  struct Seed {
-    const char* name;
-    std::string bytes;
-  };
   const std::string one = Header(5, "All", "Ann", "Hello");
   const std::string longSubject(72, 'S'), longName(35, 'N');
   std::vector<Seed> seeds = {
@@ -146,12 +228,7 @@ int main(int argc, char** argv) {
   for (size_t at = kHeaderBoardOffset; at < noise.size(); at += 2 * kMessageHeaderSize) noise[at] = 5;
   seeds.push_back({"noise", Input(5, kNoName, noise)});
 
-  for (const Seed& seed : seeds) {
-    if (!Write(dir, seed.name, seed.bytes)) {
-      std::fprintf(stderr, "make_corpus: cannot write %s/%s\n", dir.c_str(), seed.name);
-      return 1;
-    }
-  }
-  std::printf("%zu seeds written to %s\n", seeds.size(), dir.c_str());
+  if (!WriteAll(dir, seeds)) return 1;
+  if (argc == 3 && !WriteAll(argv[2], LargeBaseSeeds())) return 1;
   return 0;
 }

@@ -1,5 +1,5 @@
-// Every committed fuzz input, the seed corpus and the crashes found later,
-// run once through the fuzz target's checks in the normal test build.
+// Every committed fuzz input, the seed corpora and the crashes found later,
+// run once through the fuzz targets' checks in the normal test build.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/large_base.h"
+#include "fuzz/large_base_check.h"
 #include "fuzz/statistics_run_check.h"
 
 namespace {
@@ -24,12 +26,18 @@ std::vector<std::filesystem::path> Inputs(const char* folder) {
   return files;
 }
 
-void RunAll(const std::vector<std::filesystem::path>& files) {
+std::string Contents(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+using Check = std::string (*)(const uint8_t* data, size_t size);
+
+void RunAll(const std::vector<std::filesystem::path>& files, Check check = CheckStatisticsRun) {
   for (const auto& path : files) {
     SCOPED_TRACE(path.string());
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ("", CheckStatisticsRun(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    const std::string bytes = Contents(path);
+    EXPECT_EQ("", check(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   }
 }
 
@@ -40,5 +48,36 @@ TEST(FuzzInputs, SeedCorpusPassesTheChecks) {
 }
 
 TEST(FuzzInputs, SavedCrashesPassTheChecks) { RunAll(Inputs("regressions")); }
+
+TEST(FuzzInputs, LargeBaseSeedCorpusPassesTheChecks) {
+  std::vector<std::filesystem::path> seeds = Inputs("corpus/large_base");
+  ASSERT_FALSE(seeds.empty());
+  RunAll(seeds, CheckLargeBaseRun);
+}
+
+TEST(FuzzInputs, LargeBaseSavedCrashesPassTheChecks) { RunAll(Inputs("regressions/large_base"), CheckLargeBaseRun); }
+
+// The seeds are where fuzzing starts: between them they must reach the
+// count on threads (4,096 headers of the board and more), each format and
+// each option, and the refusals.
+TEST(FuzzInputs, LargeBaseSeedsReachTheThreadedCountEveryFormatAndOption) {
+  bool threaded = false, refused = false, boardZero = false, formats[4] = {}, options[7] = {};
+  for (const auto& path : Inputs("corpus/large_base")) {
+    const std::string bytes = Contents(path);
+    const LargeBase base = ExpandLargeBase(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    if (base.status != 0) {
+      (base.status == 3 ? refused : boardZero) = true;
+      continue;
+    }
+    threaded = threaded || (!base.boards && base.messages >= 4096);
+    formats[static_cast<int>(base.format)] = true;
+    for (int bit = 0; bit < 7; ++bit) options[bit] = options[bit] || (bytes.size() > 1 && (bytes[1] >> bit & 1));
+  }
+  EXPECT_TRUE(threaded);
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(boardZero);
+  for (int f = 0; f < 4; ++f) EXPECT_TRUE(formats[f]) << "format " << f;
+  for (int bit = 0; bit < 7; ++bit) EXPECT_TRUE(options[bit]) << "option bit " << bit;
+}
 
 }  // namespace

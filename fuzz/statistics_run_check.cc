@@ -17,8 +17,6 @@ constexpr size_t kHeaderBytes = 187;  // one MSGHDR.BBS record
 constexpr size_t kBoardByte = 26;     // its board byte
 constexpr size_t kAttributeByte = 24;  // its attributes, bit 0 set when deleted
 
-const char kReportName[] = "report.txt";
-
 // The other four files come from this base; the run reads only MSGHDR.BBS of
 // it, so any well-formed base will do.
 const BaseFiles& OtherFiles() {
@@ -39,8 +37,9 @@ std::string LongName() {
   return name;
 }
 
-// The board name argument the control byte selects; `given` false for none.
-std::string BoardName(uint8_t control, bool* given) {
+}  // namespace
+
+std::string FuzzBoardName(uint8_t control, bool* given) {
   *given = true;
   switch (control % 6) {
     case 1:
@@ -59,7 +58,6 @@ std::string BoardName(uint8_t control, bool* given) {
   }
 }
 
-// The whole headers of `board`; without the deleted ones when `liveOnly`.
 uint64_t HeadersOfBoard(const std::string& headers, uint8_t board, bool liveOnly) {
   uint64_t count = 0;
   for (size_t at = 0; at + kHeaderBytes <= headers.size(); at += kHeaderBytes)
@@ -67,6 +65,8 @@ uint64_t HeadersOfBoard(const std::string& headers, uint8_t board, bool liveOnly
       ++count;
   return count;
 }
+
+namespace {
 
 bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -115,55 +115,56 @@ std::string CheckReport(int set, const std::string& report, const std::string& h
 
 }  // namespace
 
+FakeRun RunOnFakeBase(const std::vector<std::string>& args, const std::string& headers) {
+  std::string before[kBaseFileCount];
+  for (int i = 0; i < kBaseFileCount; ++i) before[i] = OtherFiles().bytes[i];
+  before[kHeaderFile] = headers;
+  std::vector<const char*> argv = {"quorix"};
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+
+  FakeRun run;
+  FakePlatform fake;
+  for (int i = 0; i < kBaseFileCount; ++i) fake.files[kBaseFileNames[i]] = before[i];
+  try {
+    run.status = RunStatistics(static_cast<int>(argv.size()), argv.data());
+  } catch (const ProgramExit& stop) {
+    run.status = stop.status;
+  } catch (const std::exception& error) {
+    run.broken = std::string("the run threw: ") + error.what();
+  } catch (...) {
+    run.broken = "the run threw something that is not a ProgramExit";
+  }
+  CloseMessageBase();  // the base's streams point into `fake`
+
+  if (run.broken.empty() && (run.status < 0 || run.status > 3)) run.broken = "exit status " + std::to_string(run.status);
+  for (int i = 0; run.broken.empty() && i < kBaseFileCount; ++i) {
+    auto held = fake.files.find(kBaseFileNames[i]);
+    if (held == fake.files.end() || held->second != before[i])
+      run.broken = std::string(kBaseFileNames[i]) + " changed";
+  }
+  run.console = std::move(fake.console);
+  if (auto report = fake.files.find(kFakeReportName); report != fake.files.end()) run.report = std::move(report->second);
+  if (run.broken.empty() && run.status == 0 && !Holds(run.console, "Done.")) run.broken = "status 0 without \"Done.\"";
+  return run;
+}
+
 std::string CheckStatisticsRun(const uint8_t* data, size_t size) {
   if (size < 2) return "";
   const uint8_t board = data[0];
   bool named = false;
-  const std::string boardName = BoardName(data[1], &named);
+  const std::string boardName = FuzzBoardName(data[1], &named);
   const std::string headers(reinterpret_cast<const char*>(data) + 2, size - 2);
 
-  std::string before[kBaseFileCount];
-  for (int i = 0; i < kBaseFileCount; ++i) before[i] = OtherFiles().bytes[i];
-  before[kHeaderFile] = headers;
-
-  const std::string boardText = std::to_string(board);
   const int set = data[1] / 6 % 8;
-  std::vector<const char*> args = {"quorix"};
+  std::vector<std::string> args;
   for (const char* option : Options(data[1])) args.push_back(option);
-  if (set != 7) args.push_back(boardText.c_str());
-  args.push_back(kReportName);
-  if (named && set != 7) args.push_back(boardName.c_str());
+  if (set != 7) args.push_back(std::to_string(board));
+  args.push_back(kFakeReportName);
+  if (named && set != 7) args.push_back(boardName);
 
-  std::string broken;
-  int status = -1;
-  {
-    FakePlatform fake;
-    for (int i = 0; i < kBaseFileCount; ++i) fake.files[kBaseFileNames[i]] = before[i];
-    try {
-      status = RunStatistics(static_cast<int>(args.size()), args.data());
-    } catch (const ProgramExit& stop) {
-      status = stop.status;
-    } catch (const std::exception& error) {
-      broken = std::string("the run threw: ") + error.what();
-    } catch (...) {
-      broken = "the run threw something that is not a ProgramExit";
-    }
-    CloseMessageBase();  // the base's streams point into `fake`
-
-    if (broken.empty() && (status < 0 || status > 3)) broken = "exit status " + std::to_string(status);
-    for (int i = 0; broken.empty() && i < kBaseFileCount; ++i) {
-      auto held = fake.files.find(kBaseFileNames[i]);
-      if (held == fake.files.end() || held->second != before[i])
-        broken = std::string(kBaseFileNames[i]) + " changed";
-    }
-    if (broken.empty() && board == 0 && set != 7 && status != 2)
-      broken = "board 0 ended with status " + std::to_string(status);
-    if (broken.empty() && status == 0) {
-      if (!Holds(fake.console, "Done."))
-        broken = "status 0 without \"Done.\"";
-      else
-        broken = CheckReport(set, fake.files[kReportName], headers, board);
-    }
-  }
-  return broken;
+  FakeRun run = RunOnFakeBase(args, headers);
+  if (!run.broken.empty()) return run.broken;
+  if (board == 0 && set != 7 && run.status != 2) return "board 0 ended with status " + std::to_string(run.status);
+  if (run.status == 0) return CheckReport(set, run.report, headers, board);
+  return "";
 }

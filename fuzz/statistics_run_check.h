@@ -30,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Runs the input and returns "" when every check holds, else what broke.
 //   - the run ends with status 0, 1, 2 or 3, and throws nothing else;
@@ -43,5 +44,33 @@
 //     counts n messages, a CSV report starts with its header line, an HTML
 //     page is whole.
 std::string CheckStatisticsRun(const uint8_t* data, size_t size);
+
+// The parts of the check that other fuzz targets share.
+
+// What one run on the in-memory platform left.
+struct FakeRun {
+  int status = -1;
+  std::string console;
+  std::string report;  // the report file's bytes; empty when there is none
+  std::string broken;  // "" when the checks every run must pass hold, else what broke
+};
+
+// The report file's name in the arguments of RunOnFakeBase.
+inline constexpr char kFakeReportName[] = "report.txt";
+
+// Runs `quorix` with `args` (not the program's name) on a base whose
+// MSGHDR.BBS holds `headers` and whose other files are those of a small
+// well-formed base. Checks that the run ends with status 0, 1, 2 or 3 and
+// throws nothing else, that the five base files are byte for byte as before,
+// and that status 0 printed "Done.".
+FakeRun RunOnFakeBase(const std::vector<std::string>& args, const std::string& headers);
+
+// The board name argument that `control` % 6 selects (see above); `*given`
+// false for none.
+std::string FuzzBoardName(uint8_t control, bool* given);
+
+// The whole headers of `board` in `headers`; without the deleted ones when
+// `liveOnly`.
+uint64_t HeadersOfBoard(const std::string& headers, uint8_t board, bool liveOnly);
 
 #endif  // FUZZ_STATISTICS_RUN_CHECK_H_
