@@ -163,6 +163,11 @@ struct ValueReader {
     }
     return Needs(name, "one of " + names, value);
   }
+  std::string operator()(std::optional<std::string> RunOptions::*field) const {
+    if (!value || value->empty()) return Needs(name, "a value", value);
+    options.*field = *value;
+    return "";
+  }
   // Flags and outcomes take no value.
   std::string operator()(bool RunOptions::*) const { return ""; }
   std::string operator()(ParsedCommandLine::Outcome) const { return ""; }
@@ -178,6 +183,7 @@ bool IsGiven(const OptionRow& row, const RunOptions& options) {
     bool operator()(std::optional<uint64_t> RunOptions::*field) const { return (o.*field).has_value(); }
     bool operator()(std::optional<PostingDate> RunOptions::*field) const { return (o.*field).has_value(); }
     bool operator()(ReportFormat RunOptions::*field) const { return o.*field != kFresh.*field; }
+    bool operator()(std::optional<std::string> RunOptions::*field) const { return (o.*field).has_value(); }
   } given{options};
   return std::visit(given, row.target);
 }

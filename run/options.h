@@ -46,11 +46,13 @@ struct ParsedCommandLine {
 // flag, or a field of RunOptions read from the option's value.
 using OptionTarget =
     std::variant<ParsedCommandLine::Outcome, bool RunOptions::*, std::optional<uint64_t> RunOptions::*,
-                 std::optional<PostingDate> RunOptions::*, ReportFormat RunOptions::*>;
+                 std::optional<PostingDate> RunOptions::*, ReportFormat RunOptions::*,
+                 std::optional<std::string> RunOptions::*>;
 
 // One option. A target of a flag or an outcome takes no value; every other
 // target takes one, read by the field's type: a whole number of 1 or more,
-// a date as YYYY-MM-DD, or one of the format names.
+// a date as YYYY-MM-DD, one of the format names, or any text that is not
+// empty (a folder, a file, a title).
 struct OptionRow {
   const char* name;       // "--top"
   char shortName;         // 'q' for "-q" (a letter), or 0 for none
