@@ -170,17 +170,20 @@ std::string CheckCsv(const LargeBase& base, const std::string& report) {
     }
     return next == records->size() ? "" : "the CSV overview holds boards without headers";
   }
-  if ((*records)[0] != std::vector<std::string>{"section", "text", "count"}) return "the CSV report lacks its header line";
+  if ((*records)[0] != std::vector<std::string>{"board", "section", "text", "count"})
+    return "the CSV report lacks its header line";
   std::vector<uint64_t> counts[3];
   int section = 0;
   for (size_t r = 1; r < records->size(); ++r) {
     const std::vector<std::string>& record = (*records)[r];
-    if (record.size() != 3) return "a CSV line without three fields";
-    while (section < 3 && record[0] != kSections[section]) ++section;  // in the sections' order
+    if (record.size() != 4) return "a CSV line without four fields";
+    if (record[0].empty() || record[0].find_first_not_of("0123456789") != std::string::npos)
+      return "a CSV board that is not a number";
+    while (section < 3 && record[1] != kSections[section]) ++section;  // in the sections' order
     if (section == 3) return "a CSV line of an unknown section, or out of order";
-    if (record[2].empty() || record[2].size() > 19 || record[2].find_first_not_of("0123456789") != std::string::npos)
+    if (record[3].empty() || record[3].size() > 19 || record[3].find_first_not_of("0123456789") != std::string::npos)
       return "a CSV count that is not a number";
-    counts[section].push_back(std::stoull(record[2]));
+    counts[section].push_back(std::stoull(record[3]));
   }
   for (int s = 0; s < 3; ++s)
     if (std::string broken = CheckRows(base, s, counts[s]); !broken.empty()) return broken;

@@ -108,7 +108,7 @@ std::string CheckReport(int set, const std::string& report, const std::string& h
       if (json["totals"]["messages"] != all) return "the JSON report's messages differ";
       return "";
     }
-    case 6: return report.rfind("section,text,count\n", 0) == 0 ? "" : "the CSV report lacks its header line";
+    case 6: return report.rfind("board,section,text,count\n", 0) == 0 ? "" : "the CSV report lacks its header line";
     default: return Holds(report, "</html>") ? "" : "the HTML page is not whole";
   }
 }

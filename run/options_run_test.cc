@@ -202,9 +202,11 @@ TEST_F(OptionsRunTest, CsvAndJsonHoldTheFiguresOfTheTextReport) {
   ASSERT_EQ(0, Run({"--format", "csv", "5", "r.txt"}));
   std::vector<std::vector<std::string>> csv = ReadCsv(fake.files["r.txt"]);
   ASSERT_FALSE(csv.empty());
-  EXPECT_EQ((std::vector<std::string>{"section", "text", "count"}), csv[0]);
+  EXPECT_EQ((std::vector<std::string>{"board", "section", "text", "count"}), csv[0]);
   csv.erase(csv.begin());
-  EXPECT_EQ(want, csv);
+  std::vector<std::vector<std::string>> wantCsv = want;
+  for (auto& row : wantCsv) row.insert(row.begin(), "5");
+  EXPECT_EQ(wantCsv, csv);
 
   ASSERT_EQ(0, Run({"--format", "json", "5", "r.txt", "Main"}));
   nlohmann::json json = nlohmann::json::parse(fake.files["r.txt"]);

@@ -56,17 +56,24 @@ class RowCursor {
 
 // ---------------------------------------------------------------- CSV
 
+// True when a spreadsheet would take a cell beginning with `c` for a formula.
+bool StartsFormula(char c) { return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r'; }
+
 // A field as RFC 4180 has it: quoted when it holds a comma, a quote, CR or
 // LF, and also when it begins or ends with a blank, which some readers would
-// otherwise trim.
+// otherwise trim. A text that a spreadsheet would take for a formula gets a
+// leading "'", which makes the cell a text there.
 void AppendCsvField(std::string_view field, std::string* out) {
+  const bool guard = !field.empty() && StartsFormula(field.front());
   bool quote = field.find_first_of(",\"\r\n") != std::string_view::npos ||
                (!field.empty() && (field.front() == ' ' || field.back() == ' '));
   if (!quote) {
+    if (guard) out->push_back('\'');
     out->append(field);
     return;
   }
   out->push_back('"');
+  if (guard) out->push_back('\'');
   for (char c : field) {
     if (c == '"') out->push_back('"');
     out->push_back(c);
@@ -74,10 +81,13 @@ void AppendCsvField(std::string_view field, std::string* out) {
   out->push_back('"');
 }
 
-void AppendCsvSection(const FormatReport& report, const char* name, const FormatSection& section, std::string* out) {
+void AppendCsvSection(unsigned board, const FormatReport& report, const char* name, const FormatSection& section,
+                      std::string* out) {
   std::string text;
   RowCursor rows(section);
   for (FormatRow row; rows.Next(&row);) {
+    AppendNumber(board, out);
+    out->push_back(',');
     out->append(name);
     out->push_back(',');
     text.clear();
@@ -399,11 +409,11 @@ void AppendHtmlSection(const ReportDescription& description, const FormatReport&
 
 }  // namespace
 
-void AppendCsv(const ReportDescription&, const FormatReport& report, std::string* out) {
-  out->append("section,text,count\n");
-  AppendCsvSection(report, "subjects", report.subjects, out);
-  AppendCsvSection(report, "authors", report.authors, out);
-  AppendCsvSection(report, "recipients", report.recipients, out);
+void AppendCsv(const ReportDescription& description, const FormatReport& report, std::string* out) {
+  out->append("board,section,text,count\n");
+  AppendCsvSection(description.board, report, "subjects", report.subjects, out);
+  AppendCsvSection(description.board, report, "authors", report.authors, out);
+  AppendCsvSection(description.board, report, "recipients", report.recipients, out);
 }
 
 void AppendCsv(const ReportDescription&, const FormatOverview& overview, std::string* out) {

@@ -72,11 +72,13 @@ struct FormatOverview {
   std::vector<FormatBoard> boards;  // in board order, only boards with headers
 };
 
-// CSV (RFC 4180): a header line "section,text,count", then one line per row
-// of subjects, authors and recipients in that order, the section being
-// "subjects", "authors" or "recipients". Fields are quoted where RFC 4180
-// needs it (a comma, a quote, CR or LF in them; quotes doubled). Lines end
-// in LF.
+// CSV (RFC 4180): a header line "board,section,text,count", then one line
+// per row of subjects, authors and recipients in that order, the board
+// first (so that the files of several boards can be joined), the section
+// being "subjects", "authors" or "recipients". Fields are quoted where RFC
+// 4180 needs it (a comma, a quote, CR or LF in them; quotes doubled); a text
+// that begins with '=', '+', '-', '@', TAB or CR starts with a "'", so that
+// a spreadsheet does not take it for a formula. Lines end in LF.
 void AppendCsv(const ReportDescription& description, const FormatReport& report, std::string* out);
 // The overview: "board,headers,deleted,first,last", empty fields where a
 // date is unknown.

@@ -162,14 +162,14 @@ TEST(ReportFormatCsv, ReportIsHeaderThenEveryRowInSectionOrder) {
   FormatReport report = SmallReport();
   report.recipients.rows = {{"All", 9}};
   const std::string expected =
-      "section,text,count\n"
-      "subjects,\"Hello, world\",5\n"
-      "subjects,\"Say \"\"hi\"\"\",3\n"
-      "subjects,Caf\xC3\xA9 \xC3\x9C" "ber,2\n"
-      "subjects,\"two\r\nlines\",1\n"
-      "authors,Ren\xC3\xA9" "e Gro\xC3\x9F,4\n"
-      "authors,Sysop,2\n"
-      "recipients,All,9\n";
+      "board,section,text,count\n"
+      "7,subjects,\"Hello, world\",5\n"
+      "7,subjects,\"Say \"\"hi\"\"\",3\n"
+      "7,subjects,Caf\xC3\xA9 \xC3\x9C" "ber,2\n"
+      "7,subjects,\"two\r\nlines\",1\n"
+      "7,authors,Ren\xC3\xA9" "e Gro\xC3\x9F,4\n"
+      "7,authors,Sysop,2\n"
+      "7,recipients,All,9\n";
   EXPECT_EQ(expected, Csv(report));
 }
 
@@ -179,23 +179,31 @@ TEST(ReportFormatCsv, FieldsAreQuotedOnlyWhereNeeded) {
     const char* line;
   };
   const Case cases[] = {
-      {"plain", "subjects,plain,1\n"},
-      {"", "subjects,,1\n"},
-      {"a,b", "subjects,\"a,b\",1\n"},
-      {"\"", "subjects,\"\"\"\",1\n"},
-      {"say \"\"", "subjects,\"say \"\"\"\"\",1\n"},
-      {"cr\ronly", "subjects,\"cr\ronly\",1\n"},
-      {"lf\nonly", "subjects,\"lf\nonly\",1\n"},
-      {" lead", "subjects,\" lead\",1\n"},
-      {"trail ", "subjects,\"trail \",1\n"},
-      {"in side", "subjects,in side,1\n"},
-      {"semi;colon 'quote'", "subjects,semi;colon 'quote',1\n"},
+      {"plain", "7,subjects,plain,1\n"},
+      {"", "7,subjects,,1\n"},
+      {"a,b", "7,subjects,\"a,b\",1\n"},
+      {"\"", "7,subjects,\"\"\"\",1\n"},
+      {"say \"\"", "7,subjects,\"say \"\"\"\"\",1\n"},
+      {"cr\ronly", "7,subjects,\"cr\ronly\",1\n"},
+      {"lf\nonly", "7,subjects,\"lf\nonly\",1\n"},
+      {" lead", "7,subjects,\" lead\",1\n"},
+      {"trail ", "7,subjects,\"trail \",1\n"},
+      {"in side", "7,subjects,in side,1\n"},
+      {"semi;colon 'quote'", "7,subjects,semi;colon 'quote',1\n"},
+      {"=SUM(A1)", "7,subjects,'=SUM(A1),1\n"},
+      {"+1", "7,subjects,'+1,1\n"},
+      {"-1", "7,subjects,'-1,1\n"},
+      {"@cmd", "7,subjects,'@cmd,1\n"},
+      {"\tTab", "7,subjects,'\tTab,1\n"},
+      {"\rCR", "7,subjects,\"'\rCR\",1\n"},
+      {"=a,b", "7,subjects,\"'=a,b\",1\n"},
+      {"a=b-c", "7,subjects,a=b-c,1\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     FormatReport report;
     report.subjects.rows = {{c.text, 1}};
-    EXPECT_EQ(std::string("section,text,count\n") + c.line, Csv(report));
+    EXPECT_EQ(std::string("board,section,text,count\n") + c.line, Csv(report));
   }
 }
 
@@ -203,16 +211,27 @@ TEST(ReportFormatCsv, ReadsBackAsTheRowsOfTheReport) {
   FormatReport report = SmallReport();
   report.subjects.rows.push_back({"\"\",\r\n\",", 18446744073709551615u});
   std::vector<std::vector<std::string>> expected = {
-      {"section", "text", "count"},
-      {"subjects", "Hello, world", "5"},
-      {"subjects", "Say \"hi\"", "3"},
-      {"subjects", kCafeUtf8, "2"},
-      {"subjects", "two\r\nlines", "1"},
-      {"subjects", "\"\",\r\n\",", "18446744073709551615"},
-      {"authors", kReneeUtf8, "4"},
-      {"authors", "Sysop", "2"},
+      {"board", "section", "text", "count"},
+      {"7", "subjects", "Hello, world", "5"},
+      {"7", "subjects", "Say \"hi\"", "3"},
+      {"7", "subjects", kCafeUtf8, "2"},
+      {"7", "subjects", "two\r\nlines", "1"},
+      {"7", "subjects", "\"\",\r\n\",", "18446744073709551615"},
+      {"7", "authors", kReneeUtf8, "4"},
+      {"7", "authors", "Sysop", "2"},
   };
   EXPECT_EQ(expected, ReadCsv(Csv(report)));
+}
+
+// Each leading character a spreadsheet reads as a formula comes back from
+// an RFC 4180 reader with the guard before it, and the rest as it was.
+TEST(ReportFormatCsv, FormulaGuardReadsBackBeforeTheText) {
+  const std::vector<std::string> texts = {"=1+1", "+A1", "-2", "@SUM(A1)", "\tx", "\r\n=", "=\"q\",y"};
+  FormatReport report;
+  for (const std::string& text : texts) report.authors.rows.push_back({text.c_str(), 1});
+  std::vector<std::vector<std::string>> records = ReadCsv(Csv(report));
+  ASSERT_EQ(texts.size() + 1, records.size());
+  for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ("'" + texts[i], records[i + 1][2]);
 }
 
 // A report of many rows handed on between rows as it grows comes out the
@@ -242,7 +261,7 @@ TEST(ReportFormats, BytesHandedOnAsTheyGrowMakeTheSameReport) {
   }
 }
 
-TEST(ReportFormatCsv, EmptyReportIsTheHeaderAlone) { EXPECT_EQ("section,text,count\n", Csv(FormatReport{})); }
+TEST(ReportFormatCsv, EmptyReportIsTheHeaderAlone) { EXPECT_EQ("board,section,text,count\n", Csv(FormatReport{})); }
 
 TEST(ReportFormatCsv, OverviewLeavesUnknownDatesEmpty) {
   EXPECT_EQ(

@@ -294,7 +294,7 @@ TEST_F(EndToEnd, OptionsReachTheProgram) {
 
   result = Run({"--format", "csv", "2", "r.txt"});
   EXPECT_EQ(0, result.status);
-  EXPECT_EQ(0u, Slurp(dir / "r.txt").find("section,text,count\nsubjects,Re: Welcome,2\nsubjects,Welcome,2\n"));
+  EXPECT_EQ(0u, Slurp(dir / "r.txt").find("board,section,text,count\n2,subjects,Re: Welcome,2\n2,subjects,Welcome,2\n"));
 
   result = Run({"--boards", "--until", "1994-12-31", "r.txt"});
   EXPECT_EQ(0, result.status);
