@@ -67,6 +67,7 @@ class BenchPlatform : public Platform {
   void ClaimStandardStreams() override {}
   bool UnicodeArgument(int index, std::u32string* text) override { return real.UnicodeArgument(index, text); }
   void WriteConsole(const char*, size_t) override {}
+  void WriteErrorStream(const char*, size_t) override {}
   void ExitProgram(int status) override { real.ExitProgram(status); }
   int64_t ReadClockSeconds() override { return real.ReadClockSeconds(); }
   void GetToday(int* y, int* m, int* d) override { real.GetToday(y, m, d); }

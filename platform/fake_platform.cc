@@ -151,8 +151,10 @@ FileIdentity FakePlatform::IdentifyPath(const char* path) {
 CreatedOutput FakePlatform::CreateOutput(const char* name, const ProtectedFiles& keep) {
   ++fileOpens;
   CreatedOutput result;
-  if (uncreatable.count(name) || directories.count(name)) {
-    result.reason = directories.count(name) ? "Is a directory" : "Permission denied";
+  if (*name == '\0' || uncreatable.count(name) || directories.count(name)) {
+    result.reason = *name == '\0' ? "No such file or directory"
+                    : directories.count(name) ? "Is a directory"
+                                              : "Permission denied";
     return result;
   }
   std::string path = name;
@@ -188,6 +190,17 @@ bool FakePlatform::UnicodeArgument(int index, std::u32string* text) {
 }
 
 void FakePlatform::WriteConsole(const char* bytes, size_t size) { console.append(bytes, size); }
+
+bool FakePlatform::MakeDirectory(const char* path, std::string* reason) {
+  if (files.count(path) > 0) {
+    *reason = "Not a directory";
+    return false;
+  }
+  directories.insert(path);
+  return true;
+}
+
+void FakePlatform::WriteErrorStream(const char* bytes, size_t size) { errorStream.append(bytes, size); }
 
 void FakePlatform::ExitProgram(int status) { throw ProgramExit{status}; }
 

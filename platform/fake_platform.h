@@ -51,6 +51,7 @@ class FakePlatform : public Platform {
   std::vector<int> opensAtClaims;        // fileOpens at each call of ClaimStandardStreams
 
   std::string console;  // everything written to standard output
+  std::string errorStream;  // everything written to standard error
 
   // The clock: clockSource, when set, is called with the number of reads
   // made before (0 for the first); else every read returns clockValue.
@@ -86,9 +87,11 @@ class FakePlatform : public Platform {
   FileIdentity IdentifyPath(const char* path) override;
   CreatedOutput CreateOutput(const char* name, const ProtectedFiles& keep) override;
   bool PathExists(const char* path) override;
+  bool MakeDirectory(const char* path, std::string* reason) override;
   void ClaimStandardStreams() override;
   bool UnicodeArgument(int index, std::u32string* text) override;
   void WriteConsole(const char* bytes, size_t size) override;
+  void WriteErrorStream(const char* bytes, size_t size) override;
   [[noreturn]] void ExitProgram(int status) override;
   int64_t ReadClockSeconds() override;
   void GetToday(int* year, int* month, int* day) override;

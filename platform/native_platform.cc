@@ -37,6 +37,11 @@ void NativePlatform::WriteConsole(const char* bytes, size_t size) {
   std::fflush(stdout);
 }
 
+void NativePlatform::WriteErrorStream(const char* bytes, size_t size) {
+  std::fwrite(bytes, 1, size, stderr);
+  std::fflush(stderr);
+}
+
 void NativePlatform::ExitProgram(int status) {
   RemoveUncommittedReports();
   TerminalRestore();

@@ -23,6 +23,7 @@ class NativePlatform : public Platform {
   OutputPlace LocateOutput(const char* name) override;
   std::string LastReportError() override;
   void WriteConsole(const char* bytes, size_t size) override;
+  void WriteErrorStream(const char* bytes, size_t size) override;
   [[noreturn]] void ExitProgram(int status) override;
   int64_t ReadClockSeconds() override;
 

@@ -234,6 +234,7 @@ int CreatePartial(std::string* partial, int* slot) {
 }  // namespace
 
 CreatedOutput CreateReportFile(const char* name, const ProtectedFiles& keep) {
+  if (*name == '\0') return Failure(ENOENT);  // no name: no file to create
   struct stat info;
   bool exists = stat(name, &info) == 0;
   int own = OwnDescriptor(name, exists ? &info : nullptr);

@@ -189,6 +189,7 @@ Resolved Resolve(const std::wstring& wide, HANDLE existing) {
 }  // namespace
 
 CreatedOutput CreateReportFile(const char* name, const ProtectedFiles& keep) {
+  if (*name == '\0') return Failure(ERROR_PATH_NOT_FOUND);  // no name: no file to create
   std::wstring wide = Wide(name);
   BY_HANDLE_FILE_INFORMATION info{};
   FileIdentity identity;

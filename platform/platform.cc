@@ -7,7 +7,47 @@
 
 namespace {
 Platform* currentPlatform = nullptr;
+
+bool quietConsole = false;
+std::string quietLine;  // the quiet console's line not ended yet
+
+// The lines a quiet console still writes, on standard error.
+bool TellsOfTrouble(const std::string& line) {
+  for (const char* start : {"Error", "Warning", "Invalid Board Number!", "Please supply", "quorix:"})
+    if (line.rfind(start, 0) == 0) return true;
+  return false;
+}
+
+void EndQuietLine() {
+  if (TellsOfTrouble(quietLine)) {
+    if (quietLine.back() != '\n') quietLine += '\n';
+    GetPlatform().WriteErrorStream(quietLine.data(), quietLine.size());
+  }
+  quietLine.clear();
+}
+
+// The console's one door: standard output, or the quiet console's lines.
+void EmitConsole(const char* bytes, size_t size) {
+  if (!quietConsole) {
+    GetPlatform().WriteConsole(bytes, size);
+    return;
+  }
+  for (size_t i = 0; i < size; ++i) {
+    const char c = bytes[i];
+    if (c == '\r' || (c == '\n' && quietLine.empty())) {  // a progress frame's end, or an empty line
+      quietLine.clear();
+      continue;
+    }
+    quietLine += c;
+    if (c == '\n') EndQuietLine();
+  }
+}
 }  // namespace
+
+void SetQuietConsole(bool quiet) {
+  quietConsole = quiet;
+  quietLine.clear();
+}
 
 Platform& GetPlatform() { return currentPlatform ? *currentPlatform : DefaultPlatform(); }
 
@@ -22,12 +62,18 @@ OutputPlace Platform::LocateOutput(const char* name) {
   return place;
 }
 
+bool Platform::MakeDirectory(const char*, std::string* reason) {
+  *reason = "Function not implemented";
+  return false;
+}
+
 void StopProgram(int status) {
+  if (quietConsole && !quietLine.empty()) EndQuietLine();
   GetPlatform().ExitProgram(status);
   std::abort();  // not reached: ExitProgram does not return
 }
 
-void ConsoleWrite(const char* text) { GetPlatform().WriteConsole(text, std::strlen(text)); }
+void ConsoleWrite(const char* text) { EmitConsole(text, std::strlen(text)); }
 
 std::string FormatArgs(const char* format, va_list args) {
   va_list again;
@@ -51,7 +97,7 @@ void ConsolePrint(const char* format, ...) {
   va_start(args, format);
   std::string text = FormatArgs(format, args);
   va_end(args);
-  GetPlatform().WriteConsole(text.data(), text.size());
+  EmitConsole(text.data(), text.size());
 }
 
 void ScrollCells(uint8_t* cells, bool up, int lines, int attribute, int top, int left, int bottom,

@@ -124,7 +124,8 @@ class Platform {
   virtual FileIdentity IdentifyPath(const char* path) = 0;
   // Creates the report `name`, or replaces an existing one (see OutputFile).
   // A report that would write, replace or hide one of `keep` is refused
-  // (kProtected) before anything is created or changed.
+  // (kProtected) before anything is created or changed; an empty name fails
+  // as a missing folder does.
   virtual CreatedOutput CreateOutput(const char* name, const ProtectedFiles& keep) = 0;
   // Where CreateOutput(name) would put the report. This form splits the
   // name at its last "/" and follows no link.
@@ -139,6 +140,10 @@ class Platform {
   virtual std::string LastOpenError() { return ""; }
   // True when the path exists, as a file or as a directory.
   virtual bool PathExists(const char* path) = 0;
+  // Makes the directory `path` unless it is one already (its parent must
+  // exist). False with the system's text in `*reason` when it is no
+  // directory and could not be made.
+  virtual bool MakeDirectory(const char* path, std::string* reason);
 
   // Opens the standard input, output and error streams that are closed on
   // the null device, so that no file the program opens later takes their
@@ -151,6 +156,8 @@ class Platform {
 
   // Standard output and the exit status.
   virtual void WriteConsole(const char* bytes, size_t size) = 0;
+  // Standard error: the lines a quiet run still writes.
+  virtual void WriteErrorStream(const char* bytes, size_t size) = 0;
   // Ends the program with `status`: flushes standard output, puts the
   // terminal back as it was found, removes the file of a report that was not
   // committed and closes every open file.
@@ -206,6 +213,14 @@ Platform& DefaultPlatform();
 // Ends the program with `status` through the platform. The one place where
 // the program stops.
 [[noreturn]] void StopProgram(int status);
+
+// A quiet console: ConsoleWrite and ConsolePrint write nothing on standard
+// output; of what they are given, only the lines that tell of a failure or a
+// warning (those that begin "Error", "Warning", "Invalid Board Number!",
+// "Please supply" or "quorix:") go to standard error, one line each, a line
+// left unended by a stop ended there. Off: everything goes to standard
+// output, as ever.
+void SetQuietConsole(bool quiet);
 
 // printf-style text to standard output.
 #if defined(__GNUC__)

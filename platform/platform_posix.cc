@@ -162,6 +162,13 @@ class PosixPlatform : public NativePlatform {
 
   std::string LastOpenError() override { return openError_; }
 
+  bool MakeDirectory(const char* path, std::string* reason) override {
+    struct stat info;
+    if (mkdir(path, 0777) == 0 || (errno == EEXIST && stat(path, &info) == 0 && S_ISDIR(info.st_mode))) return true;
+    *reason = std::strerror(errno == EEXIST ? ENOTDIR : errno);
+    return false;
+  }
+
   FileIdentity IdentifyPath(const char* path) override {
     struct stat info;
     if (stat(path, &info) != 0) return {};

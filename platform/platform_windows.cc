@@ -1,6 +1,7 @@
 // The real platform on Windows.
 #include <fcntl.h>
 #include <io.h>
+#include <direct.h>
 #include <share.h>
 #include <windows.h>
 #include <shellapi.h>
@@ -170,6 +171,15 @@ class WindowsPlatform : public NativePlatform {
   }
 
   std::string LastOpenError() override { return openError_; }
+
+  bool MakeDirectory(const char* path, std::string* reason) override {
+    if (_mkdir(path) == 0) return true;
+    const int error = errno;
+    const DWORD attributes = GetFileAttributesA(path);
+    if (error == EEXIST && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
+    *reason = std::strerror(error == EEXIST ? ENOTDIR : error);
+    return false;
+  }
 
   FileIdentity IdentifyPath(const char* path) override {
     // Backup semantics open directories too; no access is asked for.
