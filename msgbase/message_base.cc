@@ -15,13 +15,27 @@ namespace {
 // The system's reason for each file that failed to open, where it gave one.
 std::string openErrors[kBaseFileCount];
 
+std::string baseFolder;  // empty: the current directory
+
+}  // namespace
+
+void SetBaseFolder(const std::string& folder) { baseFolder = folder; }
+
+std::string BaseFilePath(const char* name) {
+  if (baseFolder.empty()) return name;
+  const char last = baseFolder.back();
+  return baseFolder + (last == '/' || last == '\\' ? "" : "/") + name;
+}
+
+namespace {
+
 int OpenFiles(bool forWriting) {
   MessageBase.failedCount = 0;
   MessageBase.allOpen = 0;
   for (int i = 0; i < kBaseFileCount; ++i) {
     BaseFile& file = MessageBase.files[i];
-    file.stream = forWriting ? GetPlatform().OpenShared(kBaseFileNames[i])
-                             : GetPlatform().OpenSharedForReading(kBaseFileNames[i]);
+    const std::string path = BaseFilePath(kBaseFileNames[i]);
+    file.stream = forWriting ? GetPlatform().OpenShared(path.c_str()) : GetPlatform().OpenSharedForReading(path.c_str());
     openErrors[i] = file.stream ? std::string() : GetPlatform().LastOpenError();
     file.open = file.stream ? 1 : 0;
     file.failed = file.stream ? 0 : 1;
@@ -75,7 +89,8 @@ ProtectedFiles BaseFilesToProtect() {
 
 bool ReportWouldHideBaseFile(const char* reportName) {
   OutputPlace place = GetPlatform().LocateOutput(reportName);
-  if (!SameFile(place.directory, GetPlatform().IdentifyPath("."))) return false;
+  if (!SameFile(place.directory, GetPlatform().IdentifyPath(baseFolder.empty() ? "." : baseFolder.c_str())))
+    return false;
   for (const char* name : kBaseFileNames) {
     const char* leaf = place.leaf.c_str();
     const char* base = name;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 // Relative includes: the public headers find each other as well where they
 // are installed (include/quorix/).
@@ -33,7 +34,13 @@ struct MessageBaseFiles {
 // The program-wide message base.
 extern MessageBaseFiles MessageBase;
 
-// Opens the five files from the current directory for reading and writing,
+// The folder the base's files are opened from: `folder` ("" for the
+// current directory, as by default). Reports are not affected.
+void SetBaseFolder(const std::string& folder);
+// The path of a file of the base: its name in the base's folder.
+std::string BaseFilePath(const char* name);
+
+// Opens the five files from the base's folder for reading and writing,
 // sharing them deny-none, for callers that change the base. Every file is
 // attempted; a file that may not be written, or that is no regular file,
 // fails. Returns 1 when all five opened, else 0. Never ends the program.
@@ -54,8 +61,8 @@ int OpenMessageBase(const char* programName, const char* version, const char* ti
 // MessageBase.
 ProtectedFiles BaseFilesToProtect();
 
-// True when the report `reportName` would lie in the current directory
-// under the name of a file of the base in any case of A to Z: it would then
+// True when the report `reportName` would lie in the base's folder under
+// the name of a file of the base in any case of A to Z: it would then
 // hide that file from a later run's lookup, or replace it.
 bool ReportWouldHideBaseFile(const char* reportName);
 
