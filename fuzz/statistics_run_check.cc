@@ -119,6 +119,14 @@ FakeRun RunOnFakeBase(const std::vector<std::string>& args, const std::string& h
   std::string before[kBaseFileCount];
   for (int i = 0; i < kBaseFileCount; ++i) before[i] = OtherFiles().bytes[i];
   before[kHeaderFile] = headers;
+  // A MSGIDX record for each header, none marking it deleted: the headers'
+  // attribute alone says which are.
+  before[kIndexFile].clear();
+  for (size_t r = 0; r < headers.size() / kMessageHeaderSize; ++r) {
+    const size_t number = r % 0xFFFE + 1;
+    before[kIndexFile] += {static_cast<char>(number & 0xFF), static_cast<char>(number >> 8),
+                           headers[r * kMessageHeaderSize + kHeaderBoardOffset]};
+  }
   std::vector<const char*> argv = {"quorix"};
   for (const std::string& arg : args) argv.push_back(arg.c_str());
 

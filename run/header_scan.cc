@@ -17,14 +17,15 @@ namespace {
 static_assert(kSubjectFieldSize == kSubjectTextSize && kNameFieldSize == kNameTextSize);
 
 uint8_t HeaderBatch[kHeaderBatchRecords * kMessageHeaderSize];
+uint8_t IndexBatch[kHeaderBatchRecords * kIndexRecordSize];  // the MSGIDX records of the batch's headers
 
 const char* const kProgressFrames[4] = {"Working... | \r", "Working... / \r", "Working... - \r",
                                         "Working... \\ \r"};
 
 
-// Ends the run: the header file could not be read. The base's failure status.
-[[noreturn]] void StopOnReadError(const std::string& reason) {
-  ConsolePrint("Error - Could not read %s: %s\n", kBaseFileNames[kHeaderFile],
+// Ends the run: a file of the base could not be read. The base's failure status.
+[[noreturn]] void StopOnReadError(BaseFileEntry entry, const std::string& reason) {
+  ConsolePrint("Error - Could not read %s: %s\n", kBaseFileNames[entry],
                reason.empty() ? "Input/output error" : reason.c_str());
   StopProgram(1);
 }
@@ -32,18 +33,24 @@ const char* const kProgressFrames[4] = {"Working... | \r", "Working... / \r", "W
 // The batches of MSGHDR.BBS from the first record to the last whole one it
 // holds when the reading starts. Each Next brings the next batch; a read
 // that fails part way brings the whole records it read, and the failure is
-// kept for the caller to report once that batch is dealt with.
+// kept for the caller to report once that batch is dealt with. With
+// `withIndex`, each batch also brings the MSGIDX records of its headers (same
+// record numbers), as far as MSGIDX.BBS holds them.
 class BatchReader {
  public:
-  BatchReader() : file_(MessageBase.files[kHeaderFile].stream.get()) {
+  explicit BatchReader(bool withIndex = false)
+      : file_(MessageBase.files[kHeaderFile].stream.get()),
+        index_(withIndex ? MessageBase.files[kIndexFile].stream.get() : nullptr) {
     // The headers the file holds now; those a writer appends during the scan
     // are left for the next run.
     uint64_t fileSize = 0;
-    if (!file_->GetSize(&fileSize)) StopOnReadError(file_->LastError());
+    if (!file_->GetSize(&fileSize)) StopOnReadError(kHeaderFile, file_->LastError());
     headerCount_ = fileSize / kMessageHeaderSize;
   }
 
   uint64_t headerCount() const { return headerCount_; }
+  // The batch's headers from the first that have a MSGIDX record.
+  size_t indexed() const { return indexed_; }
 
   // The records of the next batch, 0 at the end or after a failure.
   size_t Next() {
@@ -61,27 +68,55 @@ class BatchReader {
     } else if (n == 0) {
       position_ = headerCount_;  // cut short during the scan: it ends where the file ends
     }
+    ReadIndex(n);
     position_ += n;
     return n;
   }
 
   // Ends the run when a read failed.
   void StopIfFailed() const {
-    if (failed_) StopOnReadError(error_);
+    if (failed_) StopOnReadError(failedEntry_, error_);
   }
 
  private:
+  // The MSGIDX records of the `n` headers from position_; a MSGIDX shorter
+  // than MSGHDR.BBS holds none for the headers past its end.
+  void ReadIndex(size_t n) {
+    indexed_ = 0;
+    if (index_ == nullptr || n == 0 || failed_) return;
+    if (!index_->Seek(position_ * kIndexRecordSize)) return;  // past its end: none
+    indexed_ = index_->Read(IndexBatch, n * kIndexRecordSize) / kIndexRecordSize;
+    if (!index_->LastError().empty()) {
+      error_ = index_->LastError();
+      failedEntry_ = kIndexFile;
+      failed_ = true;
+    }
+  }
+
   SharedFile* file_;
+  SharedFile* index_;
+  size_t indexed_ = 0;
+  BaseFileEntry failedEntry_ = kHeaderFile;
   uint64_t headerCount_ = 0;
   uint64_t position_ = 0;
   bool failed_ = false;
   std::string error_;
 };
 
-// Whether a header of the board counts under the options.
-bool Counts(const uint8_t* header, const RunOptions* options, uint64_t* undated) {
+// Whether the k-th header of the batch is deleted: marked so in its
+// attribute, or by the message number 0xFFFF in its MSGIDX record.
+bool IsDeleted(const BatchReader& reader, size_t k) {
+  if ((HeaderBatch[k * kMessageHeaderSize + kHeaderAttributeOffset] & kDeletedAttribute) != 0) return true;
+  if (k >= reader.indexed()) return false;
+  const uint8_t* record = IndexBatch + k * kIndexRecordSize + kIndexNumberOffset;
+  return (record[0] | (record[1] << 8)) == kDeletedMessageNumber;
+}
+
+// Whether the k-th header of the batch counts under the options.
+bool Counts(const BatchReader& reader, size_t k, const RunOptions* options, uint64_t* undated) {
   if (options == nullptr) return true;
-  if (options->skipDeleted && (header[kHeaderAttributeOffset] & kDeletedAttribute) != 0) return false;
+  const uint8_t* header = HeaderBatch + k * kMessageHeaderSize;
+  if (options->skipDeleted && IsDeleted(reader, k)) return false;
   if (!options->HasPeriod()) return true;
   std::optional<PostingDate> date = ReadPostingDate(header + kHeaderDateOffset);
   if (!date) {
@@ -108,7 +143,7 @@ void CopyFieldText(const uint8_t* field, size_t fieldSize, char* text) {
 uint64_t ScanHeaders(uint8_t board, const RunOptions* options, uint64_t* undated, CountedHeaders* also) {
   uint64_t ignored = 0;
   if (undated == nullptr) undated = &ignored;
-  BatchReader reader;
+  BatchReader reader(options != nullptr && options->skipDeleted);
   BoardTally tally;  // the lists it counts keep their nodes and order when it goes
   tally.Expect(static_cast<size_t>(std::min<uint64_t>(reader.headerCount(), uint64_t{1} << 20)));
   WorkArray<uint64_t> batchEnds;  // the board's headers up to the end of each batch that brought a record
@@ -120,7 +155,7 @@ uint64_t ScanHeaders(uint8_t board, const RunOptions* options, uint64_t* undated
   for (size_t n; (n = reader.Next()) > 0;) {
     for (size_t k = 0; k < n; ++k) {
       const uint8_t* header = HeaderBatch + k * kMessageHeaderSize;
-      if (header[kHeaderBoardOffset] != board || !Counts(header, options, undated)) continue;
+      if (header[kHeaderBoardOffset] != board || !Counts(reader, k, options, undated)) continue;
       if (also != nullptr) also->Take(header);
       bool taken;
       if (stripRe) {
@@ -152,28 +187,39 @@ uint64_t ScanHeaders(uint8_t board, const RunOptions* options, uint64_t* undated
   return recordsRead;
 }
 
-uint64_t ScanBoards(const RunOptions& options, BoardSummary (&boards)[256], uint64_t* undated) {
-  for (BoardSummary& summary : boards) summary = BoardSummary{};
-  BatchReader reader;
+uint64_t ScanEveryHeader(const RunOptions& options, HeaderVisitor& visitor, uint64_t* undated) {
+  BatchReader reader(true);
   uint64_t recordsRead = 0;
   int frame = 0;
   for (size_t n; (n = reader.Next()) > 0;) {
     ConsoleWrite(kProgressFrames[frame]);
     frame = (frame + 1) % 4;
-    for (size_t k = 0; k < n; ++k) {
-      const uint8_t* header = HeaderBatch + k * kMessageHeaderSize;
-      if (!Counts(header, &options, undated)) continue;
-      std::optional<PostingDate> date = ReadPostingDate(header + kHeaderDateOffset);
-      BoardSummary& summary = boards[header[kHeaderBoardOffset]];
-      ++summary.headers;
-      if ((header[kHeaderAttributeOffset] & kDeletedAttribute) != 0) ++summary.deleted;
-      if (date) {
-        if (!summary.first || date->key() < summary.first->key()) summary.first = date;
-        if (!summary.last || date->key() > summary.last->key()) summary.last = date;
-      }
-    }
+    for (size_t k = 0; k < n; ++k)
+      if (Counts(reader, k, &options, undated)) visitor.Visit(HeaderBatch + k * kMessageHeaderSize, IsDeleted(reader, k));
     recordsRead += n;
   }
   reader.StopIfFailed();
   return recordsRead;
+}
+
+void AddToSummary(BoardSummary& summary, const uint8_t* header, bool deleted) {
+  std::optional<PostingDate> date = ReadPostingDate(header + kHeaderDateOffset);
+  ++summary.headers;
+  if (deleted) ++summary.deleted;
+  if (date) {
+    if (!summary.first || date->key() < summary.first->key()) summary.first = date;
+    if (!summary.last || date->key() > summary.last->key()) summary.last = date;
+  }
+}
+
+uint64_t ScanBoards(const RunOptions& options, BoardSummary (&boards)[256], uint64_t* undated) {
+  for (BoardSummary& summary : boards) summary = BoardSummary{};
+  struct : HeaderVisitor {
+    BoardSummary* boards;
+    void Visit(const uint8_t* header, bool deleted) override {
+      AddToSummary(boards[header[kHeaderBoardOffset]], header, deleted);
+    }
+  } summing;
+  summing.boards = boards;
+  return ScanEveryHeader(options, summing, undated);
 }

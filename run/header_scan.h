@@ -53,6 +53,30 @@ struct BoardSummary {
   std::optional<PostingDate> last;
 };
 
+// A header counts as deleted when bit 0 of its attribute is set, or when its
+// MSGIDX record (the same record number) holds the message number 0xFFFF, as
+// one BBS package deletes a message; a header past the end of a shorter
+// MSGIDX.BBS goes by its attribute alone. --skip-deleted, ScanEveryHeader and
+// ScanBoards read both; a run without options counts every header.
+
+// What takes every header a scan of all boards counts.
+class HeaderVisitor {
+ public:
+  virtual ~HeaderVisitor() = default;
+  // One counted header, as the 187 bytes of its record, in the base's order.
+  virtual void Visit(const uint8_t* header, bool deleted) = 0;
+};
+
+// Reads every header, one progress frame per batch, and hands each that the
+// options let count (--skip-deleted, the period) to `visitor`; `*undated`
+// gains one for each header left out under a period for want of a readable
+// date. Returns the header records read; a read error ends the run as in
+// ScanHeaders, after the whole records it brought were handed on.
+uint64_t ScanEveryHeader(const RunOptions& options, HeaderVisitor& visitor, uint64_t* undated);
+
+// Adds one header to what `summary` holds of its board.
+void AddToSummary(BoardSummary& summary, const uint8_t* header, bool deleted);
+
 // Reads every header, one progress frame per batch, and sums them up by
 // board byte into `boards`. Under --skip-deleted deleted headers do not
 // count; under a period only headers posted within it count; `*undated` gains one for each header without a readable date,
