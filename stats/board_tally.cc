@@ -13,7 +13,18 @@ void BoardTally::Expect(size_t headers) {
     list.texts.Expect(headers);
     return true;
   });
-  parallelIntake_ = headers >= kParallelFrom && taken_ == 0;
+  parallelIntake_ = headers >= kParallelFrom && taken_ == 0 && !small_;
+}
+
+void BoardTally::KeepSmall() {
+  if (taken_ != 0) return;
+  small_ = true;
+  parallelIntake_ = false;
+  chunkHeaders_ = kSmallChunkHeaders;
+  EachList([](auto& list) {
+    list.texts.StartSmall();
+    return true;
+  });
 }
 
 bool BoardTally::Add(const char* subject, const char* author, const char* recipient) {
@@ -29,13 +40,13 @@ bool BoardTally::Add(const char* subject, const char* author, const char* recipi
 }
 
 bool BoardTally::AddFields(const uint8_t* subject, const uint8_t* author, const uint8_t* recipient) {
-  if (chunks_.size() == 0 && !chunks_.Resize((parallelIntake_ ? kChunks : 1) * kChunkHeaders)) return false;
+  if (chunks_.size() == 0 && !chunks_.Resize((parallelIntake_ ? kChunks : 1) * chunkHeaders_)) return false;
   HeaderFields& to = Chunk(handedOff_)[filled_];
   std::memcpy(to.subject, subject, sizeof to.subject);
   std::memcpy(to.author, author, sizeof to.author);
   std::memcpy(to.recipient, recipient, sizeof to.recipient);
   ++taken_;
-  return ++filled_ < kChunkHeaders || HandOff();
+  return ++filled_ < chunkHeaders_ || HandOff();
 }
 
 bool BoardTally::Take(int list, const HeaderFields* headers, size_t n) {
@@ -54,7 +65,7 @@ bool BoardTally::HandOff() {
   if (filled_ == 0) return !failed_;
   // The workers start with the first whole chunk: a base of many headers
   // may hold few of this board's.
-  if (parallelIntake_ && filled_ == kChunkHeaders) workers_.Start();
+  if (parallelIntake_ && filled_ == chunkHeaders_) workers_.Start();
   const size_t chunk = handedOff_++;
   const size_t n = filled_;
   for (int list = 0; list < 3; ++list) {

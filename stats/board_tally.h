@@ -43,6 +43,11 @@ class BoardTally {
   // first used). From kParallelFrom headers on, the lists then take their
   // texts on workers while the headers are being read.
   void Expect(size_t headers);
+  // For one of many boards counted in the same scan: the headers are taken
+  // in small chunks on this thread, and the texts kept in small pieces of
+  // memory at first, so that a board costs its texts and a few bytes a
+  // header. Before the first header only; Expect then takes no workers.
+  void KeepSmall();
   // Takes the board's next header. False when no working memory is left.
   bool Add(const char* subject, const char* author, const char* recipient);
   // The same from the header's own fields: a length byte, then the text;
@@ -109,10 +114,11 @@ class BoardTally {
   };
   static constexpr size_t kChunkHeaders = 2048;  // headers in a chunk handed off
   static constexpr size_t kChunks = 4;           // chunks on their way at most
+  static constexpr size_t kSmallChunkHeaders = 64;  // under KeepSmall
   // The chunk that the chunk-th handed off fills: one of kChunks, or the only
   // one where the lists take their texts on this thread.
   HeaderFields* Chunk(size_t chunk) {
-    return chunks_.data() + chunk % (chunks_.size() / kChunkHeaders) * kChunkHeaders;
+    return chunks_.data() + chunk % (chunks_.size() / chunkHeaders_) * chunkHeaders_;
   }
   // The list `list` (0 to 2) takes `n` headers' fields.
   bool Take(int list, const HeaderFields* headers, size_t n);
@@ -124,6 +130,8 @@ class BoardTally {
   List<NameTallyNode> authors_;
   List<NameTallyNode> recipients_;
   WorkArray<HeaderFields> chunks_;
+  size_t chunkHeaders_ = kChunkHeaders;  // headers in a chunk handed off
+  bool small_ = false;                   // KeepSmall
   size_t taken_ = 0;        // headers taken
   size_t filled_ = 0;       // headers in the chunk being filled
   size_t handedOff_ = 0;    // chunks handed off

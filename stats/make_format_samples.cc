@@ -72,9 +72,9 @@ FormatReport SampleReport() {
 FormatOverview SampleOverview() {
   FormatOverview overview;
   overview.boards = {
-      {1, 412, 12, "1994-01-02", "1994-03-31"}, {2, 96, 0, "1994-01-05", "1994-03-28"},
-      {5, 231, 4, "1994-01-01", "1994-03-30"},  {7, 58, 58, std::nullopt, std::nullopt},
-      {12, 17, 1, "1994-02-14", "1994-03-02"},  {40, 3, 0, "1994-03-29", std::nullopt},
+      {1, 412, 12, "1994-01-02", "1994-03-31", std::nullopt, std::nullopt, ""}, {2, 96, 0, "1994-01-05", "1994-03-28", std::nullopt, std::nullopt, ""},
+      {5, 231, 4, "1994-01-01", "1994-03-30", std::nullopt, std::nullopt, ""},  {7, 58, 58, std::nullopt, std::nullopt, std::nullopt, std::nullopt, ""},
+      {12, 17, 1, "1994-02-14", "1994-03-02", std::nullopt, std::nullopt, ""},  {40, 3, 0, "1994-03-29", std::nullopt, std::nullopt, std::nullopt, ""},
   };
   return overview;
 }

@@ -353,6 +353,25 @@ void WriteReportTrailer(TextStream& stream) {
   stream.Write(kRuleLine);
 }
 
+namespace {
+
+// Under a board's line of the overview, its name and its report file, when
+// it has either: "         'General'  board-001.txt".
+void WriteNameAndFileLine(TextStream& stream, bool utf8, const FormatBoard& board) {
+  const std::optional<std::string>& name = utf8 && board.nameUtf8 ? board.nameUtf8 : board.name;
+  if (!name && board.file.empty()) return;
+  stream.Write("         ");
+  if (name) {
+    stream.Write("'");
+    stream.Write(name->data(), name->size());
+    stream.Write(board.file.empty() ? "'" : "'  ");
+  }
+  stream.Write(board.file.c_str());
+  stream.Write("\n");
+}
+
+}  // namespace
+
 void WriteBoardsReport(TextStream& stream, const ReportDescription& description, const FormatOverview& overview) {
   stream.Write(kRuleLine);
   WriteProgramLine(stream);
@@ -366,6 +385,7 @@ void WriteBoardsReport(TextStream& stream, const ReportDescription& description,
     stream.Print("  %5u  %12llu  %12llu   %-10s   %-10s\n", board.board, static_cast<unsigned long long>(board.headers),
                  static_cast<unsigned long long>(board.deleted), board.first ? board.first->c_str() : "-",
                  board.last ? board.last->c_str() : "-");
+    WriteNameAndFileLine(stream, description.utf8, board);
     headers += board.headers;
   }
   stream.Write(kRuleLine);

@@ -417,10 +417,16 @@ void AppendCsv(const ReportDescription& description, const FormatReport& report,
 }
 
 void AppendCsv(const ReportDescription&, const FormatOverview& overview, std::string* out) {
-  out->append("board,headers,deleted,first,last\n");
+  const bool names = overview.ShowsNames();
+  out->append(names ? "board,name,headers,deleted,first,last" : "board,headers,deleted,first,last");
+  out->append(overview.index ? ",file\n" : "\n");
   for (const FormatBoard& board : overview.boards) {
     AppendNumber(board.board, out);
     out->push_back(',');
+    if (names) {
+      if (board.nameUtf8) AppendCsvField(GivenText(*board.nameUtf8), out);
+      out->push_back(',');
+    }
     AppendNumber(board.headers, out);
     out->push_back(',');
     AppendNumber(board.deleted, out);
@@ -428,6 +434,10 @@ void AppendCsv(const ReportDescription&, const FormatOverview& overview, std::st
     if (board.first) AppendCsvField(GivenText(*board.first), out);
     out->push_back(',');
     if (board.last) AppendCsvField(GivenText(*board.last), out);
+    if (overview.index) {
+      out->push_back(',');
+      AppendCsvField(GivenText(board.file), out);
+    }
     out->push_back('\n');
   }
 }
@@ -480,6 +490,7 @@ void AppendJson(const ReportDescription& description, const FormatReport& report
 }
 
 void AppendJson(const ReportDescription& description, const FormatOverview& overview, std::string* out) {
+  const bool names = overview.ShowsNames();
   out->push_back('{');
   AppendJsonPeriodAndOptions(description, true, out);
   AppendJsonKey("boards", 1, false, out);
@@ -492,6 +503,13 @@ void AppendJson(const ReportDescription& description, const FormatOverview& over
       out->append(first ? "\n    {" : ",\n    {");
       first = false;
       AppendJsonNumberMember("board", board.board, 3, true, out);
+      if (names) {
+        AppendJsonKey("name", 3, false, out);
+        if (board.nameUtf8)
+          AppendJsonGivenText(*board.nameUtf8, out);
+        else
+          out->append("null");
+      }
       AppendJsonNumberMember("headers", board.headers, 3, false, out);
       AppendJsonNumberMember("deleted", board.deleted, 3, false, out);
       AppendJsonKey("first", 3, false, out);
@@ -504,6 +522,10 @@ void AppendJson(const ReportDescription& description, const FormatOverview& over
         AppendJsonGivenText(*board.last, out);
       else
         out->append("null");
+      if (overview.index) {
+        AppendJsonKey("file", 3, false, out);
+        AppendJsonGivenText(board.file, out);
+      }
       out->append("\n    }");
     }
     out->append("\n  ]");
@@ -526,6 +548,11 @@ void AppendHtml(const ReportDescription& description, const FormatReport& report
   }
   out->append("</span></h1>\n");
   AppendFacts(description, out);
+  if (description.indexFile) {
+    out->append("<p class=\"index\"><a href=\"");
+    AppendHtmlText(GivenText(*description.indexFile), out);
+    out->append("\">Every board</a></p>\n");
+  }
   out->append("</header>\n<main>\n");
   AppendHtmlSection(description, report, {"subjects", "Subjects", "Subject", "messages", "No subjects."},
                     report.subjects, out);
@@ -538,6 +565,7 @@ void AppendHtml(const ReportDescription& description, const FormatReport& report
 }
 
 void AppendHtml(const ReportDescription& description, const FormatOverview& overview, std::string* out) {
+  const bool names = overview.ShowsNames();
   AppendPageStart("Quorix \u2013 Message Bases", out);
   out->append("<header>\n<h1><span class=\"program\">Quorix</span> <span class=\"board\">Message Bases</span></h1>\n");
   AppendFacts(description, out);
@@ -554,13 +582,25 @@ void AppendHtml(const ReportDescription& description, const FormatOverview& over
       deleted += board.deleted;
     }
     out->append(
-        "<table class=\"boards\">\n<thead><tr><th class=\"number\">Board</th><th class=\"number\">Headers</th>"
+        "<table class=\"boards\">\n<thead><tr><th class=\"number\">Board</th>");
+    if (names) out->append("<th class=\"name\">Name</th>");
+    out->append(
+        "<th class=\"number\">Headers</th>"
         "<th class=\"number\">Deleted</th><th class=\"date\">First</th><th class=\"date\">Last</th>"
-        "<th class=\"bar\"></th></tr></thead>\n<tbody>\n");
+        "<th class=\"bar\"></th>");
+    out->append(overview.index ? "<th class=\"file\">Report</th></tr></thead>\n<tbody>\n" : "</tr></thead>\n<tbody>\n");
     const std::string unknown = "<span class=\"none\">\u2013</span>";
     for (const FormatBoard& board : overview.boards) {
       out->append("<tr><td class=\"number board\">#");
       AppendNumber(board.board, out);
+      if (names) {
+        out->append("</td><td class=\"name\">");
+        if (board.nameUtf8) {
+          out->append("<bdi>");
+          AppendHtmlText(GivenText(*board.nameUtf8), out);
+          out->append("</bdi>");
+        }
+      }
       out->append("</td><td class=\"number headers\">");
       AppendNumber(board.headers, out);
       out->append("</td><td class=\"number deleted\">");
@@ -571,13 +611,26 @@ void AppendHtml(const ReportDescription& description, const FormatOverview& over
       out->append(board.last ? Html(GivenText(*board.last)) : unknown);
       out->append("</td><td class=\"bar\"><span style=\"width:");
       AppendBarWidth(board.headers, most, out);
-      out->append("\"></span></td></tr>\n");
+      out->append("\"></span></td>");
+      if (overview.index && board.file.empty()) {
+        out->append("<td class=\"file\">").append(unknown).append("</td>");
+      } else if (overview.index) {
+        out->append("<td class=\"file\"><a href=\"");
+        AppendHtmlText(GivenText(board.file), out);
+        out->append("\">");
+        AppendHtmlText(GivenText(board.file), out);
+        out->append("</a></td>");
+      }
+      out->append("</tr>\n");
     }
-    out->append("</tbody>\n<tfoot><tr><td class=\"number board\">All</td><td class=\"number headers\">");
+    out->append("</tbody>\n<tfoot><tr><td class=\"number board\">All</td>");
+    if (names) out->append("<td></td>");
+    out->append("<td class=\"number headers\">");
     AppendNumber(headers, out);
     out->append("</td><td class=\"number deleted\">");
     AppendNumber(deleted, out);
-    out->append("</td><td colspan=\"3\"></td></tr></tfoot>\n</table>\n");
+    out->append(overview.index ? "</td><td colspan=\"4\"></td></tr></tfoot>\n</table>\n"
+                               : "</td><td colspan=\"3\"></td></tr></tfoot>\n</table>\n");
   }
   out->append("</section>\n</main>\n");
   AppendPageEnd(out);

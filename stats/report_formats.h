@@ -66,10 +66,24 @@ struct FormatBoard {
   uint64_t deleted = 0;  // of those, marked deleted
   std::optional<std::string> first;  // earliest readable posting date, "YYYY-MM-DD"; none when no date could be read
   std::optional<std::string> last;   // latest readable posting date
+  std::optional<std::string> name;      // the board's name from --names or --areas, in code page 437
+  std::optional<std::string> nameUtf8;  // the same in UTF-8
+  std::string file;                     // in an index: the name of the board's report file
 };
 
 struct FormatOverview {
   std::vector<FormatBoard> boards;  // in board order, only boards with headers
+  // The index of every board's report: each board's name and file shown,
+  // and its file linked from an HTML index.
+  bool index = false;
+
+  // Whether the boards' names are shown: in an index, or when one is named.
+  bool ShowsNames() const {
+    if (index) return true;
+    for (const FormatBoard& board : boards)
+      if (board.name || board.nameUtf8) return true;
+    return false;
+  }
 };
 
 // CSV (RFC 4180): a header line "board,section,text,count", then one line
@@ -81,7 +95,8 @@ struct FormatOverview {
 // a spreadsheet does not take it for a formula. Lines end in LF.
 void AppendCsv(const ReportDescription& description, const FormatReport& report, std::string* out);
 // The overview: "board,headers,deleted,first,last", empty fields where a
-// date is unknown.
+// date is unknown; "board,name,headers,deleted,first,last" when it shows
+// names, and the index ends each line with the column "file".
 void AppendCsv(const ReportDescription& description, const FormatOverview& overview, std::string* out);
 
 // One JSON object: "board", "name" (null without one), "since" and "until"
@@ -93,7 +108,9 @@ void AppendCsv(const ReportDescription& description, const FormatOverview& overv
 // test holds the two side by side); the writer needs no document in memory.
 void AppendJson(const ReportDescription& description, const FormatReport& report, std::string* out);
 // The overview: "since", "until", "options", "boards": an array of
-// {"board", "headers", "deleted", "first", "last"} (dates null when unknown).
+// {"board", "headers", "deleted", "first", "last"} (dates null when unknown);
+// with "name" after "board" (null for a board without one) when it shows
+// names, and "file" last in the index.
 void AppendJson(const ReportDescription& description, const FormatOverview& overview, std::string* out);
 
 // One self-contained page (no script, no external file): the three sections
@@ -104,7 +121,9 @@ void AppendJson(const ReportDescription& description, const FormatOverview& over
 // itself around; the title, where markup cannot isolate, drops the
 // bidirectional controls of the name.
 void AppendHtml(const ReportDescription& description, const FormatReport& report, std::string* out);
-// The overview as one table with a bar per board scaled to the most headers.
+// The overview as one table with a bar per board scaled to the most headers,
+// with a column of names when it shows them; the index links each board to
+// its file.
 void AppendHtml(const ReportDescription& description, const FormatOverview& overview, std::string* out);
 
 #endif  // STATS_REPORT_FORMATS_H_

@@ -65,7 +65,7 @@ FormatReport BrowserReport() {
 
 FormatOverview BrowserOverview() {
   FormatOverview overview;
-  overview.boards = {{1, 200, 3, "2022-11-02", "2024-03-30"}, {4, 50, 0, std::nullopt, std::nullopt}};
+  overview.boards = {{1, 200, 3, "2022-11-02", "2024-03-30", std::nullopt, std::nullopt, ""}, {4, 50, 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, ""}};
   return overview;
 }
 

@@ -50,8 +50,8 @@ ReportDescription SinceNewYear() {
 
 FormatOverview SmallOverview() {
   FormatOverview overview;
-  overview.boards = {{1, 40, 2, "2023-05-06", "2024-02-29"}, {5, 10, 0, std::nullopt, std::nullopt},
-                     {12, 25, 25, "2024-01-03", std::nullopt}};
+  overview.boards = {{1, 40, 2, "2023-05-06", "2024-02-29", std::nullopt, std::nullopt, ""}, {5, 10, 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, ""},
+                     {12, 25, 25, "2024-01-03", std::nullopt, std::nullopt, std::nullopt, ""}};
   return overview;
 }
 

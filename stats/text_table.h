@@ -51,6 +51,10 @@ class TextTable {
   // The record of id `id`, until ReleaseRecords.
   const unsigned char* const* records() const { return records_.data(); }
 
+  // Keeps the records in small pieces of memory at first: for one of many
+  // tables filled at once. Before the first text only.
+  void StartSmall() { arena_.StartSmall(); }
+
   // Gives back the search index: no text can be taken after it.
   void ReleaseIndex() { slots_.Release(); }
   // Replaces each id in ids() by newId[id].

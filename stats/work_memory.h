@@ -122,14 +122,22 @@ class ByteArena {
   ByteArena& operator=(const ByteArena&) = delete;
   ~ByteArena() { Release(); }
 
-  // `size` bytes (at most kPieceSize), or null when no memory is left.
+  // Starts with small pieces, each next one twice as large up to the usual
+  // size: for one of many small tables at once. Before the first Take only.
+  void StartSmall() {
+    if (pieces_.size() == 0) nextPiece_ = kSmallPieceSize;
+  }
+
+  // `size` bytes (at most kSmallPieceSize), or null when no memory is left.
   unsigned char* Take(size_t size) {
-    if (size > kPieceSize) return nullptr;
-    if (pieces_.size() == 0 || used_ + size > kPieceSize) {
+    if (size > kSmallPieceSize) return nullptr;
+    if (pieces_.size() == 0 || used_ + size > pieceSize_) {
       if (!pieces_.Reserve(pieces_.size() + 1)) return nullptr;
-      void* piece = TakeWorkspace(kPieceSize);
+      void* piece = TakeWorkspace(nextPiece_);
       if (piece == nullptr) return nullptr;
       pieces_.Push(static_cast<unsigned char*>(piece));
+      pieceSize_ = nextPiece_;
+      nextPiece_ = nextPiece_ * 2 < kPieceSize ? nextPiece_ * 2 : kPieceSize;
       used_ = 0;
     }
     unsigned char* bytes = pieces_[pieces_.size() - 1] + used_;
@@ -145,8 +153,11 @@ class ByteArena {
 
  private:
   static constexpr size_t kPieceSize = size_t{2} << 20;  // a huge page where the system has them
+  static constexpr size_t kSmallPieceSize = size_t{16} << 10;
   WorkArray<unsigned char*> pieces_;
   size_t used_ = 0;
+  size_t pieceSize_ = kPieceSize;  // of the last piece
+  size_t nextPiece_ = kPieceSize;
 };
 
 #endif  // STATS_WORK_MEMORY_H_
