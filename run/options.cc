@@ -15,6 +15,11 @@ const OptionRow kRunOptionRows[] = {
     {"--format", 0, "FORMAT", "text (the classic report), csv, json or html", &RunOptions::format},
     {"--utf8", 0, nullptr, "the text report in UTF-8 with LF line ends", &RunOptions::utf8},
     {"--boards", 0, nullptr, "an overview of every board instead of one board", &RunOptions::boards},
+    {"--all", 0, "DIR", "a report of every board with headers into DIR, and an index", &RunOptions::all},
+    {"--base", 'b', "DIR", "the folder of the message base instead of the current one", &RunOptions::base},
+    {"--names", 0, "FILE", "board names from FILE, one \"<board#> <name>\" a line", &RunOptions::names},
+    {"--areas", 0, "FILE", "board names from an areas file (AREAS.BBS): the area tags", &RunOptions::areas},
+    {"--quiet", 'q', nullptr, "nothing on standard output; errors and warnings on stderr", &RunOptions::quiet},
     {"--help", 0, nullptr, "this text", ParsedCommandLine::kHelp},
     {"--version", 0, nullptr, "the version", ParsedCommandLine::kVersion},
 };
@@ -23,6 +28,8 @@ const RefusedPair kRunRefusedPairs[] = {
     {"--utf8", "--format", ": that format is UTF-8 already"},
     {"--boards", "--top", ""},
     {"--boards", "--strip-re", ""},
+    {"--all", "--boards", ""},
+    {"--names", "--areas", ""},
 };
 
 const OptionTable kRunOptionTable = {kRunOptionRows, kRunRefusedPairs};
@@ -44,6 +51,7 @@ const char* NameOf(ReportFormat format) {
 const char* const kHelpHead =
     "Usage: quorix [options] <board#> <outfile> [<BoardName>]\n"
     "       quorix [options] --boards <outfile>\n"
+    "       quorix [options] --all <folder>\n"
     "\n"
     "Counts the subjects, authors and recipients of one board of the message base\n"
     "in the current directory and writes them, most frequent first, to <outfile>.\n"
@@ -209,6 +217,7 @@ std::string RefusedCombination(const OptionTable& table, const ParsedCommandLine
       return Shown(*first, options) + " cannot be used with " + Shown(*second, options) + pair.reason;
   }
   if (options.boards && parsed.positional.size() > 1) return "--boards cannot be used with a board number";
+  if (options.all && !parsed.positional.empty()) return "--all cannot be used with a board number or a report file";
   return "";
 }
 

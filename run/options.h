@@ -23,6 +23,11 @@ struct RunOptions {
   bool stripRe = false;
   bool utf8 = false;
   bool boards = false;
+  bool quiet = false;                 // nothing on standard output; errors and warnings on standard error
+  std::optional<std::string> base;   // the folder of the base's files
+  std::optional<std::string> all;    // the folder of every board's report and the index
+  std::optional<std::string> names;  // a file of "<board#> <name>" lines
+  std::optional<std::string> areas;  // an areas file naming boards by their area tags
   ReportFormat format = ReportFormat::kText;
   std::vector<std::string> typed;  // the options in force, as given, by their long names ("--top 10")
 

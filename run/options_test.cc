@@ -80,6 +80,11 @@ TEST(ParseCommandLine, RefusesBadOptionsWithOneLine) {
       {{"--boards", "--top", "3", "all.txt"}, "--boards cannot be used with --top"},
       {{"--boards", "--strip-re", "all.txt"}, "--boards cannot be used with --strip-re"},
       {{"--boards", "5", "all.txt"}, "--boards cannot be used with a board number"},
+      {{"--all", "out", "--boards", "all.txt"}, "--all cannot be used with --boards"},
+      {{"--all", "out", "5"}, "--all cannot be used with a board number or a report file"},
+      {{"--all"}, "--all needs a value"},
+      {{"--all="}, "--all needs a value, not ''"},
+      {{"--names", "n.txt", "--areas", "a.bbs", "5", "r.txt"}, "--names cannot be used with --areas"},
       {{"--skip-deleted=yes", "5", "r.txt"}, "--skip-deleted takes no value"},
       {{"--help=me"}, "--help takes no value"},
       {{"--bogus=3", "--help"}, "unknown option '--bogus=3'"},
@@ -173,6 +178,7 @@ TEST(HelpText, ListsEveryOptionOfTheRun) {
   EXPECT_EQ(
       "Usage: quorix [options] <board#> <outfile> [<BoardName>]\n"
       "       quorix [options] --boards <outfile>\n"
+      "       quorix [options] --all <folder>\n"
       "\n"
       "Counts the subjects, authors and recipients of one board of the message base\n"
       "in the current directory and writes them, most frequent first, to <outfile>.\n"
@@ -191,6 +197,11 @@ TEST(HelpText, ListsEveryOptionOfTheRun) {
       "  --format FORMAT  text (the classic report), csv, json or html\n"
       "  --utf8           the text report in UTF-8 with LF line ends\n"
       "  --boards         an overview of every board instead of one board\n"
+      "  --all DIR        a report of every board with headers into DIR, and an index\n"
+      "  -b, --base DIR   the folder of the message base instead of the current one\n"
+      "  --names FILE     board names from FILE, one \"<board#> <name>\" a line\n"
+      "  --areas FILE     board names from an areas file (AREAS.BBS): the area tags\n"
+      "  -q, --quiet      nothing on standard output; errors and warnings on stderr\n"
       "  --help           this text\n"
       "  --version        the version\n"
       "\n"

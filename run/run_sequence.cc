@@ -9,6 +9,7 @@
 #include "msgbase/message_base.h"
 #include "platform/platform.h"
 #include "platform/text_stream.h"
+#include "run/all_boards.h"
 #include "run/header_scan.h"
 #include "run/options.h"
 #include "stats/report.h"
@@ -20,9 +21,6 @@ namespace {
 // Where the run is, for an out-of-memory stop outside the platform's heap.
 constexpr char kOutOfMemoryElsewhere[] = " while starting the run";
 const char* outOfMemoryPlace = kOutOfMemoryElsewhere;
-void CountingTheHeaders() { outOfMemoryPlace = " while counting the headers"; }
-void WritingTheReport() { outOfMemoryPlace = " while writing the report"; }
-void FinishingTheRun() { outOfMemoryPlace = " after writing the report"; }
 
 const char* const kUsageText[] = {
     "Please supply all the arguments\n\a",
@@ -47,6 +45,10 @@ std::string BoardNameInCodePage437(int index, const char* argument) {
 
 }  // namespace
 
+void CountingTheHeaders() { outOfMemoryPlace = " while counting the headers"; }
+void WritingTheReport() { outOfMemoryPlace = " while writing the report"; }
+void FinishingTheRun() { outOfMemoryPlace = " after writing the report"; }
+
 uint8_t ParseBoardNumber(const char* text) {
   while (IsSpace(*text)) ++text;
   bool negative = *text == '-';
@@ -58,10 +60,6 @@ uint8_t ParseBoardNumber(const char* text) {
   return negative ? static_cast<uint8_t>(-value) : value;
 }
 
-namespace {
-
-// The run's report description, from the options: everything but the board
-// and its name, which only a board's report has.
 ReportDescription DescribeReport(const RunOptions& options) {
   ReportDescription description;
   const auto day = [](const std::optional<PostingDate>& date) -> std::optional<CalendarDay> {
@@ -80,6 +78,24 @@ ReportDescription DescribeReport(const RunOptions& options) {
   description.utf8 = options.utf8;
   return description;
 }
+
+bool WriteBoardReport(const ReportDescription& description, std::unique_ptr<OutputFile> file,
+                      CountedHeaders* figures) {
+  (void)figures;  // the optional sections' figures, for the writers that take them
+  if (description.format == ReportFileFormat::kText) {
+    TextStream report(std::move(file), !description.utf8);
+    WriteSubjectSection(report, description);
+    WriteAuthorSection(report, description);
+    WriteRecipientSection(report, description);
+    WriteReportTrailer(report);
+    // The report is complete only when every byte reached the file.
+    return report.Close();
+  }
+  WriteFormatReport(description, *file);
+  return file->Commit();
+}
+
+namespace {
 
 // The report file, or the run's end with its reason.
 std::unique_ptr<OutputFile> CreateReport(const char* reportName) {
@@ -128,8 +144,25 @@ int EndRun(bool written, const char* reportName, int64_t scanStart) {
   return 0;
 }
 
+// Counts the headers a scan hands on.
+struct HeaderCount : CountedHeaders {
+  uint64_t headers = 0;
+  void Take(const uint8_t*) override { ++headers; }
+};
+
+// In a run with options, the warning that the board asked for counted no
+// header: a mistyped board number is then not taken for an empty board.
+void WarnIfNoHeaders(const RunOptions& options, unsigned board, uint64_t counted) {
+  if (options.typed.empty() || counted > 0) return;
+  const ReportPeriod period = DescribeReport(options).period;
+  if (period.Given())
+    ConsolePrint("Warning - Board %u has no headers posted %s\n", board, period.RangeText().c_str());
+  else
+    ConsolePrint("Warning - Board %u has no headers\n", board);
+}
+
 // quorix --boards <outfile>: every board of the base, one line each.
-int RunBoards(const ParsedCommandLine& command) {
+int RunBoards(const ParsedCommandLine& command, const BoardNames& names) {
   const RunOptions& options = command.options;
   if (command.positional.empty()) {
     for (const char* line : kUsageText) ConsoleWrite(line);
@@ -157,6 +190,10 @@ int RunBoards(const ParsedCommandLine& command) {
     board.deleted = boards[b].deleted;
     if (boards[b].first) board.first = boards[b].first->ToString();
     if (boards[b].last) board.last = boards[b].last->ToString();
+    if (names.named[b]) {
+      board.name = names.byBoard[b].codePage437;
+      board.nameUtf8 = names.byBoard[b].utf8;
+    }
     overview.boards.push_back(board);
   }
   bool written;
@@ -198,13 +235,18 @@ int RunStatisticsThrough(int argc, const char* const* argv) {
       ConsoleWrite("quorix " QUORIX_VERSION "\n");  // the project's version, from run/CMakeLists.txt
       return 0;
     case ParsedCommandLine::kRefused:
+      if (command.options.quiet) SetQuietConsole(true);
       ConsolePrint("quorix: %s\n", command.error.c_str());
       StopProgram(3);
     case ParsedCommandLine::kRun:
       break;
   }
   const RunOptions& options = command.options;
-  if (options.boards) return RunBoards(command);
+  if (options.quiet) SetQuietConsole(true);
+  if (options.base) SetBaseFolder(*options.base);
+  const BoardNames names = LoadBoardNames(options);
+  if (options.all) return RunAllBoards(options, names);
+  if (options.boards) return RunBoards(command, names);
   const std::vector<const char*>& args = command.positional;
   if (args.size() < 2) {
     for (const char* line : kUsageText) ConsoleWrite(line);
@@ -229,29 +271,22 @@ int RunStatisticsThrough(int argc, const char* const* argv) {
   if (boardName != nullptr) {
     description.name = BoardNameInCodePage437(nameIndex, boardName);
     description.nameUtf8 = BoardNameUtf8(nameIndex, boardName);
+  } else if (names.named[board]) {
+    description.name = names.byBoard[board].codePage437;
+    description.nameUtf8 = names.byBoard[board].utf8;
   }
 
   ConsolePrint("Searching for Statistics on board %u\n\n", boardShown);
   int64_t scanStart = GetPlatform().ReadClockSeconds();
   CountingTheHeaders();
   uint64_t undated = 0;
-  uint64_t recordsRead = ScanHeaders(board, options.typed.empty() ? nullptr : &options, &undated);
+  HeaderCount counted;
+  uint64_t recordsRead = ScanHeaders(board, options.typed.empty() ? nullptr : &options, &undated, &counted);
   SayScanned(options, recordsRead, undated, scanStart);
 
-  bool written;
+  WarnIfNoHeaders(options, boardShown, counted.headers);
   WritingTheReport();
-  if (description.format == ReportFileFormat::kText) {
-    TextStream report(std::move(file), !description.utf8);
-    WriteSubjectSection(report, description);
-    WriteAuthorSection(report, description);
-    WriteRecipientSection(report, description);
-    WriteReportTrailer(report);
-    // The report is complete only when every byte reached the file.
-    written = report.Close();
-  } else {
-    WriteFormatReport(description, *file);
-    written = file->Commit();
-  }
+  const bool written = WriteBoardReport(description, std::move(file), nullptr);
   return EndRun(written, reportName, scanStart);
 }
 
@@ -259,6 +294,8 @@ int RunStatisticsThrough(int argc, const char* const* argv) {
 
 int RunStatistics(int argc, const char* const* argv) {
   outOfMemoryPlace = kOutOfMemoryElsewhere;
+  SetQuietConsole(false);
+  SetBaseFolder("");
   try {
     return RunStatisticsThrough(argc, argv);
   } catch (const std::bad_alloc&) {

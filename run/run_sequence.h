@@ -3,6 +3,12 @@
 #define RUN_RUN_SEQUENCE_H_
 
 #include <cstdint>
+#include <memory>
+
+#include "platform/platform.h"
+#include "run/header_scan.h"
+#include "run/options.h"
+#include "stats/report_description.h"
 
 // The board number as atol reads `text`, kept to its low 8 bits: leading
 // white space skipped, one optional sign, decimal digits up to the first
@@ -17,5 +23,22 @@ uint8_t ParseBoardNumber(const char* text);
 // reads the base, and the old report stays as it was unless the run
 // completes.
 int RunStatistics(int argc, const char* const* argv);
+
+// The run's report description, from the options: everything but the board
+// and its name, which only a board's report has.
+ReportDescription DescribeReport(const RunOptions& options);
+
+// Writes a board's report, counted on the tally lists, into `file` in the
+// description's format and completes it. `figures` is what took the board's
+// counted headers for the optional sections, or null. Returns false when
+// the report could not be written; `file` is then gone, uncommitted.
+bool WriteBoardReport(const ReportDescription& description, std::unique_ptr<OutputFile> file,
+                      CountedHeaders* figures);
+
+// Where the run is, for the out-of-memory stop of memory that the
+// platform's heap did not give: counting, writing, after writing.
+void CountingTheHeaders();
+void WritingTheReport();
+void FinishingTheRun();
 
 #endif  // RUN_RUN_SEQUENCE_H_

@@ -1,0 +1,243 @@
+#include "run/all_boards.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "msgbase/message_base.h"
+#include "platform/platform.h"
+#include "platform/text_stream.h"
+#include "run/header_scan.h"
+#include "run/run_sequence.h"
+#include "stats/board_tally.h"
+#include "stats/report.h"
+#include "stats/report_formats.h"
+#include "stats/tally.h"
+
+namespace {
+
+// The whole of the file `path`, or the run's end with its reason.
+std::string ReadNamesFile(const std::string& path) {
+  std::unique_ptr<SharedFile> file = GetPlatform().OpenSharedForReading(path.c_str());
+  std::string reason;
+  std::string bytes;
+  uint64_t size = 0;
+  if (file == nullptr) {
+    reason = GetPlatform().LastOpenError();
+    if (reason.empty()) reason = "No such file or directory";
+  } else if (!file->GetSize(&size)) {
+    reason = file->LastError();
+  } else {
+    char buffer[4096];
+    for (size_t n; (n = file->Read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
+    reason = file->LastError();
+  }
+  if (!reason.empty()) {
+    ConsolePrint("Error - Could not read the names file %s: %s\n", path.c_str(), reason.c_str());
+    StopProgram(3);
+  }
+  return bytes;
+}
+
+const char* Extension(ReportFormat format) {
+  switch (format) {
+    case ReportFormat::kCsv: return "csv";
+    case ReportFormat::kJson: return "json";
+    case ReportFormat::kHtml: return "html";
+    case ReportFormat::kText: break;
+  }
+  return "txt";
+}
+
+// `leaf` in the folder `folder`.
+std::string InFolder(const std::string& folder, const std::string& leaf) {
+  if (folder.empty()) return leaf;
+  const char last = folder.back();
+  return folder + (last == '/' || last == '\\' ? "" : "/") + leaf;
+}
+
+// Every board's count, taken in the one pass over the headers.
+class EveryBoard : public HeaderVisitor {
+ public:
+  explicit EveryBoard(bool stripRe) : stripRe_(stripRe) {}
+
+  void Visit(const uint8_t* header, bool deleted) override {
+    const uint8_t b = header[kHeaderBoardOffset];
+    AddToSummary(summaries[b], header, deleted);
+    if (b == 0) return;  // no board has the number 0: counted in no report
+    std::unique_ptr<BoardTally>& tally = tallies[b];
+    if (tally == nullptr) {
+      tally = std::make_unique<BoardTally>();
+      tally->KeepSmall();
+    }
+    bool taken;
+    if (stripRe_) {
+      char subject[kSubjectFieldSize];
+      char author[kNameFieldSize];
+      char recipient[kNameFieldSize];
+      CopyFieldText(header + kHeaderSubjectOffset, kSubjectFieldSize, subject);
+      CopyFieldText(header + kHeaderFromNameOffset, kNameFieldSize, author);
+      CopyFieldText(header + kHeaderToNameOffset, kNameFieldSize, recipient);
+      StripReplyPrefixes(subject);
+      taken = tally->Add(subject, author, recipient);
+    } else {
+      taken = tally->AddFields(header + kHeaderSubjectOffset, header + kHeaderFromNameOffset,
+                               header + kHeaderToNameOffset);
+    }
+    if (!taken) OutOfMemoryStop(kStartMarkers[0]);
+  }
+
+  BoardSummary summaries[256];
+  std::unique_ptr<BoardTally> tallies[256];
+
+ private:
+  bool stripRe_;
+};
+
+// The overview row of board `b`.
+FormatBoard IndexRow(unsigned b, const BoardSummary& summary, const BoardNames& names) {
+  FormatBoard row;
+  row.board = b;
+  row.headers = summary.headers;
+  row.deleted = summary.deleted;
+  if (summary.first) row.first = summary.first->ToString();
+  if (summary.last) row.last = summary.last->ToString();
+  if (names.named[b]) {
+    row.name = names.byBoard[b].codePage437;
+    row.nameUtf8 = names.byBoard[b].utf8;
+  }
+  return row;
+}
+
+// The report file `path`, or null after its error line.
+std::unique_ptr<OutputFile> CreateBoardFile(const std::string& path) {
+  CreatedOutput created = GetPlatform().CreateOutput(path.c_str(), BaseFilesToProtect());
+  if (created.outcome == CreatedOutput::kProtected) {
+    ConsolePrint("Error - The report file %s is a file of the message base\n", path.c_str());
+    return nullptr;
+  }
+  if (created.outcome != CreatedOutput::kCreated) {
+    ConsolePrint("Error - Could not create the report file %s: %s\n", path.c_str(), created.reason.c_str());
+    return nullptr;
+  }
+  return std::move(created.file);
+}
+
+// Whether the report `path` was written; its error line when not.
+bool Written(bool written, const std::string& path) {
+  if (written) return true;
+  const std::string reason = GetPlatform().LastReportError();
+  ConsolePrint("Error - Could not write the report file %s%s%s\n", path.c_str(), reason.empty() ? "" : ": ",
+               reason.c_str());
+  return false;
+}
+
+}  // namespace
+
+BoardNames LoadBoardNames(const RunOptions& options) {
+  const std::optional<std::string>& path = options.names ? options.names : options.areas;
+  if (!path) return BoardNames{};
+#if defined(_WIN32)
+  const bool utf8Allowed = false;  // the console's and the BBS's code page there
+#else
+  const bool utf8Allowed = true;
+#endif
+  BoardNames names = ParseBoardNames(ReadNamesFile(*path),
+                                     options.names ? BoardNamesFormat::kNames : BoardNamesFormat::kAreas, utf8Allowed);
+  for (const BoardNames::Skipped& skipped : names.skipped)
+    ConsolePrint("Warning - %s line %zu: %s\n", path->c_str(), skipped.line, skipped.reason.c_str());
+  return names;
+}
+
+std::string BoardFileName(unsigned board, ReportFormat format) {
+  char name[32];
+  std::snprintf(name, sizeof name, "board-%03u.%s", board, Extension(format));
+  return name;
+}
+
+std::string IndexFileName(ReportFormat format) { return std::string("index.") + Extension(format); }
+
+int RunAllBoards(const RunOptions& options, const BoardNames& names) {
+  const std::string& folder = *options.all;
+  ConsoleWrite("\n\n");
+  OpenMessageBase("Quorix", "1.00 ", "Hudson Message Base Statistics");
+  std::string reason;
+  if (!GetPlatform().MakeDirectory(folder.c_str(), &reason)) {
+    ConsolePrint("Error - Could not create the folder %s: %s\n", folder.c_str(), reason.c_str());
+    CloseMessageBase();
+    StopProgram(2);
+  }
+  ClearTallies();
+  ConsoleWrite("Searching for Statistics on every board\n\n");
+  const int64_t scanStart = GetPlatform().ReadClockSeconds();
+  CountingTheHeaders();
+  auto every = std::make_unique<EveryBoard>(options.stripRe);
+  uint64_t undated = 0;
+  const uint64_t recordsRead = ScanEveryHeader(options, *every, &undated);
+  const int64_t scanEnd = GetPlatform().ReadClockSeconds();
+  ConsolePrint("%llu Messages Read in %lld seconds.\n", static_cast<unsigned long long>(recordsRead),
+               static_cast<long long>(scanEnd - scanStart));
+  if (options.HasPeriod() && undated > 0)
+    ConsolePrint("%llu headers without a readable date left out of the period.\n",
+                 static_cast<unsigned long long>(undated));
+
+  const ReportDescription base = DescribeReport(options);
+  const std::string indexName = IndexFileName(options.format);
+  FormatOverview overview;
+  overview.index = true;
+  int status = 0;
+  for (unsigned b = 1; b < 256; ++b) {
+    std::unique_ptr<BoardTally>& tally = every->tallies[b];
+    if (tally == nullptr) continue;
+    FormatBoard row = IndexRow(b, every->summaries[b], names);
+    const std::string leaf = BoardFileName(b, options.format);
+    const std::string path = InFolder(folder, leaf);
+    // The board's count on the run's lists: sorted, walked, its nodes made.
+    CountingTheHeaders();
+    if (!tally->Close() || !tally->Rank()) OutOfMemoryStop(kStartMarkers[0]);
+    tally->CountUpTo(tally->headers());
+    tally->Finish();
+    ConsoleWrite(b % 2 == 0 ? "Working... / \r" : "Working... \\ \r");
+    std::unique_ptr<OutputFile> file = CreateBoardFile(path);
+    if (file != nullptr) {
+      ReportDescription description = base;
+      description.board = b;
+      description.name = row.name;
+      description.nameUtf8 = row.nameUtf8;
+      description.indexFile = indexName;
+      WritingTheReport();
+      if (Written(WriteBoardReport(description, std::move(file), nullptr), path)) row.file = leaf;
+    }
+    if (row.file.empty()) status = 2;
+    tally.reset();
+    ClearTallies();
+    overview.boards.push_back(row);
+  }
+  every.reset();
+
+  const std::string indexPath = InFolder(folder, indexName);
+  std::unique_ptr<OutputFile> file = CreateBoardFile(indexPath);
+  bool written = false;
+  if (file != nullptr) {
+    WritingTheReport();
+    if (base.format == ReportFileFormat::kText) {
+      TextStream stream(std::move(file), !base.utf8);
+      WriteBoardsReport(stream, base, overview);
+      written = stream.Close();
+    } else {
+      WriteFormatOverview(base, overview, *file);
+      written = file->Commit();
+    }
+    written = Written(written, indexPath);
+  }
+  if (!written) status = 2;
+  if (status != 0) {
+    CloseMessageBase();
+    StopProgram(status);
+  }
+  FinishingTheRun();
+  const int64_t runEnd = GetPlatform().ReadClockSeconds();
+  ConsolePrint("\nDone.\n\n * Total Run Time = %lld seconds! *\n\n", static_cast<long long>(runEnd - scanStart));
+  CloseMessageBase();
+  return 0;
+}
