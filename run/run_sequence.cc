@@ -67,7 +67,14 @@ ReportDescription DescribeReport(const RunOptions& options) {
     return CalendarDay{date->year, date->month, date->day};
   };
   description.period = {day(options.since), day(options.until)};
-  description.options = options.typed;
+  // The options that shape the report; where the base, the names and the
+  // files lie and how loud the run is are no part of it.
+  for (const std::string& typed : options.typed) {
+    bool ofTheRun = false;
+    for (const char* option : {"--quiet", "--base ", "--names ", "--areas ", "--all "})
+      ofTheRun = ofTheRun || typed.rfind(option, 0) == 0;
+    if (!ofTheRun) description.options.push_back(typed);
+  }
   switch (options.format) {
     case ReportFormat::kText: description.format = ReportFileFormat::kText; break;
     case ReportFormat::kCsv: description.format = ReportFileFormat::kCsv; break;
