@@ -70,8 +70,9 @@ class FakeSharedFile : public SharedFile {
 // Written to `target` on Commit, or straight into it when written in place.
 class FakeOutputFile : public OutputFile {
  public:
-  FakeOutputFile(std::string* target, bool inPlace, const bool* fail)
-      : target_(target), inPlace_(inPlace), fail_(fail) {}
+  FakeOutputFile(std::string* target, bool inPlace, const bool* fail, std::string name,
+                 std::vector<FakePlatform::HeldReport>* held)
+      : target_(target), inPlace_(inPlace), fail_(fail), name_(std::move(name)), held_(held) {}
   void Write(const char* bytes, size_t size) override {
     if (closed_) return;
     (inPlace_ ? *target_ : pending_).append(bytes, size);
@@ -80,7 +81,10 @@ class FakeOutputFile : public OutputFile {
     if (closed_) return false;
     closed_ = true;
     if (*fail_) return false;
-    if (!inPlace_) *target_ = pending_;
+    if (held_ != nullptr && !inPlace_)
+      held_->push_back({name_, target_, std::move(pending_)});
+    else if (!inPlace_)
+      *target_ = pending_;
     return true;
   }
 
@@ -88,6 +92,8 @@ class FakeOutputFile : public OutputFile {
   std::string* target_;
   bool inPlace_;
   const bool* fail_;
+  std::string name_;
+  std::vector<FakePlatform::HeldReport>* held_;  // while reports are held
   std::string pending_;
   bool closed_ = false;
 };
@@ -169,8 +175,25 @@ CreatedOutput FakePlatform::CreateOutput(const char* name, const ProtectedFiles&
   bool writtenInPlace = inPlace.count(name) > 0;
   if (writtenInPlace) bytes.clear();
   result.outcome = CreatedOutput::kCreated;
-  result.file = std::make_unique<FakeOutputFile>(&bytes, writtenInPlace, &failOutputWrites);
+  result.file = std::make_unique<FakeOutputFile>(&bytes, writtenInPlace, &failOutputWrites, path,
+                                                 holding_ ? &this->held : nullptr);
   return result;
+}
+
+void FakePlatform::HoldReports() { holding_ = true; }
+
+std::vector<Platform::HeldFailure> FakePlatform::CommitHeldReports() {
+  holding_ = false;
+  ++heldCommits;
+  std::vector<HeldFailure> failures;
+  for (size_t i = 0; i < held.size(); ++i) {
+    if (unplaceable.count(held[i].name) > 0)
+      failures.push_back({i, "Permission denied"});
+    else
+      *held[i].target = held[i].bytes;
+  }
+  held.clear();
+  return failures;
 }
 
 bool FakePlatform::PathExists(const char* path) {

@@ -37,6 +37,17 @@ class FakePlatform : public Platform {
   // old contents only on Commit.
   std::set<std::string> inPlace;
   bool failOutputWrites = false;         // every OutputFile's Commit reports failure
+  // Reports committed after HoldReports, waiting for CommitHeldReports,
+  // which puts them in place but for those named in `unplaceable` ("Permission
+  // denied"); heldCommits counts its calls.
+  struct HeldReport {
+    std::string name;
+    std::string* target;
+    std::string bytes;
+  };
+  std::vector<HeldReport> held;
+  std::set<std::string> unplaceable;
+  int heldCommits = 0;
   // Every SharedFile read stops at this offset of its file with
   // "Input/output error"; 0 fails every read.
   uint64_t failReadsAt = UINT64_MAX;
@@ -86,6 +97,8 @@ class FakePlatform : public Platform {
   std::unique_ptr<SharedFile> OpenSharedForReading(const char* name) override;
   FileIdentity IdentifyPath(const char* path) override;
   CreatedOutput CreateOutput(const char* name, const ProtectedFiles& keep) override;
+  void HoldReports() override;
+  std::vector<HeldFailure> CommitHeldReports() override;
   bool PathExists(const char* path) override;
   bool MakeDirectory(const char* path, std::string* reason) override;
   void ClaimStandardStreams() override;
@@ -116,6 +129,7 @@ class FakePlatform : public Platform {
   static FileIdentity IdentityOf(const std::string& held);
 
  private:
+  bool holding_ = false;  // HoldReports until CommitHeldReports
   std::set<void*> blocks_;
 };
 

@@ -32,6 +32,14 @@ OutputPlace NativePlatform::LocateOutput(const char* name) { return LocateReport
 
 std::string NativePlatform::LastReportError() { return LastCommitError(); }
 
+void NativePlatform::HoldReports() { HoldReportCommits(); }
+
+std::vector<Platform::HeldFailure> NativePlatform::CommitHeldReports() {
+  std::vector<HeldFailure> failures;
+  for (const HeldReportFailure& failure : CommitHeldReportFiles()) failures.push_back({failure.held, failure.reason});
+  return failures;
+}
+
 void NativePlatform::WriteConsole(const char* bytes, size_t size) {
   std::fwrite(bytes, 1, size, stdout);
   std::fflush(stdout);

@@ -22,6 +22,8 @@ class NativePlatform : public Platform {
   CreatedOutput CreateOutput(const char* name, const ProtectedFiles& keep) override;
   OutputPlace LocateOutput(const char* name) override;
   std::string LastReportError() override;
+  void HoldReports() override;
+  std::vector<HeldFailure> CommitHeldReports() override;
   void WriteConsole(const char* bytes, size_t size) override;
   void WriteErrorStream(const char* bytes, size_t size) override;
   [[noreturn]] void ExitProgram(int status) override;

@@ -9,7 +9,8 @@ namespace {
 // for the exit and the stop handlers (a signal handler on POSIX, the
 // console's handler thread on Windows): fixed buffers and lock-free flags,
 // so that a handler touches no heap and takes no lock.
-constexpr int kPendingSlots = 4;
+// Enough for a held report of every board, the index and a spare.
+constexpr int kPendingSlots = 260;
 constexpr size_t kPendingPathSize = 4352;
 PathChar pendingPaths[kPendingSlots][kPendingPathSize];
 std::atomic<NativeHandle> pendingHandles[kPendingSlots];
@@ -18,6 +19,10 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<NativeHandle>
               "the stop handlers read the slots");
 
 std::string lastCommitError;
+
+// The reports held at Commit until CommitHeldReportFiles, in their order.
+bool holdingCommits = false;
+std::vector<ReportTarget> heldTargets;
 
 class ReportFile : public OutputFile {
  public:
@@ -49,6 +54,15 @@ class ReportFile : public OutputFile {
     if (target_.handle == kNoHandle) return false;
     Flush();
     bool ok = !failed_;
+    if (ok && holdingCommits && !target_.partial.empty()) {
+      // Written whole: it waits beside the old report, still noted for
+      // removal should the run stop.
+      heldTargets.push_back(std::move(target_));
+      target_ = ReportTarget{};
+      Discard();
+      lastCommitError.clear();
+      return true;
+    }
     if (ok && target_.sync) ok = native::Sync(target_.handle, &error_);
     // Put in place while still open: the open file is what tells other runs
     // that it is no stale one.
@@ -108,6 +122,49 @@ std::unique_ptr<OutputFile> NewReportFile(ReportTarget target) {
 }
 
 std::string LastCommitError() { return lastCommitError; }
+
+void HoldReportCommits() { holdingCommits = true; }
+
+std::vector<HeldReportFailure> CommitHeldReportFiles() {
+  holdingCommits = false;
+  std::vector<ReportTarget> held = std::move(heldTargets);
+  heldTargets.clear();
+  std::vector<HeldReportFailure> failures;
+  std::vector<NativeHandle> handles;
+  for (const ReportTarget& target : held)
+    if (target.sync) handles.push_back(target.handle);
+  std::string syncError;
+  const bool synced = native::SyncAll(handles, &syncError);
+  std::vector<NativePath> folders;  // the finals whose folders take a sync
+  for (size_t i = 0; i < held.size(); ++i) {
+    ReportTarget& target = held[i];
+    std::string reason = synced || !target.sync ? std::string() : syncError;
+    bool refused = false;
+    bool ok = reason.empty();
+    if (ok && native::Replace(target.handle, target.partial, target.final, &refused, &reason, false)) {
+      target.partial.clear();  // it is the report now
+      folders.push_back(target.final);
+    } else if (ok) {
+      ok = refused && native::CopyInPlace(target.handle, target.final, &reason);
+    }
+    std::string closeError;
+    if (!native::Close(target.handle, &closeError) && ok) {
+      ok = false;
+      reason = closeError;
+    }
+    ForgetPending(target.slot);
+    if (!target.partial.empty()) native::RemovePending(target.partial.c_str(), kNoHandle);
+    if (!ok) failures.push_back({i, reason.empty() ? std::string("Input/output error") : reason});
+  }
+  // One sync for each folder, for all the renames in it.
+  for (size_t i = 0; i < folders.size(); ++i) {
+    bool seen = false;
+    for (size_t j = 0; j < i && !seen; ++j) seen = folders[j].substr(0, folders[j].find_last_of(native::kSeparator)) ==
+                                                   folders[i].substr(0, folders[i].find_last_of(native::kSeparator));
+    if (!seen) native::SyncFolderOf(folders[i]);
+  }
+  return failures;
+}
 
 bool WouldTouchProtected(const FileIdentity& file, const ProtectedFiles& keep) {
   for (const FileIdentity& kept : keep.files)

@@ -30,6 +30,13 @@ CreatedOutput CreateReportFile(const char* name, const ProtectedFiles& keep);
 OutputPlace LocateReportFile(const char* name);
 // The reason the latest Commit of a report failed; empty when none did.
 std::string LastCommitError();
+// Platform::HoldReports and CommitHeldReports of every system.
+struct HeldReportFailure {
+  size_t held;
+  std::string reason;
+};
+void HoldReportCommits();
+std::vector<HeldReportFailure> CommitHeldReportFiles();
 
 // Removes the file of every report that was created and not committed. On
 // POSIX it is also what the signal handlers run, so it only makes calls that
@@ -83,8 +90,14 @@ bool Close(NativeHandle handle, std::string* reason);
 // Puts the open partial file in the place of `final`. `*refused` tells that
 // the system refused the replacement itself (a sticky directory, a file of
 // another owner), so that the report may still be written in place.
+// With `syncFolder`, the folder's entry reaches the disk too.
 bool Replace(NativeHandle handle, const NativePath& partial, const NativePath& final, bool* refused,
-             std::string* reason);
+             std::string* reason, bool syncFolder = true);
+// Pushes the data of every file of `handles` to the disk: one sync of their
+// file system where the system has one, else one for each file.
+bool SyncAll(const std::vector<NativeHandle>& handles, std::string* reason);
+// Pushes the entries of the folder that holds `file` to the disk.
+void SyncFolderOf(const NativePath& file);
 // Copies the whole of the open partial file into `final`, which is opened
 // where it is and cut to that size.
 bool CopyInPlace(NativeHandle handle, const NativePath& final, std::string* reason);

@@ -318,14 +318,29 @@ bool Close(NativeHandle handle, std::string* reason) {
   return close(static_cast<int>(handle)) == 0 || errno == EINTR || Fail(errno, reason);
 }
 
-bool Replace(NativeHandle, const NativePath& partial, const NativePath& final, bool* refused, std::string* reason) {
+bool Replace(NativeHandle, const NativePath& partial, const NativePath& final, bool* refused, std::string* reason,
+             bool syncFolder) {
   if (rename(partial.c_str(), final.c_str()) != 0) {
     *refused = errno == EPERM || errno == EACCES;
     return Fail(errno, reason);
   }
-  SyncDirectory(DirectoryOf(final));
+  if (syncFolder) SyncDirectory(DirectoryOf(final));
   return true;
 }
+
+bool SyncAll(const std::vector<NativeHandle>& handles, std::string* reason) {
+  if (handles.empty()) return true;
+#if defined(__linux__)
+  // One file system: the reports of one folder.
+  return syncfs(static_cast<int>(handles[0])) == 0 || Fail(errno, reason);
+#else
+  for (NativeHandle handle : handles)
+    if (!Sync(handle, reason)) return false;
+  return true;
+#endif
+}
+
+void SyncFolderOf(const NativePath& file) { SyncDirectory(DirectoryOf(file)); }
 
 bool CopyInPlace(NativeHandle handle, const NativePath& final, std::string* reason) {
   int from = static_cast<int>(handle);

@@ -288,7 +288,16 @@ bool Close(NativeHandle file, std::string* reason) {
   return CloseHandle(AsHandle(file)) || Fail(GetLastError(), reason);
 }
 
-bool Replace(NativeHandle file, const NativePath&, const NativePath& final, bool* refused, std::string* reason) {
+bool SyncAll(const std::vector<NativeHandle>& handles, std::string* reason) {
+  for (NativeHandle handle : handles)
+    if (!Sync(handle, reason)) return false;
+  return true;
+}
+
+void SyncFolderOf(const NativePath&) {}  // the rename is written through by the system
+
+bool Replace(NativeHandle file, const NativePath&, const NativePath& final, bool* refused, std::string* reason,
+             bool) {
   // Renamed through its own handle: nobody else may delete or move it.
   size_t bytes = sizeof(FILE_RENAME_INFO) + final.size() * sizeof(wchar_t);
   std::vector<char> buffer(bytes, 0);

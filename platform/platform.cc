@@ -67,7 +67,17 @@ bool Platform::MakeDirectory(const char*, std::string* reason) {
   return false;
 }
 
+namespace {
+void (*beforeStop)() = nullptr;
+}  // namespace
+
+void SetBeforeStop(void (*hook)()) { beforeStop = hook; }
+
 void StopProgram(int status) {
+  if (void (*hook)() = beforeStop) {
+    beforeStop = nullptr;
+    hook();
+  }
   if (quietConsole && !quietLine.empty()) EndQuietLine();
   GetPlatform().ExitProgram(status);
   std::abort();  // not reached: ExitProgram does not return

@@ -127,6 +127,20 @@ class Platform {
   // (kProtected) before anything is created or changed; an empty name fails
   // as a missing folder does.
   virtual CreatedOutput CreateOutput(const char* name, const ProtectedFiles& keep) = 0;
+  // Many reports made durable together. After HoldReports, a report's
+  // Commit writes it whole and checks every write, but leaves it beside the
+  // old report (removed should the run stop) until CommitHeldReports, which
+  // pushes all of them to the disk in one sync, puts each in its place and
+  // then syncs each folder once: a sync for every report would cost more
+  // than the reports. Returns the held reports that could not be put in
+  // place, by their order of Commit from 0, with the system's reason; every
+  // other one is in place. Commits after it are single again.
+  struct HeldFailure {
+    size_t held;
+    std::string reason;
+  };
+  virtual void HoldReports() {}
+  virtual std::vector<HeldFailure> CommitHeldReports() { return {}; }
   // Where CreateOutput(name) would put the report. This form splits the
   // name at its last "/" and follows no link.
   virtual OutputPlace LocateOutput(const char* name);
@@ -213,6 +227,10 @@ Platform& DefaultPlatform();
 // Ends the program with `status` through the platform. The one place where
 // the program stops.
 [[noreturn]] void StopProgram(int status);
+
+// What StopProgram runs once before it ends the program (null: nothing):
+// the run's own completion of work that is whole, such as reports held.
+void SetBeforeStop(void (*hook)());
 
 // A quiet console: ConsoleWrite and ConsolePrint write nothing on standard
 // output; of what they are given, only the lines that tell of a failure or a

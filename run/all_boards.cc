@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "msgbase/message_base.h"
 #include "platform/platform.h"
@@ -123,6 +124,31 @@ std::unique_ptr<OutputFile> CreateBoardFile(const std::string& path) {
   return std::move(created.file);
 }
 
+// The boards' reports held for one sync, by their order of Commit: the
+// path and the index row that names the file.
+struct HeldBoard {
+  std::string path;
+  FormatBoard* row;
+};
+std::vector<HeldBoard> heldBoards;
+
+// Puts the held reports in place, each that could not be named in an error
+// line and its row left without a file. False when any could not.
+bool CommitHeldBoards() {
+  bool all = true;
+  for (const Platform::HeldFailure& failure : GetPlatform().CommitHeldReports()) {
+    const HeldBoard& board = heldBoards.at(failure.held);
+    ConsolePrint("Error - Could not write the report file %s: %s\n", board.path.c_str(), failure.reason.c_str());
+    board.row->file.clear();
+    all = false;
+  }
+  heldBoards.clear();
+  return all;
+}
+
+// A stop during the run still puts the finished reports in place.
+void CommitHeldBoardsBeforeStop() { CommitHeldBoards(); }
+
 // Whether the report `path` was written; its error line when not.
 bool Written(bool written, const std::string& path) {
   if (written) return true;
@@ -185,7 +211,11 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
   const std::string indexName = IndexFileName(options.format);
   FormatOverview overview;
   overview.index = true;
+  overview.boards.reserve(255);  // the held reports point at their rows
   int status = 0;
+  heldBoards.clear();
+  GetPlatform().HoldReports();
+  SetBeforeStop(CommitHeldBoardsBeforeStop);
   for (unsigned b = 1; b < 256; ++b) {
     std::unique_ptr<BoardTally>& tally = every->tallies[b];
     if (tally == nullptr) continue;
@@ -212,8 +242,11 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
     tally.reset();
     ClearTallies();
     overview.boards.push_back(row);
+    if (!row.file.empty()) heldBoards.push_back({path, &overview.boards.back()});
   }
   every.reset();
+  SetBeforeStop(nullptr);
+  if (!CommitHeldBoards()) status = 2;
 
   const std::string indexPath = InFolder(folder, indexName);
   std::unique_ptr<OutputFile> file = CreateBoardFile(indexPath);

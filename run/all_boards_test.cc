@@ -143,6 +143,19 @@ TEST_F(AllBoardsTest, ABoardThatCannotBeWrittenIsNamedAndTheOthersAreWritten) {
                                    "      2             1             0   1994-03-01   1994-03-01\r\n      5"));
 }
 
+// The boards' files are made durable together: all written, then put in
+// place at once; one that cannot be put in place is named.
+TEST_F(AllBoardsTest, TheBoardsAreCommittedTogetherAndAFailedOneIsNamed) {
+  fake.unplaceable.insert("out/board-005.txt");
+  EXPECT_EQ(2, Run({"--all", "out"}));
+  EXPECT_EQ(1, fake.heldCommits);
+  EXPECT_NE(std::string::npos,
+            fake.console.find("Error - Could not write the report file out/board-005.txt: Permission denied\n"));
+  EXPECT_NE(std::string::npos, fake.files["out/board-001.txt"].find("Hello"));
+  EXPECT_EQ(std::string::npos, fake.files["out/index.txt"].find("board-005.txt"));
+  EXPECT_NE(std::string::npos, fake.files["out/index.txt"].find("board-002.txt"));
+}
+
 TEST_F(AllBoardsTest, AFolderThatCannotBeMadeIsAnError) {
   fake.files["out"] = "a file";
   EXPECT_EQ(2, Run({"--all", "out"}));

@@ -58,17 +58,22 @@ class PosixEndToEnd : public EndToEnd {
 class InterruptedRun : public PosixEndToEnd {
  protected:
   // Starts the run and returns once its unfinished report exists; the pipe's
-  // reading end is in *reader.
-  pid_t StartHeldRun(int* reader) {
+  // reading end is in *reader. By default `quorix 2 r.txt`, held after the
+  // banner; else `args`, held after `console` bytes, its report in `folder`.
+  pid_t StartHeldRun(int* reader, std::vector<std::string> args = {}, size_t console = 0, fs::path folder = {}) {
+    if (args.empty()) args = {"2", (dir / "r.txt").string()};
+    if (console == 0) console = kBanner.size();
+    if (folder.empty()) folder = dir;
     int pipeEnds[2];
     EXPECT_EQ(0, pipe(pipeEnds));
     fcntl(pipeEnds[1], F_SETPIPE_SZ, 4096);
     int room = fcntl(pipeEnds[1], F_GETPIPE_SZ);
-    std::string filler(static_cast<size_t>(room) - kBanner.size(), 'x');
+    std::string filler(static_cast<size_t>(room) - console, 'x');
     EXPECT_EQ(static_cast<ssize_t>(filler.size()), write(pipeEnds[1], filler.data(), filler.size()));
     std::vector<std::string> words;
     if (!std::string(QUORIX_RUNNER).empty()) words.push_back(QUORIX_RUNNER);
-    words.insert(words.end(), {QUORIX_PROGRAM, "2", (dir / "r.txt").string()});
+    words.push_back(QUORIX_PROGRAM);
+    words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -83,8 +88,9 @@ class InterruptedRun : public PosixEndToEnd {
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
     *reader = pipeEnds[0];
-    for (int i = 0; i < 20000 && Partials(dir).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(1u, Partials(dir).size()) << "the run never created its report";
+    for (int i = 0; i < 20000 && Partials(folder).empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(1u, Partials(folder).size()) << "the run never created its report";
     return child;
   }
 };

@@ -57,6 +57,31 @@ TEST_F(InterruptedRun, TheNextRunRemovesAKilledRunsPartialFile) {
   fs::remove(dir / ".other.txt.quorix-AbC123");
 }
 
+// --all stopped with board 1's report written and held for the others: the
+// old reports and index stay, and no partial file is left.
+TEST_F(InterruptedRun, AStoppedAllRunKeepsLastNightsFiles) {
+  const fs::path out = dir / "out";
+  fs::create_directory(out);
+  for (const char* name : {"board-001.txt", "board-002.txt", "index.txt"}) Spit(out / name, "last night's");
+  // Held as it shows board 2's progress frame, after board 1's.
+  const size_t console = kBanner.size() + std::string("Searching for Statistics on every board\n\n").size() +
+                         std::string(kFrames[0]).size() + kScanned.size() + std::string(kFrames[3]).size();
+  int reader = -1;
+  pid_t child = StartHeldRun(&reader, {"--all", out.string()}, console, out);
+  kill(child, SIGTERM);
+  EXPECT_NE(0, FinishHeldRun(child, reader));
+  EXPECT_EQ(std::vector<std::string>{}, Partials(out));
+  for (const char* name : {"board-001.txt", "board-002.txt", "index.txt"}) EXPECT_EQ("last night's", Slurp(out / name));
+
+  // Run to its end, every file is replaced.
+  ProcessResult result = Run({"--all", out.string()});
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(std::vector<std::string>{}, Partials(out));
+  EXPECT_NE(std::string::npos, Slurp(out / "board-002.txt").find("  Total Messages = 4\r\n"));
+  EXPECT_NE(std::string::npos, Slurp(out / "board-001.txt").find("  Total Messages = 1\r\n"));
+  EXPECT_NE(std::string::npos, Slurp(out / "index.txt").find("board-002.txt"));
+}
+
 // Two runs on one report at once: the one that finishes first leaves the
 // other's file alone, and both complete.
 TEST_F(InterruptedRun, TwoRunsAtOnceKeepEachOthersFiles) {
