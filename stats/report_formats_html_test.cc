@@ -45,6 +45,7 @@ ReportDescription BrowserDescription() {
   description.period = {CalendarDay{2024, 1, 1}, CalendarDay{2024, 3, 31}};
   description.options = {"--since 2024-01-01", "--until 2024-03-31", "--top 5"};
   description.top = 5;
+  description.indexFile = "index.html";  // a page of --all
   return description;
 }
 
@@ -69,11 +70,24 @@ FormatOverview BrowserOverview() {
   return overview;
 }
 
+// The index of --all: boards 1 and 4, one named with a text that must stay
+// text, each with its file.
+FormatOverview BrowserIndex() {
+  FormatOverview overview = BrowserOverview();
+  overview.index = true;
+  overview.boards[0].name = "Tips <&> Tricks";
+  overview.boards[0].nameUtf8 = "Tips <&> Tricks";
+  overview.boards[0].file = "board-001.html";
+  overview.boards[1].file = "board-004.html";
+  return overview;
+}
+
 // The dumped DOM of each page, or why there is none.
 struct BrowserRun {
   std::string failure;
   std::string reportDom;
   std::string overviewDom;
+  std::string indexDom;
 };
 
 // Loads both pages at the same time, each in a Chromium of its own with its
@@ -92,6 +106,9 @@ BrowserRun LoadInChromium(const std::string& chromium) {
   html.clear();
   AppendHtml(ReportDescription{}, BrowserOverview(), &html);
   WriteFile(dir / "boards.html", html);
+  html.clear();
+  AppendHtml(ReportDescription{}, BrowserIndex(), &html);
+  WriteFile(dir / "index.html", html);
 
   // --no-sandbox: Chromium refuses to start its sandbox as root. A slow,
   // busy machine can take long to start it, hence the generous limit.
@@ -103,9 +120,9 @@ BrowserRun LoadInChromium(const std::string& chromium) {
            "' >'" + (dir / (page + ".dom")).string() + "' 2>'" + (dir / (page + ".log")).string() + "'; echo $? >'" +
            (dir / (page + ".status")).string() + "'";
   };
-  std::string script = "(" + load("boards") + ") & " + load("report") + "; wait";
+  std::string script = "(" + load("boards") + ") & (" + load("index") + ") & " + load("report") + "; wait";
   if (std::system(script.c_str()) != 0) run.failure = "the shell running Chromium failed\n";
-  for (const char* page : {"report", "boards"}) {
+  for (const char* page : {"report", "boards", "index"}) {
     std::string status = ReadFile(dir / (std::string(page) + ".status"));
     if (status != "0\n") {
       run.failure += std::string("Chromium failed on ") + page + ".html (status " + status +
@@ -114,6 +131,7 @@ BrowserRun LoadInChromium(const std::string& chromium) {
   }
   run.reportDom = ReadFile(dir / "report.dom");
   run.overviewDom = ReadFile(dir / "boards.dom");
+  run.indexDom = ReadFile(dir / "index.dom");
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
   return run;
@@ -202,6 +220,19 @@ void CheckOverviewPage(const std::string& dom) {
   EXPECT_EQ(rows, BodyRows(Between(dom, "<section id=\"boards\">", "</section>")));
 }
 
+// The index: a name column and a linked file for each board; the board's
+// page links back.
+void CheckIndexPage(const std::string& dom, const std::string& reportDom) {
+  const std::vector<std::vector<std::string>> rows = {
+      {"#1", "<bdi>Tips &lt;&amp;&gt; Tricks</bdi>", "200", "3", "2022-11-02", "2024-03-30", "bar 100.0%",
+       "<a href=\"board-001.html\">board-001.html</a>"},
+      {"#4", "", "50", "0", "<span class=\"none\">\xE2\x80\x93</span>", "<span class=\"none\">\xE2\x80\x93</span>",
+       "bar 25.0%", "<a href=\"board-004.html\">board-004.html</a>"},
+  };
+  EXPECT_EQ(rows, BodyRows(Between(dom, "<section id=\"boards\">", "</section>")));
+  EXPECT_NE(std::string::npos, reportDom.find("<a href=\"index.html\">Every board</a>"));
+}
+
 // One start of the browser for every check, as Chromium is slow to start.
 TEST(ReportFormatHtmlInBrowser, PagesLoadWithTheirRowsAndBars) {
   std::string chromium = FindChromium();
@@ -217,6 +248,10 @@ TEST(ReportFormatHtmlInBrowser, PagesLoadWithTheirRowsAndBars) {
   {
     SCOPED_TRACE("overview");
     CheckOverviewPage(run.overviewDom);
+  }
+  {
+    SCOPED_TRACE("index");
+    CheckIndexPage(run.indexDom, run.reportDom);
   }
 }
 
