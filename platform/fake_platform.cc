@@ -252,6 +252,12 @@ void FakePlatform::Release(void* block) {
   std::free(block);
 }
 
+void FakePlatform::ForgetBlocks() {
+  // Freed at once, so that the sanitizers catch a block still in use.
+  for (void* block : blocks_) std::free(block);
+  blocks_.clear();
+}
+
 void* FakePlatform::AllocateWorkspace(size_t size) {
   ++workspaceAllocations;
   if (failWorkspaceFrom > 0 && workspaceAllocations >= failWorkspaceFrom) return nullptr;

@@ -110,6 +110,7 @@ class FakePlatform : public Platform {
   void GetToday(int* year, int* month, int* day) override;
   void* Allocate(size_t size) override;
   void Release(void* block) override;
+  void ForgetBlocks() override;
   void* AllocateWorkspace(size_t size) override;
   void ReleaseWorkspace(void* piece) override;
   int GetVideoMode() override;

@@ -86,6 +86,13 @@ void NativePlatform::Release(void* block) {
   if (!HoldsSmallBlock(block)) std::free(block);
 }
 
+void NativePlatform::ForgetBlocks() {
+  // The chunks of small blocks are kept pieces again, and the next chunks.
+  for (const Piece& chunk : chunks_) keptPieces_.push_back(chunk);
+  chunks_.clear();
+  used_ = 0;
+}
+
 bool NativePlatform::HoldsSmallBlock(const void* block) const {
   const char* p = static_cast<const char*>(block);
   for (const Piece& chunk : chunks_)
@@ -113,7 +120,9 @@ void* NativePlatform::AllocateWorkspace(size_t size) {
 }
 
 void NativePlatform::ReleaseWorkspace(void* piece) {
-  for (size_t i = 0; i < livePieces_.size(); ++i) {
+  // From the latest: pieces are mostly given back in the reverse order, and
+  // many boards counted at once hold many.
+  for (size_t i = livePieces_.size(); i-- > 0;) {
     if (livePieces_[i].start != piece) continue;
     Piece released = livePieces_[i];
     livePieces_.erase(livePieces_.begin() + static_cast<std::ptrdiff_t>(i));

@@ -36,6 +36,7 @@ class NativePlatform : public Platform {
   // start a cache line. Releasing a small block does nothing.
   void* Allocate(size_t size) override;
   void Release(void* block) override;
+  void ForgetBlocks() override;
 
   // Large pieces of workspace that are given back are kept, with their pages
   // already in memory, for the next large piece or chunk of small blocks:

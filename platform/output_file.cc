@@ -23,6 +23,9 @@ std::string lastCommitError;
 // The reports held at Commit until CommitHeldReportFiles, in their order.
 bool holdingCommits = false;
 std::vector<ReportTarget> heldTargets;
+// The folder's names as listed once for the reports held: `listed`'s.
+NativePath listed;
+std::vector<NativePath> entries;
 
 class ReportFile : public OutputFile {
  public:
@@ -123,10 +126,14 @@ std::unique_ptr<OutputFile> NewReportFile(ReportTarget target) {
 
 std::string LastCommitError() { return lastCommitError; }
 
-void HoldReportCommits() { holdingCommits = true; }
+void HoldReportCommits() {
+  holdingCommits = true;
+  entries.clear();
+}
 
 std::vector<HeldReportFailure> CommitHeldReportFiles() {
   holdingCommits = false;
+  entries.clear();
   std::vector<ReportTarget> held = std::move(heldTargets);
   heldTargets.clear();
   std::vector<HeldReportFailure> failures;
@@ -191,7 +198,13 @@ bool IsPartialName(const NativePath& entry, const NativePath& leaf) {
 int RemoveStalePartials(const NativePath& directory, const NativePath& leaf) {
   int removed = 0;
   NativePath separator(1, native::kSeparator);
-  for (const NativePath& entry : native::ListDirectory(directory))
+  // While reports are held, the folder is listed once: what it gains after
+  // is this run's own files, or those of live runs, none of them stale.
+  if (!holdingCommits || listed != directory || entries.empty()) {
+    entries = native::ListDirectory(directory);
+    listed = directory;
+  }
+  for (const NativePath& entry : entries)
     if (IsPartialName(entry, leaf) && native::RemoveIfUnheld(directory + separator + entry)) ++removed;
   return removed;
 }

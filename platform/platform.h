@@ -185,6 +185,10 @@ class Platform {
   // Heap blocks. Allocate returns null when no memory is left.
   virtual void* Allocate(size_t size) = 0;
   virtual void Release(void* block) = 0;
+  // Every block Allocate gave is released or never used again: their memory
+  // may serve the next blocks. For a run that counts one board after another,
+  // so that each board's nodes take the pages the last one's had.
+  virtual void ForgetBlocks() {}
 
   // Working memory in large pieces, apart from the heap blocks above: the
   // search indexes of the tally lists. Pieces start on a 64-byte boundary;

@@ -241,6 +241,7 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
     if (row.file.empty()) status = 2;
     tally.reset();
     ClearTallies();
+    GetPlatform().ForgetBlocks();  // the lists' and the rankings' nodes of this board
     overview.boards.push_back(row);
     if (!row.file.empty()) heldBoards.push_back({path, &overview.boards.back()});
   }
