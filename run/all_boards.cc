@@ -124,6 +124,15 @@ std::unique_ptr<OutputFile> CreateBoardFile(const std::string& path) {
   return std::move(created.file);
 }
 
+// Whether the report `path` was written; its error line when not.
+bool Written(bool written, const std::string& path) {
+  if (written) return true;
+  const std::string reason = GetPlatform().LastReportError();
+  ConsolePrint("Error - Could not write the report file %s%s%s\n", path.c_str(), reason.empty() ? "" : ": ",
+               reason.c_str());
+  return false;
+}
+
 // The boards' reports held for one sync, by their order of Commit: the
 // path and the index row that names the file.
 struct HeldBoard {
@@ -133,12 +142,17 @@ struct HeldBoard {
 std::vector<HeldBoard> heldBoards;
 
 // Puts the held reports in place, each that could not be named in an error
-// line and its row left without a file. False when any could not.
-bool CommitHeldBoards() {
+// line and its row left without a file (the index, without a row: then
+// `*indexPlaced` is false). False when a board's report could not.
+bool CommitHeldBoards(bool* indexPlaced = nullptr) {
   bool all = true;
   for (const Platform::HeldFailure& failure : GetPlatform().CommitHeldReports()) {
     const HeldBoard& board = heldBoards.at(failure.held);
     ConsolePrint("Error - Could not write the report file %s: %s\n", board.path.c_str(), failure.reason.c_str());
+    if (board.row == nullptr) {
+      if (indexPlaced != nullptr) *indexPlaced = false;
+      continue;
+    }
     board.row->file.clear();
     all = false;
   }
@@ -149,14 +163,23 @@ bool CommitHeldBoards() {
 // A stop during the run still puts the finished reports in place.
 void CommitHeldBoardsBeforeStop() { CommitHeldBoards(); }
 
-// Whether the report `path` was written; its error line when not.
-bool Written(bool written, const std::string& path) {
-  if (written) return true;
-  const std::string reason = GetPlatform().LastReportError();
-  ConsolePrint("Error - Could not write the report file %s%s%s\n", path.c_str(), reason.empty() ? "" : ": ",
-               reason.c_str());
-  return false;
+// Writes the index to `path`; false after its error line.
+bool WriteIndex(const ReportDescription& base, const FormatOverview& overview, const std::string& path) {
+  std::unique_ptr<OutputFile> file = CreateBoardFile(path);
+  if (file == nullptr) return false;
+  WritingTheReport();
+  bool written;
+  if (base.format == ReportFileFormat::kText) {
+    TextStream stream(std::move(file), !base.utf8);
+    WriteBoardsReport(stream, base, overview);
+    written = stream.Close();
+  } else {
+    WriteFormatOverview(base, overview, *file);
+    written = file->Commit();
+  }
+  return Written(written, path);
 }
+
 
 }  // namespace
 
@@ -246,23 +269,16 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
     if (!row.file.empty()) heldBoards.push_back({path, &overview.boards.back()});
   }
   every.reset();
-  SetBeforeStop(nullptr);
-  if (!CommitHeldBoards()) status = 2;
-
+  // The index is held too, after every board's report, so that it is put in
+  // place last with the same sync; written again should a board's report
+  // fail to be put in place, so that it names no file that is not there.
   const std::string indexPath = InFolder(folder, indexName);
-  std::unique_ptr<OutputFile> file = CreateBoardFile(indexPath);
-  bool written = false;
-  if (file != nullptr) {
-    WritingTheReport();
-    if (base.format == ReportFileFormat::kText) {
-      TextStream stream(std::move(file), !base.utf8);
-      WriteBoardsReport(stream, base, overview);
-      written = stream.Close();
-    } else {
-      WriteFormatOverview(base, overview, *file);
-      written = file->Commit();
-    }
-    written = Written(written, indexPath);
+  bool written = WriteIndex(base, overview, indexPath);
+  if (written) heldBoards.push_back({indexPath, nullptr});
+  SetBeforeStop(nullptr);
+  if (!CommitHeldBoards(&written)) {
+    status = 2;
+    if (written) written = WriteIndex(base, overview, indexPath);
   }
   if (!written) status = 2;
   if (status != 0) {
