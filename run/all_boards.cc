@@ -194,7 +194,8 @@ BoardNames LoadBoardNames(const RunOptions& options) {
   BoardNames names = ParseBoardNames(ReadNamesFile(*path),
                                      options.names ? BoardNamesFormat::kNames : BoardNamesFormat::kAreas, utf8Allowed);
   for (const BoardNames::Skipped& skipped : names.skipped)
-    ConsolePrint("Warning - %s line %zu: %s\n", path->c_str(), skipped.line, skipped.reason.c_str());
+    ConsolePrint("Warning - %s line %llu: %s\n", path->c_str(), static_cast<unsigned long long>(skipped.line),
+                 skipped.reason.c_str());
   return names;
 }
 
