@@ -251,7 +251,10 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
     if (!tally->Close() || !tally->Rank()) OutOfMemoryStop(kStartMarkers[0]);
     tally->CountUpTo(tally->headers());
     tally->Finish();
-    ConsoleWrite(b % 2 == 0 ? "Working... / \r" : "Working... \\ \r");
+    // One progress frame for each board counted, as the scan shows one a batch.
+    static const char* const kFrames[4] = {"Working... | \r", "Working... / \r", "Working... - \r",
+                                           "Working... \\ \r"};
+    ConsoleWrite(kFrames[overview.boards.size() % 4]);
     std::unique_ptr<OutputFile> file = CreateBoardFile(path);
     if (file != nullptr) {
       ReportDescription description = base;
