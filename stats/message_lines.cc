@@ -1,6 +1,7 @@
 #include "stats/message_lines.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -151,16 +152,20 @@ bool ReadNetworkAddress(std::string_view word, std::string* address, std::string
 
 MessageSummary SummarizeMessage(std::string_view text) {
   Summarizer summarizer;
-  std::string line;
-  for (char c : text) {
-    if (c == '\n') continue;
-    if (c == '\r') {
-      summarizer.Line(line);
-      line.clear();
-    } else {
-      line += c;
+  std::string stripped;  // a line that holds LF bytes, without them
+  for (size_t at = 0; at < text.size();) {
+    // Whole lines at a time: a base's texts are megabytes, so the bytes are
+    // searched, not copied one by one.
+    size_t end = std::min(text.find('\r', at), text.size());
+    std::string_view line = text.substr(at, end - at);
+    while (!line.empty() && line.front() == '\n') line.remove_prefix(1);  // the LF of a CR LF
+    if (line.find('\n') != std::string_view::npos) {
+      stripped.clear();
+      std::remove_copy(line.begin(), line.end(), std::back_inserter(stripped), '\n');
+      line = stripped;
     }
+    summarizer.Line(line);
+    at = end + 1;
   }
-  if (!line.empty()) summarizer.Line(line);
   return summarizer.Finish();
 }
