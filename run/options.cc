@@ -15,6 +15,7 @@ const OptionRow kRunOptionRows[] = {
     {"--format", 0, "FORMAT", "text (the classic report), csv, json or html", &RunOptions::format},
     {"--utf8", 0, nullptr, "the text report in UTF-8 with LF line ends", &RunOptions::utf8},
     {"--boards", 0, nullptr, "an overview of every board instead of one board", &RunOptions::boards},
+    {"--text", 0, nullptr, "add what the texts say: bytes, quoting, programs, origins", &RunOptions::text},
     {"--help", 0, nullptr, "this text", ParsedCommandLine::kHelp},
     {"--version", 0, nullptr, "the version", ParsedCommandLine::kVersion},
 };
@@ -23,6 +24,7 @@ const RefusedPair kRunRefusedPairs[] = {
     {"--utf8", "--format", ": that format is UTF-8 already"},
     {"--boards", "--top", ""},
     {"--boards", "--strip-re", ""},
+    {"--boards", "--text", ""},
 };
 
 const OptionTable kRunOptionTable = {kRunOptionRows, kRunRefusedPairs};

@@ -23,6 +23,7 @@ struct RunOptions {
   bool stripRe = false;
   bool utf8 = false;
   bool boards = false;
+  bool text = false;  // --text: the statistics of the message texts
   ReportFormat format = ReportFormat::kText;
   std::vector<std::string> typed;  // the options in force, as given, by their long names ("--top 10")
 

@@ -11,7 +11,9 @@
 #include "platform/text_stream.h"
 #include "run/header_scan.h"
 #include "run/options.h"
+#include "run/text_scan.h"
 #include "stats/report.h"
+#include "stats/report_text.h"
 #include "stats/tally.h"
 #include "text/code_page_437.h"
 
@@ -235,7 +237,16 @@ int RunStatisticsThrough(int argc, const char* const* argv) {
   int64_t scanStart = GetPlatform().ReadClockSeconds();
   CountingTheHeaders();
   uint64_t undated = 0;
-  uint64_t recordsRead = ScanHeaders(board, options.typed.empty() ? nullptr : &options, &undated);
+  std::optional<TextScan> textScan;
+  if (options.text) textScan.emplace();  // MSGTXT.BBS's size as the run starts
+  uint64_t recordsRead = ScanHeaders(board, options.typed.empty() ? nullptr : &options, &undated,
+                                     textScan ? &*textScan : nullptr);
+  std::optional<TextSections> text;
+  if (textScan) {
+    TextStatistics statistics;
+    textScan->Count(&statistics);
+    text = RankTextSections(statistics, description.RowLimit());
+  }
   SayScanned(options, recordsRead, undated, scanStart);
 
   bool written;
@@ -245,11 +256,12 @@ int RunStatisticsThrough(int argc, const char* const* argv) {
     WriteSubjectSection(report, description);
     WriteAuthorSection(report, description);
     WriteRecipientSection(report, description);
+    if (text) WriteTextSections(report, description, *text);
     WriteReportTrailer(report);
     // The report is complete only when every byte reached the file.
     written = report.Close();
   } else {
-    WriteFormatReport(description, *file);
+    WriteFormatReport(description, *file, text ? &*text : nullptr);
     written = file->Commit();
   }
   return EndRun(written, reportName, scanStart);
