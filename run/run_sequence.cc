@@ -238,14 +238,13 @@ int RunStatisticsThrough(int argc, const char* const* argv) {
   CountingTheHeaders();
   uint64_t undated = 0;
   std::optional<TextScan> textScan;
-  if (options.text) textScan.emplace();  // MSGTXT.BBS's size as the run starts
+  if (options.text) textScan.emplace();  // MSGTXT.BBS as it is when the run starts
   uint64_t recordsRead = ScanHeaders(board, options.typed.empty() ? nullptr : &options, &undated,
                                      textScan ? &*textScan : nullptr);
   std::optional<TextSections> text;
   if (textScan) {
-    TextStatistics statistics;
-    textScan->Count(&statistics);
-    text = RankTextSections(statistics, description.RowLimit());
+    text = RankTextSections(textScan->statistics(), description.RowLimit());
+    textScan.reset();  // MSGTXT.BBS's bytes are given back before the report is written
   }
   SayScanned(options, recordsRead, undated, scanStart);
 

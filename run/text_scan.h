@@ -1,51 +1,39 @@
 // The text statistics of a run: what the counted headers' texts in
-// MSGTXT.BBS say, read once after the header scan.
+// MSGTXT.BBS say.
 #ifndef RUN_TEXT_SCAN_H_
 #define RUN_TEXT_SCAN_H_
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "run/header_scan.h"
-#include "stats/first_seen.h"
 #include "stats/text_statistics.h"
 #include "stats/work_memory.h"
 
-// Kept for each counted header as ScanHeaders hands it on: the author (as
-// a number) and the block range of its text, eight bytes a header.
+// Reads MSGTXT.BBS into working memory when made, then summarizes the text
+// of each header the scan hands on as it comes: the memory is the file's
+// bytes and the distinct authors, programs and origins, whatever the number
+// of headers.
 class TextScan : public CountedHeaders {
  public:
-  // Takes the size MSGTXT.BBS has now: the texts are read up to it, and a
-  // range a writer adds after it counts as an empty text. A size the system
-  // cannot tell ends the run as a read error does (see Count).
+  // Reads MSGTXT.BBS front to back, in large reads, up to the size it has
+  // now (and no further than the last block a header can name): a range a
+  // writer adds later counts as an empty text, a file cut short since ends
+  // the texts where it ends. No memory for the bytes ends the run with
+  // "Error - Out of Memory at <13>" and status 2; a size or a read the
+  // system refuses ends it with "Error - Could not read MSGTXT.BBS:
+  // <reason>" and status 1.
   // REQUIRES: MessageBase open.
   TextScan();
 
   void Take(const uint8_t* header) override;
 
-  // Reads MSGTXT.BBS from its start up to the last block a counted header
-  // needs (within the size taken), in large reads into working memory, then
-  // adds each counted header's summary to *statistics in the order taken.
-  // No memory for it ends the run with "Error - Out of Memory at <13>" and
-  // status 2; a read that fails ends it with "Error - Could not read
-  // MSGTXT.BBS: <reason>" and status 1. Nothing is added before either.
-  void Count(TextStatistics* statistics);
+  const TextStatistics& statistics() const { return statistics_; }
 
  private:
-  struct Message {
-    uint32_t author;  // into authors_
-    uint16_t start;
-    uint16_t blocks;
-  };
-  void ReadFile(WorkArray<uint8_t>* bytes) const;
-
-  uint64_t size_ = 0;
-  uint64_t end_ = 0;  // the bytes up to the end of the last block needed
-  WorkArray<Message> messages_;
-  FirstSeenRows authorIds_;           // by the whole name, A to Z folded
-  std::vector<std::string> authors_;  // the first spelling of each
-  bool outOfMemory_ = false;
+  WorkArray<uint8_t> bytes_;
+  TextStatistics statistics_;
+  std::string text_;  // the text of the header taken last, its room kept
 };
 
 #endif  // RUN_TEXT_SCAN_H_
