@@ -492,12 +492,12 @@ void UseTextBase() {
     for (size_t i = 0; i < messages.size(); ++i) {
       const std::string author = Name(static_cast<uint32_t>(random() % 300));
       std::string body = "\x01MSGID: 2:" + std::to_string(200 + random() % 40) + "/" + std::to_string(random() % 900) +
-                         " " + std::to_string(random()) + "\r\x01PID: " + (random() % 3 ? "Writer+ 1.1.5" : "Tosser v1.11") +
-                         "\r";
+                         " " + std::to_string(random()) +
+                         "\r\x01PID: " + (random() % 3 ? "Writer+ 1.1.5" : "Tosser v1.11") + "\r";
       // Four messages in five take three blocks, one in five four: 64,000 blocks.
       const size_t length = i % 5 == 0 ? 880 : 690;
-      const std::string tail =
-          "--- Editor 3.0\r * Origin: A board (2:280/" + std::to_string(random() % 900) + ")\rSEEN-BY: 280/1\r";
+      const std::string tail = "--- Editor 3.0\r * Origin: A board (2:280/" + std::to_string(random() % 900) +
+                               ")\rSEEN-BY: 280/1\r";
       for (;;) {
         std::string line = random() % 4 == 0 ? " AC> " : "";
         for (int w = 0; w < 9; ++w) line += std::string(kWords[random() % std::size(kWords)]) + " ";
