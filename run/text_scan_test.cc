@@ -92,6 +92,16 @@ TEST_F(TextScanTest, ReadsTheFileAsItWasWhenTheRunStarted) {
   fake.beforeSharedRead = nullptr;
 }
 
+// Ranges that overlap, repeat or run past the end are read as they stand:
+// each header gets the blocks it names that the file holds.
+TEST_F(TextScanTest, OverlappingRangesAreReadAsTheyStand) {
+  const Outcome outcome = Take({Header("Ann", 0, 2), Header("Bob", 1, 1), Header("ann", 1, 2), Header("Bob", 1, 1)});
+  EXPECT_EQ(-1, outcome.status);
+  // Ann: "one" and "two two", then "two two" again; the last tear line of
+  // both of Ann's texts names Bob's program.
+  EXPECT_EQ("Ann 17, Bob 14, | Bob 4,", outcome.figures);
+}
+
 TEST_F(TextScanTest, StopsBeforeAnyHeaderWhenTheFileCannotBeHeld) {
   fake.failWorkspaceFrom = 1;
   const Outcome outcome = Take({Header("Ann", 0, 1)});
