@@ -11,6 +11,9 @@ namespace {
 
 const std::string kScanned = "5 Messages Read in # seconds.\n";
 
+// This program's answer to a console event: taken, and nothing done.
+BOOL WINAPI TakeConsoleEvent(DWORD) { return TRUE; }
+
 // The partial file of a run that was ended outright is cleared by the next
 // run on the same report, which says so; another report's stays.
 TEST_F(EndToEnd, TheNextRunRemovesAStoppedRunsPartialFile) {
@@ -95,7 +98,7 @@ class HeldRun : public EndToEnd {
   // event itself by a handler of its own: ignoring Ctrl+C instead would be
   // inherited by every run it starts after.
   static void PressCtrlC(const Held& held) {
-    static const bool taken = SetConsoleCtrlHandler([](DWORD) -> BOOL { return TRUE; }, TRUE);
+    static const bool taken = SetConsoleCtrlHandler(TakeConsoleEvent, TRUE);
     ASSERT_TRUE(taken);
     FreeConsole();
     ASSERT_TRUE(AttachConsole(held.process.dwProcessId)) << GetLastError();
