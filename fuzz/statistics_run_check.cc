@@ -1,5 +1,6 @@
 #include "fuzz/statistics_run_check.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <vector>
@@ -108,14 +109,14 @@ std::string CheckReport(int set, const std::string& report, const std::string& h
       if (json["totals"]["messages"] != all) return "the JSON report's messages differ";
       return "";
     }
-    case 6: return report.rfind("board,section,text,count\n", 0) == 0 ? "" : "the CSV report lacks its header line";
+    case 6: return report.rfind("board,section,text,count", 0) == 0 ? "" : "the CSV report lacks its header line";
     default: return Holds(report, "</html>") ? "" : "the HTML page is not whole";
   }
 }
 
 }  // namespace
 
-FakeRun RunOnFakeBase(const std::vector<std::string>& args, const std::string& headers) {
+FakeRun RunOnFakeBase(const std::vector<std::string>& args, const std::string& headers, const std::string* text) {
   std::string before[kBaseFileCount];
   for (int i = 0; i < kBaseFileCount; ++i) before[i] = OtherFiles().bytes[i];
   before[kHeaderFile] = headers;
@@ -127,6 +128,7 @@ FakeRun RunOnFakeBase(const std::vector<std::string>& args, const std::string& h
     before[kIndexFile] += {static_cast<char>(number & 0xFF), static_cast<char>(number >> 8),
                            headers[r * kMessageHeaderSize + kHeaderBoardOffset]};
   }
+  if (text != nullptr) before[kTextFile] = *text;
   std::vector<const char*> argv = {"quorix"};
   for (const std::string& arg : args) argv.push_back(arg.c_str());
 
@@ -161,18 +163,29 @@ std::string CheckStatisticsRun(const uint8_t* data, size_t size) {
   const uint8_t board = data[0];
   bool named = false;
   const std::string boardName = FuzzBoardName(data[1], &named);
-  const std::string headers(reinterpret_cast<const char*>(data) + 2, size - 2);
+  std::string headers(reinterpret_cast<const char*>(data) + 2, size - 2);
+  const bool text = data[1] / 48 % 2 == 1 && !headers.empty();
+  std::string texts;
+  if (text) {
+    const size_t records = std::min(static_cast<size_t>(data[2]) * kHeaderBytes, headers.size() - 1);
+    texts = headers.substr(1 + records);
+    headers = headers.substr(1, records);
+  }
 
   const int set = data[1] / 6 % 8;
   std::vector<std::string> args;
+  if (text) args.push_back("--text");
   for (const char* option : Options(data[1])) args.push_back(option);
   if (set != 7) args.push_back(std::to_string(board));
   args.push_back(kFakeReportName);
   if (named && set != 7) args.push_back(boardName);
 
-  FakeRun run = RunOnFakeBase(args, headers);
+  FakeRun run = RunOnFakeBase(args, headers, text ? &texts : nullptr);
   if (!run.broken.empty()) return run.broken;
   if (board == 0 && set != 7 && run.status != 2) return "board 0 ended with status " + std::to_string(run.status);
-  if (run.status == 0) return CheckReport(set, run.report, headers, board);
-  return "";
+  if (run.status != 0) return "";
+  const std::string messages = ", Messages = " + std::to_string(HeadersOfBoard(headers, board, false)) + ", Bytes = ";
+  if (text && (set == 0 || set == 1 || set == 3) && !Holds(run.report, messages))
+    return "the report lacks \"" + messages + "\"";
+  return CheckReport(set, run.report, headers, board);
 }

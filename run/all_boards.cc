@@ -10,9 +10,11 @@
 #include "platform/text_stream.h"
 #include "run/header_scan.h"
 #include "run/run_sequence.h"
+#include "run/text_scan.h"
 #include "stats/board_tally.h"
 #include "stats/report.h"
 #include "stats/report_formats.h"
+#include "stats/report_text.h"
 #include "stats/tally.h"
 
 namespace {
@@ -60,7 +62,8 @@ std::string InFolder(const std::string& folder, const std::string& leaf) {
 // Every board's count, taken in the one pass over the headers.
 class EveryBoard : public HeaderVisitor {
  public:
-  explicit EveryBoard(bool stripRe) : stripRe_(stripRe) {}
+  // `textScan`: under --text, the texts of MSGTXT.BBS, summed up by board.
+  EveryBoard(bool stripRe, TextScan* textScan) : stripRe_(stripRe), textScan_(textScan) {}
 
   void Visit(const uint8_t* header, bool deleted) override {
     const uint8_t b = header[kHeaderBoardOffset];
@@ -70,7 +73,9 @@ class EveryBoard : public HeaderVisitor {
     if (tally == nullptr) {
       tally = std::make_unique<BoardTally>();
       tally->KeepSmall();
+      if (textScan_ != nullptr) texts[b] = std::make_unique<TextStatistics>();
     }
+    if (textScan_ != nullptr) textScan_->TakeInto(header, texts[b].get());
     bool taken;
     if (stripRe_) {
       char subject[kSubjectFieldSize];
@@ -90,9 +95,11 @@ class EveryBoard : public HeaderVisitor {
 
   BoardSummary summaries[256];
   std::unique_ptr<BoardTally> tallies[256];
+  std::unique_ptr<TextStatistics> texts[256];  // under --text
 
  private:
   bool stripRe_;
+  TextScan* textScan_;
 };
 
 // The overview row of board `b`.
@@ -221,7 +228,9 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
   ConsoleWrite("Searching for Statistics on every board\n\n");
   const int64_t scanStart = GetPlatform().ReadClockSeconds();
   CountingTheHeaders();
-  auto every = std::make_unique<EveryBoard>(options.stripRe);
+  std::optional<TextScan> textScan;
+  if (options.text) textScan.emplace();  // MSGTXT.BBS as it is when the run starts
+  auto every = std::make_unique<EveryBoard>(options.stripRe, textScan ? &*textScan : nullptr);
   uint64_t undated = 0;
   const uint64_t recordsRead = ScanEveryHeader(options, *every, &undated);
   const int64_t scanEnd = GetPlatform().ReadClockSeconds();
@@ -231,6 +240,7 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
     ConsolePrint("%llu headers without a readable date left out of the period.\n",
                  static_cast<unsigned long long>(undated));
 
+  textScan.reset();  // MSGTXT.BBS's bytes are given back before the reports are written
   const ReportDescription base = DescribeReport(options);
   const std::string indexName = IndexFileName(options.format);
   FormatOverview overview;
@@ -262,8 +272,13 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
       description.name = row.name;
       description.nameUtf8 = row.nameUtf8;
       description.indexFile = indexName;
+      std::optional<TextSections> text;
+      if (every->texts[b]) {
+        text = RankTextSections(*every->texts[b], description.RowLimit());
+        every->texts[b].reset();
+      }
       WritingTheReport();
-      if (Written(WriteBoardReport(description, std::move(file), nullptr), path)) row.file = leaf;
+      if (Written(WriteBoardReport(description, std::move(file), text ? &*text : nullptr), path)) row.file = leaf;
     }
     if (row.file.empty()) status = 2;
     tally.reset();

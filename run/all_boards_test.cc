@@ -83,6 +83,43 @@ TEST_F(AllBoardsTest, OneFilePerBoardWithHeadersAndAnIndexOfThem) {
             fake.files["out/board-005.csv"]);
 }
 
+// Each board's file of --all is the report a single run of that board
+// writes with the same options, byte for byte.
+TEST_F(AllBoardsTest, EachBoardsFileIsItsSingleRunsReport) {
+  std::vector<MessageDraft> messages = {
+      {1, "All", "Ann", "Hello", "Hi all\r--- Editor 1.2\r * Origin: Home (2:280/1)\r", 0, "01-05-94"},
+      {2, "Ann", "Bob", "Re: Hello", "> Hi all\rHello Ann\r", 0, "02-10-94"},
+      {1, "Bob", "Ann", "Re: Re: Hello", "Yes", 0, "02-11-94"},
+      {2, "Cy", "Dee", "Deals", "", kDeletedAttribute, "03-01-94"},
+      {1, "All", "Eve", "Tips", "", 0, "01-05-93"},
+  };
+  Use(BuildBase(messages), "");
+  const std::vector<std::vector<const char*>> optionSets = {
+      {},
+      {"--text"},
+      {"--strip-re", "--top", "1", "--skip-deleted"},
+      {"--since", "1994-01-01", "--format", "json", "--text"},
+      {"--format", "csv", "--text"},
+      {"--utf8", "--until", "1994-02-10"},
+  };
+  for (const std::vector<const char*>& options : optionSets) {
+    std::string shown;
+    for (const char* option : options) shown += std::string(option) + " ";
+    SCOPED_TRACE(shown);
+    const bool json = shown.find("json") != std::string::npos, csv = shown.find("csv") != std::string::npos;
+    const std::string extension = json ? "json" : csv ? "csv" : "txt";
+    std::vector<const char*> all = options;
+    all.insert(all.end(), {"--all", "out"});
+    ASSERT_EQ(0, Run(all)) << fake.console;
+    for (const char* board : {"1", "2"}) {
+      std::vector<const char*> single = options;
+      single.insert(single.end(), {board, "r"});
+      ASSERT_EQ(0, Run(single)) << fake.console;
+      EXPECT_EQ(fake.files["r"], fake.files[std::string("out/board-00") + board + "." + extension]) << board;
+    }
+  }
+}
+
 TEST_F(AllBoardsTest, TheAreasFileNamesTheHudsonAreasOnly) {
   fake.files["AREAS.BBS"] =
       "My BBS, the origin line\r\n"

@@ -15,6 +15,7 @@ const OptionRow kRunOptionRows[] = {
     {"--format", 0, "FORMAT", "text (the classic report), csv, json or html", &RunOptions::format},
     {"--utf8", 0, nullptr, "the text report in UTF-8 with LF line ends", &RunOptions::utf8},
     {"--boards", 0, nullptr, "an overview of every board instead of one board", &RunOptions::boards},
+    {"--text", 0, nullptr, "add what the texts say: bytes, quoting, programs, origins", &RunOptions::text},
     {"--all", 0, "DIR", "a report of every board with headers into DIR, and an index", &RunOptions::all},
     {"--base", 'b', "DIR", "the folder of the message base instead of the current one", &RunOptions::base},
     {"--names", 0, "FILE", "board names from FILE, one \"<board#> <name>\" a line", &RunOptions::names},
@@ -30,6 +31,7 @@ const RefusedPair kRunRefusedPairs[] = {
     {"--boards", "--strip-re", ""},
     {"--all", "--boards", ""},
     {"--names", "--areas", ""},
+    {"--boards", "--text", ""},
 };
 
 const OptionTable kRunOptionTable = {kRunOptionRows, kRunRefusedPairs};

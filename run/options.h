@@ -28,6 +28,7 @@ struct RunOptions {
   std::optional<std::string> all;    // the folder of every board's report and the index
   std::optional<std::string> names;  // a file of "<board#> <name>" lines
   std::optional<std::string> areas;  // an areas file naming boards by their area tags
+  bool text = false;  // --text: the statistics of the message texts
   ReportFormat format = ReportFormat::kText;
   std::vector<std::string> typed;  // the options in force, as given, by their long names ("--top 10")
 

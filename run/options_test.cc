@@ -79,6 +79,7 @@ TEST(ParseCommandLine, RefusesBadOptionsWithOneLine) {
       {{"--format", "csv", "--utf8", "5", "r.txt"}, "--utf8 cannot be used with --format csv: that format is UTF-8 already"},
       {{"--boards", "--top", "3", "all.txt"}, "--boards cannot be used with --top"},
       {{"--boards", "--strip-re", "all.txt"}, "--boards cannot be used with --strip-re"},
+      {{"--boards", "--text", "all.txt"}, "--boards cannot be used with --text"},
       {{"--boards", "5", "all.txt"}, "--boards cannot be used with a board number"},
       {{"--all", "out", "--boards", "all.txt"}, "--all cannot be used with --boards"},
       {{"--all", "out", "5"}, "--all cannot be used with a board number or a report file"},
@@ -197,6 +198,7 @@ TEST(HelpText, ListsEveryOptionOfTheRun) {
       "  --format FORMAT  text (the classic report), csv, json or html\n"
       "  --utf8           the text report in UTF-8 with LF line ends\n"
       "  --boards         an overview of every board instead of one board\n"
+      "  --text           add what the texts say: bytes, quoting, programs, origins\n"
       "  --all DIR        a report of every board with headers into DIR, and an index\n"
       "  -b, --base DIR   the folder of the message base instead of the current one\n"
       "  --names FILE     board names from FILE, one \"<board#> <name>\" a line\n"

@@ -12,7 +12,9 @@
 #include "run/all_boards.h"
 #include "run/header_scan.h"
 #include "run/options.h"
+#include "run/text_scan.h"
 #include "stats/report.h"
+#include "stats/report_text.h"
 #include "stats/tally.h"
 #include "text/code_page_437.h"
 
@@ -87,18 +89,18 @@ ReportDescription DescribeReport(const RunOptions& options) {
 }
 
 bool WriteBoardReport(const ReportDescription& description, std::unique_ptr<OutputFile> file,
-                      CountedHeaders* figures) {
-  (void)figures;  // the optional sections' figures, for the writers that take them
+                      const TextSections* text) {
   if (description.format == ReportFileFormat::kText) {
     TextStream report(std::move(file), !description.utf8);
     WriteSubjectSection(report, description);
     WriteAuthorSection(report, description);
     WriteRecipientSection(report, description);
+    if (text) WriteTextSections(report, description, *text);
     WriteReportTrailer(report);
     // The report is complete only when every byte reached the file.
     return report.Close();
   }
-  WriteFormatReport(description, *file);
+  WriteFormatReport(description, *file, text);
   return file->Commit();
 }
 
@@ -151,10 +153,15 @@ int EndRun(bool written, const char* reportName, int64_t scanStart) {
   return 0;
 }
 
-// Counts the headers a scan hands on.
+// Counts the headers a scan hands on, and hands them on to `also`.
 struct HeaderCount : CountedHeaders {
+  explicit HeaderCount(CountedHeaders* also) : also(also) {}
+  CountedHeaders* also;
   uint64_t headers = 0;
-  void Take(const uint8_t*) override { ++headers; }
+  void Take(const uint8_t* header) override {
+    ++headers;
+    if (also != nullptr) also->Take(header);
+  }
 };
 
 // In a run with options, the warning that the board asked for counted no
@@ -287,13 +294,20 @@ int RunStatisticsThrough(int argc, const char* const* argv) {
   int64_t scanStart = GetPlatform().ReadClockSeconds();
   CountingTheHeaders();
   uint64_t undated = 0;
-  HeaderCount counted;
+  std::optional<TextScan> textScan;
+  if (options.text) textScan.emplace();  // MSGTXT.BBS as it is when the run starts
+  HeaderCount counted(textScan ? &*textScan : nullptr);
   uint64_t recordsRead = ScanHeaders(board, options.typed.empty() ? nullptr : &options, &undated, &counted);
+  std::optional<TextSections> text;
+  if (textScan) {
+    text = RankTextSections(textScan->statistics(), description.RowLimit());
+    textScan.reset();  // MSGTXT.BBS's bytes are given back before the report is written
+  }
   SayScanned(options, recordsRead, undated, scanStart);
 
   WarnIfNoHeaders(options, boardShown, counted.headers);
   WritingTheReport();
-  const bool written = WriteBoardReport(description, std::move(file), nullptr);
+  const bool written = WriteBoardReport(description, std::move(file), text ? &*text : nullptr);
   return EndRun(written, reportName, scanStart);
 }
 

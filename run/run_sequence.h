@@ -9,6 +9,7 @@
 #include "run/header_scan.h"
 #include "run/options.h"
 #include "stats/report_description.h"
+#include "stats/text_sections.h"
 
 // The board number as atol reads `text`, kept to its low 8 bits: leading
 // white space skipped, one optional sign, decimal digits up to the first
@@ -29,11 +30,11 @@ int RunStatistics(int argc, const char* const* argv);
 ReportDescription DescribeReport(const RunOptions& options);
 
 // Writes a board's report, counted on the tally lists, into `file` in the
-// description's format and completes it. `figures` is what took the board's
-// counted headers for the optional sections, or null. Returns false when
-// the report could not be written; `file` is then gone, uncommitted.
+// description's format and completes it, with the sections of `text` when
+// given (--text). Returns false when the report could not be written;
+// `file` is then gone, uncommitted.
 bool WriteBoardReport(const ReportDescription& description, std::unique_ptr<OutputFile> file,
-                      CountedHeaders* figures);
+                      const TextSections* text);
 
 // Where the run is, for the out-of-memory stop of memory that the
 // platform's heap did not give: counting, writing, after writing.

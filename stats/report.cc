@@ -372,6 +372,13 @@ void WriteNameAndFileLine(TextStream& stream, bool utf8, const FormatBoard& boar
 
 }  // namespace
 
+void WriteSectionFrame(TextStream& stream, const ReportDescription& description) {
+  stream.Write(kRuleLine);
+  WriteProgramLine(stream);
+  stream.Write(kRuleLine);
+  WriteBoardLine(stream, description);
+}
+
 void WriteBoardsReport(TextStream& stream, const ReportDescription& description, const FormatOverview& overview) {
   stream.Write(kRuleLine);
   WriteProgramLine(stream);
@@ -461,7 +468,7 @@ void AppendInFormat(const ReportDescription& description, const Data& data, std:
 
 }  // namespace
 
-void WriteFormatReport(const ReportDescription& description, OutputFile& file) {
+void WriteFormatReport(const ReportDescription& description, OutputFile& file, const TextSections* text) {
   const uint64_t limit = description.RowLimit();
   FormatReport report;
   std::optional<RankedRows<TallyNode>> subjects;
@@ -470,6 +477,7 @@ void WriteFormatReport(const ReportDescription& description, OutputFile& file) {
   RankSection(SubjectTally, kSubjectLayout, limit, &subjects, &report.subjects);
   RankSection(AuthorTally, kAuthorLayout, limit, &authors, &report.authors);
   RankSection(RecipientTally, kRecipientLayout, limit, &recipients, &report.recipients);
+  report.text = text;
   report.spill = FileSpill(file);
   std::string bytes;
   AppendInFormat(description, report, &bytes);

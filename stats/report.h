@@ -32,14 +32,18 @@ void WriteSubjectSection(TextStream& stream, const ReportDescription& descriptio
 void WriteAuthorSection(TextStream& stream, const ReportDescription& description);
 void WriteRecipientSection(TextStream& stream, const ReportDescription& description);
 void WriteReportTrailer(TextStream& stream);
+// A section's opening lines: rule, program line, rule, the board line and
+// the period's line with the empty line under them.
+void WriteSectionFrame(TextStream& stream, const ReportDescription& description);
 // The overview of every board in the text layout.
 void WriteBoardsReport(TextStream& stream, const ReportDescription& description, const FormatOverview& overview);
 
 // The board's report in description.format (CSV, JSON or HTML): the three
 // sections ranked (out of memory as in RankByCount, with each section's
 // markers), then written to `file` a few hundred kilobytes at a time, the
-// rows read from the rankings one by one. The file is not committed.
-void WriteFormatReport(const ReportDescription& description, OutputFile& file);
+// rows read from the rankings one by one, and the text statistics after
+// them when `text` is given. The file is not committed.
+void WriteFormatReport(const ReportDescription& description, OutputFile& file, const TextSections* text = nullptr);
 // The overview in description.format (CSV, JSON or HTML), to `file`.
 void WriteFormatOverview(const ReportDescription& description, const FormatOverview& overview, OutputFile& file);
 

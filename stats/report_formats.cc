@@ -95,6 +95,7 @@ void AppendCsvSection(unsigned board, const FormatReport& report, const char* na
     AppendCsvField(text, out);
     out->push_back(',');
     AppendNumber(row.count, out);
+    if (report.text) out->append(",,,");  // the text statistics' columns
     out->push_back('\n');
     RowDone(report, out);
   }
@@ -410,10 +411,11 @@ void AppendHtmlSection(const ReportDescription& description, const FormatReport&
 }  // namespace
 
 void AppendCsv(const ReportDescription& description, const FormatReport& report, std::string* out) {
-  out->append("board,section,text,count\n");
+  out->append(report.text ? "board,section,text,count,version,bytes,quoted\n" : "board,section,text,count\n");
   AppendCsvSection(description.board, report, "subjects", report.subjects, out);
   AppendCsvSection(description.board, report, "authors", report.authors, out);
   AppendCsvSection(description.board, report, "recipients", report.recipients, out);
+  if (report.text) AppendTextCsv(description.board, *report.text, out);
 }
 
 void AppendCsv(const ReportDescription&, const FormatOverview& overview, std::string* out) {
@@ -486,6 +488,7 @@ void AppendJson(const ReportDescription& description, const FormatReport& report
     }
     out->append(first ? "]" : "\n  ]");
   }
+  if (report.text) AppendTextJson(description, *report.text, out);
   out->append("\n}\n");
 }
 
@@ -560,6 +563,7 @@ void AppendHtml(const ReportDescription& description, const FormatReport& report
                     out);
   AppendHtmlSection(description, report, {"recipients", "Recipients", "To", "recipients", "No recipients."},
                     report.recipients, out);
+  if (report.text) AppendTextHtml(description, *report.text, out);
   out->append("</main>\n");
   AppendPageEnd(out);
 }
@@ -635,3 +639,12 @@ void AppendHtml(const ReportDescription& description, const FormatOverview& over
   out->append("</section>\n</main>\n");
   AppendPageEnd(out);
 }
+
+void AppendFormatNumber(uint64_t value, std::string* out) { AppendNumber(value, out); }
+void AppendFormatCsvField(std::string_view text, std::string* out) { AppendCsvField(text, out); }
+void AppendFormatJsonString(std::string_view text, std::string* out) { AppendJsonString(text, out); }
+void AppendFormatJsonKey(const char* key, int depth, bool first, std::string* out) {
+  AppendJsonKey(key, depth, first, out);
+}
+void AppendFormatHtmlText(std::string_view text, std::string* out) { AppendHtmlText(text, out); }
+void AppendFormatBarWidth(uint64_t count, uint64_t largest, std::string* out) { AppendBarWidth(count, largest, out); }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "stats/report_description.h"
+#include "stats/text_sections.h"
 
 // One row of a section: a text as the base holds it (code page 437 bytes,
 // zero-terminated, owned by the caller) and its count.
@@ -53,6 +54,7 @@ struct FormatReport {
   FormatSection subjects;
   FormatSection authors;
   FormatSection recipients;
+  const TextSections* text = nullptr;  // --text: the text statistics after the three sections
   // Called between rows with the bytes written so far, once they reach a
   // few hundred kilobytes: it takes them and empties the string. Without
   // it every byte stays in the string.
@@ -92,7 +94,10 @@ struct FormatOverview {
 // being "subjects", "authors" or "recipients". Fields are quoted where RFC
 // 4180 needs it (a comma, a quote, CR or LF in them; quotes doubled); a text
 // that begins with '=', '+', '-', '@', TAB or CR starts with a "'", so that
-// a spreadsheet does not take it for a formula. Lines end in LF.
+// a spreadsheet does not take it for a formula. Lines end in LF. With text
+// statistics the header line is "board,section,text,count,version,bytes,quoted",
+// the three sections' lines end in three empty fields and the lines of
+// AppendTextCsv follow, each with the board first too.
 void AppendCsv(const ReportDescription& description, const FormatReport& report, std::string* out);
 // The overview: "board,headers,deleted,first,last", empty fields where a
 // date is unknown; "board,name,headers,deleted,first,last" when it shows
@@ -106,6 +111,7 @@ void AppendCsv(const ReportDescription& description, const FormatOverview& overv
 // of {"text": ..., "count": ...} in ranking order, one per line. Ends with
 // LF. Every byte is the one the JSON library writes for the same values (a
 // test holds the two side by side); the writer needs no document in memory.
+// With text statistics the member of AppendTextJson follows.
 void AppendJson(const ReportDescription& description, const FormatReport& report, std::string* out);
 // The overview: "since", "until", "options", "boards": an array of
 // {"board", "headers", "deleted", "first", "last"} (dates null when unknown);
@@ -119,7 +125,8 @@ void AppendJson(const ReportDescription& description, const FormatOverview& over
 // Every text from the base or the command line is isolated from what is
 // around it (dir="auto"), so that a right-to-left override in it turns only
 // itself around; the title, where markup cannot isolate, drops the
-// bidirectional controls of the name.
+// bidirectional controls of the name. The sections of AppendTextHtml follow
+// the three with text statistics.
 void AppendHtml(const ReportDescription& description, const FormatReport& report, std::string* out);
 // The overview as one table with a bar per board scaled to the most headers,
 // with a column of names when it shows them; the index links each board to
