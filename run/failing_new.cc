@@ -23,8 +23,15 @@ void* operator new(size_t size) {
   if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
   throw std::bad_alloc();
 }
+// The nothrow form too (std::stable_sort's buffer takes it), so that every
+// block the delete below frees came from malloc.
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  if (FailingNew::armed.load() && ++FailingNew::calls == FailingNew::failAt.load()) return nullptr;
+  return std::malloc(size == 0 ? 1 : size);
+}
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete(void* block, size_t) noexcept { std::free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
 
 void FailingNew::BeginIgnoringLeaks() {
 #ifdef QUORIX_LEAK_CHECKER
