@@ -70,6 +70,7 @@ class BenchPlatform : public Platform {
   void ExitProgram(int status) override { real.ExitProgram(status); }
   int64_t ReadClockSeconds() override { return real.ReadClockSeconds(); }
   void GetToday(int* y, int* m, int* d) override { real.GetToday(y, m, d); }
+  void GetLocalTime(int* y, int* mo, int* d, int* h, int* mi) override { real.GetLocalTime(y, mo, d, h, mi); }
   void* Allocate(size_t size) override { return heap->Allocate(size); }
   void Release(void* block) override { heap->Release(block); }
   void* AllocateWorkspace(size_t size) override { return heap->AllocateWorkspace(size); }
