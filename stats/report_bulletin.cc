@@ -107,7 +107,7 @@ void HeadingBox(BulletinWriter& w, const Bulletin& bulletin) {
 }
 
 std::string Number(const char* format, uint64_t value) {
-  char text[32];
+  char text[64];
   std::snprintf(text, sizeof text, format, static_cast<unsigned long long>(value));
   return text;
 }
