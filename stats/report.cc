@@ -413,7 +413,7 @@ void RankSection(const BasicTallyList<Node>& list, const SectionLayout& layout, 
   uint64_t counted = 0;
   const Node* node = top;
   do {
-    if (limit != 0 && counted == limit) ++section->leftOut;
+    if (limit != 0 && counted >= limit) ++section->leftOut;
     ++counted;
     section->total += layout.totalIsSum ? node->count : 1;
     node = node->next;
