@@ -131,6 +131,21 @@ TEST_F(BulletinRunTest, TheTextReportAndTheCsvNameTheMovingPeriod) {
   EXPECT_NE(std::string::npos, fake.console.find("every board\n\nPeriod 2024-03-01 to 2024-03-01 (--days 1)\n\n"));
 }
 
+// The page names the board, the period counted and the platform's local
+// date and time of the run; the options that made it are not on it.
+TEST_F(BulletinRunTest, ThePageNamesThePeriodAndWhenItWasMade) {
+  ASSERT_EQ(0, Run({"--days", "7", "--format", "html", "--title", "Week", "5", "r.out", "Main"}));
+  const std::string html = fake.files["r.out"];
+  EXPECT_NE(std::string::npos,
+            html.find("<h1><bdi class=\"title\">Week</bdi></h1>\n<dl class=\"facts\">\n"
+                      "<dt>Board</dt><dd class=\"board\">#5 <bdi>Main</bdi></dd>\n"
+                      "<dt>Period</dt><dd class=\"period\">2024-02-24 to 2024-03-01</dd>\n"
+                      "<dt>Made</dt><dd class=\"made\"><time datetime=\"2024-03-01T23:59\">2024-03-01 23:59</time></dd>\n"
+                      "</dl>\n"));
+  EXPECT_NE(std::string::npos, html.find("<title>Week \xE2\x80\x93 Quorix</title>"));
+  for (const char* option : {"--days", "--format", "--title", "r.out"}) EXPECT_EQ(std::string::npos, html.find(option));
+}
+
 TEST_F(BulletinRunTest, RefusedPeriodsEndTheRunWithOneLine) {
   struct Case {
     std::vector<const char*> args;
