@@ -571,6 +571,19 @@ TEST(ReportFormatHtml, EmptyTextsShowAsLabels) {
   EXPECT_NE(std::string::npos, ReadMarkup(html).style.find(".none, .label { color: var(--muted); font-style: italic; }"));
 }
 
+// The page says its language, and the counts (and ranks and dates) stand
+// right-aligned in their cells, which carry the class that aligns them.
+TEST(ReportFormatHtml, LanguageIsDeclaredAndCountsAlignRight) {
+  FormatReport report;
+  report.subjects.rows = {{"Hello", 12}};
+  for (const std::string& html : {Html(report), Html(SmallOverview())}) {
+    EXPECT_EQ(0u, html.find("<!DOCTYPE html>\n<html lang=\"en\">\n"));
+    EXPECT_NE(std::string::npos,
+              ReadMarkup(html).style.find(".rank, .count, .number, .date { text-align: right;"));
+  }
+  EXPECT_NE(std::string::npos, Html(report).find("<td class=\"count\">12</td>"));
+}
+
 // A right-to-left override (U+202E, E2 80 AE) and the other bidirectional
 // controls can turn only their own text around: the name sits in a <bdi>,
 // and the title, where no markup isolates, goes without them.
