@@ -238,6 +238,12 @@ void WholeRunHtml(benchmark::State& state) {
   MeasureRun(state, {"quorix", "--format", "html", "5", "/dev/null", "Bench"});
 }
 
+// The whole run with the ANSI bulletin: the same count, 20 rows a section
+// written and the rest only counted.
+void WholeRunBulletin(benchmark::State& state) {
+  MeasureRun(state, {"quorix", "--format", "ansi", "5", "/dev/null", "Bench"});
+}
+
 const InsertMarkers kInsert[3] = {kSubjectMarkers, kAuthorMarkers, kRecipientMarkers};
 const char* const kRank[4] = {"<16>", "<17>", "<18>", "<19>"};
 
@@ -472,6 +478,7 @@ BENCHMARK(ReadOnlyPass)->Apply(Sizes);
 BENCHMARK(WholeRun)->Apply(Sizes);
 BENCHMARK(WholeRunJson)->Apply(Sizes);
 BENCHMARK(WholeRunHtml)->Apply(Sizes);
+BENCHMARK(WholeRunBulletin)->Apply(Sizes);
 BENCHMARK(StepRead)->Apply(Sizes);
 const int kPrepared[] = {Prepared("StepRank", StepRank), Prepared("StepCount", StepCount),
                          Prepared("RankingPhase/sorted", RankingPhase<false>),
