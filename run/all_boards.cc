@@ -42,14 +42,16 @@ std::string ReadNamesFile(const std::string& path) {
   return bytes;
 }
 
-const char* Extension(ReportFormat format) {
-  switch (format) {
+const char* Extension(const RunOptions& options) {
+  switch (options.format) {
     case ReportFormat::kCsv: return "csv";
     case ReportFormat::kJson: return "json";
     case ReportFormat::kHtml: return "html";
+    case ReportFormat::kAnsi: return "ans";
+    case ReportFormat::kAvatar: return "avt";
     case ReportFormat::kText: break;
   }
-  return "txt";
+  return options.ansiPlain ? "ans" : "txt";  // --ansi-plain alone asks for the bulletin
 }
 
 // `leaf` in the folder `folder`.
@@ -176,7 +178,11 @@ bool WriteIndex(const ReportDescription& base, const FormatOverview& overview, c
   if (file == nullptr) return false;
   WritingTheReport();
   bool written;
-  if (base.format == ReportFileFormat::kText) {
+  const bool bulletin = base.format == ReportFileFormat::kAnsi || base.format == ReportFileFormat::kAnsiPlain ||
+                        base.format == ReportFileFormat::kAvatar;
+  if (base.format == ReportFileFormat::kText || bulletin) {
+    // The bulletins' index is the text overview: code page 437 with CR LF,
+    // which every BBS shows as it is, a row for every board.
     TextStream stream(std::move(file), !base.utf8);
     WriteBoardsReport(stream, base, overview);
     written = stream.Close();
@@ -206,13 +212,13 @@ BoardNames LoadBoardNames(const RunOptions& options) {
   return names;
 }
 
-std::string BoardFileName(unsigned board, ReportFormat format) {
+std::string BoardFileName(unsigned board, const RunOptions& options) {
   char name[32];
-  std::snprintf(name, sizeof name, "board-%03u.%s", board, Extension(format));
+  std::snprintf(name, sizeof name, "board-%03u.%s", board, Extension(options));
   return name;
 }
 
-std::string IndexFileName(ReportFormat format) { return std::string("index.") + Extension(format); }
+std::string IndexFileName(const RunOptions& options) { return std::string("index.") + Extension(options); }
 
 int RunAllBoards(const RunOptions& options, const BoardNames& names) {
   const std::string& folder = *options.all;
@@ -226,6 +232,7 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
   }
   ClearTallies();
   ConsoleWrite("Searching for Statistics on every board\n\n");
+  SayMovingPeriod(options);
   const int64_t scanStart = GetPlatform().ReadClockSeconds();
   CountingTheHeaders();
   std::optional<TextScan> textScan;
@@ -242,7 +249,7 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
 
   textScan.reset();  // MSGTXT.BBS's bytes are given back before the reports are written
   const ReportDescription base = DescribeReport(options);
-  const std::string indexName = IndexFileName(options.format);
+  const std::string indexName = IndexFileName(options);
   FormatOverview overview;
   overview.index = true;
   overview.boards.reserve(255);  // the held reports point at their rows
@@ -254,7 +261,7 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
     std::unique_ptr<BoardTally>& tally = every->tallies[b];
     if (tally == nullptr) continue;
     FormatBoard row = IndexRow(b, every->summaries[b], names);
-    const std::string leaf = BoardFileName(b, options.format);
+    const std::string leaf = BoardFileName(b, options);
     const std::string path = InFolder(folder, leaf);
     // The board's count on the run's lists: sorted, walked, its nodes made.
     CountingTheHeaders();

@@ -16,10 +16,11 @@
 // status 3, before the base is opened.
 BoardNames LoadBoardNames(const RunOptions& options);
 
-// The name of board `board`'s report under --all in `format`:
-// "board-007.txt"; the index's is "index.txt" (.csv, .json, .html).
-std::string BoardFileName(unsigned board, ReportFormat format);
-std::string IndexFileName(ReportFormat format);
+// The name of board `board`'s report under --all in the options' format:
+// "board-007.txt"; the index's is "index.txt" (.csv, .json, .html, and
+// .ans for the ANSI bulletins, plain ones included, .avt for Avatar's).
+std::string BoardFileName(unsigned board, const RunOptions& options);
+std::string IndexFileName(const RunOptions& options);
 
 // Runs --all into the folder *options.all (made when missing): opens the
 // base, reads every header once, counting each board that has headers on a

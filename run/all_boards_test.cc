@@ -101,13 +101,20 @@ TEST_F(AllBoardsTest, EachBoardsFileIsItsSingleRunsReport) {
       {"--since", "1994-01-01", "--format", "json", "--text"},
       {"--format", "csv", "--text"},
       {"--utf8", "--until", "1994-02-10"},
+      {"--format", "ansi", "--title", "Tips"},
+      {"--format", "avatar", "--top", "1"},
+      {"--ansi-plain"},
   };
   for (const std::vector<const char*>& options : optionSets) {
     std::string shown;
     for (const char* option : options) shown += std::string(option) + " ";
     SCOPED_TRACE(shown);
-    const bool json = shown.find("json") != std::string::npos, csv = shown.find("csv") != std::string::npos;
-    const std::string extension = json ? "json" : csv ? "csv" : "txt";
+    const auto has = [&](const char* word) { return shown.find(word) != std::string::npos; };
+    const std::string extension = has("json")     ? "json"
+                                  : has("csv")    ? "csv"
+                                  : has("avatar") ? "avt"
+                                  : has("ansi")   ? "ans"
+                                                  : "txt";
     std::vector<const char*> all = options;
     all.insert(all.end(), {"--all", "out"});
     ASSERT_EQ(0, Run(all)) << fake.console;
@@ -117,6 +124,8 @@ TEST_F(AllBoardsTest, EachBoardsFileIsItsSingleRunsReport) {
       ASSERT_EQ(0, Run(single)) << fake.console;
       EXPECT_EQ(fake.files["r"], fake.files[std::string("out/board-00") + board + "." + extension]) << board;
     }
+    // The bulletins' index is the text overview.
+    EXPECT_NE(std::string::npos, fake.files["out/index." + extension].find("board-002." + extension));
   }
 }
 

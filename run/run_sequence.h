@@ -36,6 +36,12 @@ ReportDescription DescribeReport(const RunOptions& options);
 bool WriteBoardReport(const ReportDescription& description, std::unique_ptr<OutputFile> file,
                       const TextSections* text);
 
+// --days and --period as the fixed period of today's date, and the console's
+// line of it ("Period 2026-12-20 to 2026-12-26 (--days 7)"); nothing
+// without either.
+RunOptions WithMovingPeriod(const RunOptions& given);
+void SayMovingPeriod(const RunOptions& options);
+
 // Where the run is, for the out-of-memory stop of memory that the
 // platform's heap did not give: counting, writing, after writing.
 void CountingTheHeaders();

@@ -26,7 +26,8 @@ void AppendTenths(uint64_t tenths, std::string* out) {
 // One line: the section, the text, then the four figures, each empty when
 // not given.
 void AppendCsvLine(unsigned board, const char* section, const std::string& text, const uint64_t* count,
-                   const std::string* version, const uint64_t* bytes, const uint64_t* quoted, std::string* out) {
+                   const std::string* version, const uint64_t* bytes, const uint64_t* quoted,
+                   std::string_view periodFields, std::string* out) {
   AppendFormatNumber(board, out);
   out->push_back(',');
   out->append(section);
@@ -40,6 +41,7 @@ void AppendCsvLine(unsigned board, const char* section, const std::string& text,
   if (bytes) AppendFormatNumber(*bytes, out);
   out->push_back(',');
   if (quoted) AppendFormatNumber(*quoted, out);
+  out->append(periodFields);
   out->push_back('\n');
 }
 
@@ -176,18 +178,19 @@ uint64_t BytesPerMessage(const TextSectionRow& row) {
                         : row.bytes / row.count + (row.bytes % row.count >= row.count - row.bytes % row.count ? 1 : 0);
 }
 
-void AppendTextCsv(unsigned board, const TextSections& text, std::string* out) {
+void AppendTextCsv(unsigned board, const TextSections& text, std::string_view periodFields, std::string* out) {
   for (const TextSectionRow& row : text.bytes.rows)
-    AppendCsvLine(board, "bytes", row.name, &row.count, nullptr, &row.bytes, nullptr, out);
+    AppendCsvLine(board, "bytes", row.name, &row.count, nullptr, &row.bytes, nullptr, periodFields, out);
   for (const TextSectionRow& row : text.quoting.rows)
-    AppendCsvLine(board, "quoting", row.name, &row.count, nullptr, &row.bytes, &row.quoted, out);
+    AppendCsvLine(board, "quoting", row.name, &row.count, nullptr, &row.bytes, &row.quoted, periodFields, out);
   const std::pair<const char*, const TextSectionList*> counted[] = {
       {"programs", &text.programs}, {"versions", &text.versions}, {"origins", &text.origins}, {"nets", &text.nets}};
   for (const auto& [section, list] : counted)
     for (const TextSectionRow& row : list->rows)
-      AppendCsvLine(board, section, row.name, &row.count, list == &text.versions ? &row.version : nullptr, nullptr, nullptr,
-                    out);
-  AppendCsvLine(board, "text_totals", "", &text.messages, nullptr, &text.bytesWritten, &text.quoted, out);
+      AppendCsvLine(board, section, row.name, &row.count, list == &text.versions ? &row.version : nullptr, nullptr,
+                    nullptr, periodFields, out);
+  AppendCsvLine(board, "text_totals", "", &text.messages, nullptr, &text.bytesWritten, &text.quoted, periodFields,
+                out);
 }
 
 void AppendTextJson(const ReportDescription& description, const TextSections& text, std::string* out) {
