@@ -15,6 +15,10 @@ const OptionRow kRunOptionRows[] = {
     {"--format", 0, "FORMAT", "text (the classic report), csv, json or html", &RunOptions::format},
     {"--utf8", 0, nullptr, "the text report in UTF-8 with LF line ends", &RunOptions::utf8},
     {"--boards", 0, nullptr, "an overview of every board instead of one board", &RunOptions::boards},
+    {"--activity", 0, nullptr, "messages by weekday, hour and month, and weekday by hour", &RunOptions::activity},
+    {"--percent", 0, nullptr, "each row also shows its share of the messages", &RunOptions::percent},
+    {"--pairs", 0, nullptr, "author-to-recipient pairs, most frequent first", &RunOptions::pairs},
+    {"--stats", 0, nullptr, "all three: --activity, --percent and --pairs", &RunOptions::stats},
     {"--help", 0, nullptr, "this text", ParsedCommandLine::kHelp},
     {"--version", 0, nullptr, "the version", ParsedCommandLine::kVersion},
 };
@@ -23,6 +27,10 @@ const RefusedPair kRunRefusedPairs[] = {
     {"--utf8", "--format", ": that format is UTF-8 already"},
     {"--boards", "--top", ""},
     {"--boards", "--strip-re", ""},
+    {"--boards", "--activity", ""},
+    {"--boards", "--percent", ""},
+    {"--boards", "--pairs", ""},
+    {"--boards", "--stats", ""},
 };
 
 const OptionTable kRunOptionTable = {kRunOptionRows, kRunRefusedPairs};

@@ -79,6 +79,7 @@ TEST(ParseCommandLine, RefusesBadOptionsWithOneLine) {
       {{"--format", "csv", "--utf8", "5", "r.txt"}, "--utf8 cannot be used with --format csv: that format is UTF-8 already"},
       {{"--boards", "--top", "3", "all.txt"}, "--boards cannot be used with --top"},
       {{"--boards", "--strip-re", "all.txt"}, "--boards cannot be used with --strip-re"},
+      {{"--boards", "--stats", "all.txt"}, "--boards cannot be used with --stats"},
       {{"--boards", "5", "all.txt"}, "--boards cannot be used with a board number"},
       {{"--skip-deleted=yes", "5", "r.txt"}, "--skip-deleted takes no value"},
       {{"--help=me"}, "--help takes no value"},
@@ -191,6 +192,10 @@ TEST(HelpText, ListsEveryOptionOfTheRun) {
       "  --format FORMAT  text (the classic report), csv, json or html\n"
       "  --utf8           the text report in UTF-8 with LF line ends\n"
       "  --boards         an overview of every board instead of one board\n"
+      "  --activity       messages by weekday, hour and month, and weekday by hour\n"
+      "  --percent        each row also shows its share of the messages\n"
+      "  --pairs          author-to-recipient pairs, most frequent first\n"
+      "  --stats          all three: --activity, --percent and --pairs\n"
       "  --help           this text\n"
       "  --version        the version\n"
       "\n"

@@ -56,6 +56,7 @@ struct ReportDescription {
   ReportFileFormat format = ReportFileFormat::kText;
   std::optional<uint64_t> top;           // rows shown per section under --top; none shows every row
   bool utf8 = false;                     // the text report in UTF-8 with LF line ends
+  bool percent = false;                  // --percent: each row also shows its share
 
   // The rows shown per section: the --top figure, 0 for every row.
   uint64_t RowLimit() const { return top.value_or(0); }
