@@ -9,9 +9,11 @@
 #include "msgbase/message_base.h"
 #include "platform/platform.h"
 #include "platform/text_stream.h"
+#include "run/activity_scan.h"
 #include "run/header_scan.h"
 #include "run/options.h"
 #include "stats/report.h"
+#include "stats/report_activity.h"
 #include "stats/tally.h"
 #include "text/code_page_437.h"
 
@@ -78,6 +80,7 @@ ReportDescription DescribeReport(const RunOptions& options) {
   }
   description.top = options.top;
   description.utf8 = options.utf8;
+  description.percent = options.WantsPercent();
   return description;
 }
 
@@ -235,7 +238,10 @@ int RunStatisticsThrough(int argc, const char* const* argv) {
   int64_t scanStart = GetPlatform().ReadClockSeconds();
   CountingTheHeaders();
   uint64_t undated = 0;
-  uint64_t recordsRead = ScanHeaders(board, options.typed.empty() ? nullptr : &options, &undated);
+  ActivityScan extra(options.WantsActivity(), options.WantsPairs());
+  const bool gathers = options.WantsActivity() || options.WantsPairs();
+  uint64_t recordsRead =
+      ScanHeaders(board, options.typed.empty() ? nullptr : &options, &undated, gathers ? &extra : nullptr);
   SayScanned(options, recordsRead, undated, scanStart);
 
   bool written;
@@ -245,11 +251,14 @@ int RunStatisticsThrough(int argc, const char* const* argv) {
     WriteSubjectSection(report, description);
     WriteAuthorSection(report, description);
     WriteRecipientSection(report, description);
+    if (options.WantsActivity()) WriteActivitySections(report, description, extra.activity(), extra.counted());
+    if (options.WantsPairs()) WritePairSection(report, description, extra.pairs(), extra.counted());
     WriteReportTrailer(report);
     // The report is complete only when every byte reached the file.
     written = report.Close();
   } else {
-    WriteFormatReport(description, *file);
+    WriteFormatReport(description, *file, options.WantsActivity() ? &extra.activity() : nullptr,
+                      options.WantsPairs() ? &extra.pairs() : nullptr);
     written = file->Commit();
   }
   return EndRun(written, reportName, scanStart);

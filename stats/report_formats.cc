@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "stats/report_formats_parts.h"
+#include "stats/share.h"
 #include "text/code_page_437.h"
 
 namespace {
@@ -74,18 +76,38 @@ void AppendCsvField(std::string_view field, std::string* out) {
   out->push_back('"');
 }
 
-void AppendCsvSection(const FormatReport& report, const char* name, const FormatSection& section, std::string* out) {
+// The share column's figure: "6.3", the share without its percent sign.
+void AppendShareNumber(uint64_t count, uint64_t total, std::string* out) {
+  const uint64_t tenths = ShareTenths(count, total);
+  AppendNumber(tenths / 10, out);
+  out->push_back('.');
+  AppendNumber(tenths % 10, out);
+}
+
+// One line of a board's CSV: the section, the text (UTF-8), the count, and
+// under --percent (`shareOf`) the share.
+void AppendCsvRow(std::string_view section, std::string_view text, uint64_t count, const uint64_t* shareOf,
+                  std::string* out) {
+  out->append(section);
+  out->push_back(',');
+  AppendCsvField(text, out);
+  out->push_back(',');
+  AppendNumber(count, out);
+  if (shareOf) {
+    out->push_back(',');
+    AppendShareNumber(count, *shareOf, out);
+  }
+  out->push_back('\n');
+}
+
+void AppendCsvSection(const ReportDescription& description, const FormatReport& report, const char* name,
+                      const FormatSection& section, std::string* out) {
   std::string text;
   RowCursor rows(section);
   for (FormatRow row; rows.Next(&row);) {
-    out->append(name);
-    out->push_back(',');
     text.clear();
     AppendCodePage437AsUtf8(row.text, &text);
-    AppendCsvField(text, out);
-    out->push_back(',');
-    AppendNumber(row.count, out);
-    out->push_back('\n');
+    AppendCsvRow(name, text, row.count, description.percent ? &report.subjects.total : nullptr, out);
     RowDone(report, out);
   }
 }
@@ -253,6 +275,9 @@ td.text, th.text { overflow-wrap: anywhere; word-break: break-word; white-space:
 .bar { width: 35%; }
 .bar span { display: block; height: .8rem; min-width: 2px; margin-top: .35em; background: var(--bar); border: 1px solid var(--bar); border-radius: 2px; }
 .totals { margin: .5rem 0 0; color: var(--muted); }
+.share { width: 5.5em; text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
+.sharebar { display: block; height: .3rem; margin-top: .15rem; background: var(--muted); border: 1px solid var(--muted); }
+svg.chart { display: block; width: 100%; max-width: 40rem; height: auto; margin: .5rem 0; }
 .none { color: var(--muted); font-style: italic; }
 footer { max-width: 60rem; margin: 2rem auto 0; color: var(--muted); font-size: .8rem; }
 @media (max-width: 40em) {
@@ -345,6 +370,17 @@ void AppendFacts(const ReportDescription& description, std::string* out) {
   out->append("</dd>\n</dl>\n");
 }
 
+// Under --percent, a row's share cell: the figure, and a bar of the share's
+// width beneath it.
+void AppendHtmlShare(uint64_t count, uint64_t total, std::string* out) {
+  out->append("</td><td class=\"share\">");
+  const std::string share = FormatShare(count, total);
+  out->append(share);
+  out->append("<span class=\"sharebar\" style=\"width:");
+  out->append(share);
+  out->append("\"></span>");
+}
+
 struct HtmlSectionLayout {
   const char* id;
   const char* title;
@@ -367,7 +403,9 @@ void AppendHtmlSection(const ReportDescription& description, const FormatReport&
   } else {
     out->append("<table class=\"ranked\">\n<thead><tr><th class=\"rank\">#</th><th class=\"text\">");
     out->append(layout.textColumn);
-    out->append("</th><th class=\"count\">Messages</th><th class=\"bar\"></th></tr></thead>\n<tbody>\n");
+    out->append("</th><th class=\"count\">Messages</th>");
+    if (description.percent) out->append("<th class=\"share\">Share</th>");
+    out->append("<th class=\"bar\"></th></tr></thead>\n<tbody>\n");
     uint64_t rank = 0;
     std::string text;
     RowCursor rows(section);
@@ -380,6 +418,7 @@ void AppendHtmlSection(const ReportDescription& description, const FormatReport&
       AppendHtmlText(text, out);
       out->append("</td><td class=\"count\">");
       AppendNumber(row.count, out);
+      if (description.percent) AppendHtmlShare(row.count, report.subjects.total, out);
       out->append("</td><td class=\"bar\"><span style=\"width:");
       AppendBarWidth(row.count, largest, out);
       out->append("\"></span></td></tr>\n");
@@ -399,11 +438,12 @@ void AppendHtmlSection(const ReportDescription& description, const FormatReport&
 
 }  // namespace
 
-void AppendCsv(const ReportDescription&, const FormatReport& report, std::string* out) {
-  out->append("section,text,count\n");
-  AppendCsvSection(report, "subjects", report.subjects, out);
-  AppendCsvSection(report, "authors", report.authors, out);
-  AppendCsvSection(report, "recipients", report.recipients, out);
+void AppendCsv(const ReportDescription& description, const FormatReport& report, std::string* out) {
+  out->append(description.percent ? "section,text,count,share\n" : "section,text,count\n");
+  AppendCsvSection(description, report, "subjects", report.subjects, out);
+  AppendCsvSection(description, report, "authors", report.authors, out);
+  AppendCsvSection(description, report, "recipients", report.recipients, out);
+  AppendCsvActivity(description, report, out);
 }
 
 void AppendCsv(const ReportDescription&, const FormatOverview& overview, std::string* out) {
@@ -460,12 +500,17 @@ void AppendJson(const ReportDescription& description, const FormatReport& report
       AppendJsonString(text, out);
       out->append(", \"count\": ");
       AppendNumber(row.count, out);
+      if (description.percent) {
+        out->append(", \"share\": ");
+        AppendShareNumber(row.count, report.subjects.total, out);
+      }
       out->push_back('}');
       first = false;
       RowDone(report, out);
     }
     out->append(first ? "]" : "\n  ]");
   }
+  AppendJsonActivity(description, report, out);
   out->append("\n}\n");
 }
 
@@ -523,6 +568,7 @@ void AppendHtml(const ReportDescription& description, const FormatReport& report
                     out);
   AppendHtmlSection(description, report, {"recipients", "Recipients", "To", "recipients", "No recipients."},
                     report.recipients, out);
+  AppendHtmlActivity(description, report, out);
   out->append("</main>\n");
   AppendPageEnd(out);
 }
@@ -571,4 +617,24 @@ void AppendHtml(const ReportDescription& description, const FormatOverview& over
   }
   out->append("</section>\n</main>\n");
   AppendPageEnd(out);
+}
+
+// The parts the optional sections' writers share with the board's report.
+void format_part::CsvRow(std::string_view section, std::string_view text, uint64_t count, const uint64_t* shareOf,
+                         std::string* out) {
+  AppendCsvRow(section, text, count, shareOf, out);
+}
+void format_part::ShareNumber(uint64_t count, uint64_t total, std::string* out) {
+  AppendShareNumber(count, total, out);
+}
+void format_part::Number(uint64_t value, std::string* out) { AppendNumber(value, out); }
+void format_part::JsonString(std::string_view text, std::string* out) { AppendJsonString(text, out); }
+void format_part::JsonKey(const char* key, int depth, bool first, std::string* out) {
+  AppendJsonKey(key, depth, first, out);
+}
+void format_part::HtmlText(std::string_view text, std::string* out) { AppendHtmlText(text, out); }
+void format_part::HtmlSection(const ReportDescription& description, const FormatReport& report, const char* id,
+                              const char* title, const char* textColumn, const char* totalNoun, const char* none,
+                              const FormatSection& section, std::string* out) {
+  AppendHtmlSection(description, report, {id, title, textColumn, totalNoun, none}, section, out);
 }
