@@ -17,6 +17,8 @@
 //              3 --strip-re --utf8        4 --since 1990-01-01 --until 2010-12-31
 //              5 --format json            6 --format csv --top 1
 //              7 --boards --format html (no board number, no name)
+//            and --stats beside them when its value divided by 48 is odd
+//            (not with --boards, which refuses it)
 //   byte 2.. the bytes of MSGHDR.BBS
 // Inputs shorter than two bytes are not run.
 //
@@ -42,7 +44,10 @@
 //     " Total Recipients = ", and ends with the closing rule line; under a
 //     period only the closing rule is checked; a JSON report parses and
 //     counts n messages, a CSV report starts with its header line, an HTML
-//     page is whole.
+//     page is whole;
+//   - under --stats the weekday, hour and month sections, each with its
+//     unknown row, and the pairs add up to the messages, in the text report
+//     and in JSON; a CSV report has the share column.
 std::string CheckStatisticsRun(const uint8_t* data, size_t size);
 
 // The parts of the check that other fuzz targets share.
