@@ -9,10 +9,16 @@
 void ActivityScan::Take(const uint8_t* header) {
   ++counted_;
   if (wantsActivity_) {
-    std::optional<ActivityDay> day;
-    if (std::optional<PostingDate> date = ReadPostingDate(header + kHeaderDateOffset))
-      day = ActivityDay{date->year, date->month, Weekday(*date)};
-    activity_.Add(day, ReadPostingHour(header + kHeaderTimeOffset));
+    // Headers follow one another in the order they were written, so most
+    // have the date of the one before: its reading is kept with its bytes.
+    const uint8_t* field = header + kHeaderDateOffset;
+    if (std::memcmp(field, lastDateField_, sizeof lastDateField_) != 0) {
+      std::memcpy(lastDateField_, field, sizeof lastDateField_);
+      lastDay_.reset();
+      if (std::optional<PostingDate> date = ReadPostingDate(field))
+        lastDay_ = ActivityDay{date->year, date->month, Weekday(*date)};
+    }
+    activity_.Add(lastDay_, ReadPostingHour(header + kHeaderTimeOffset));
   }
   if (wantsPairs_) {
     char from[kNameFieldSize];

@@ -5,6 +5,7 @@
 #define RUN_ACTIVITY_SCAN_H_
 
 #include <cstdint>
+#include <optional>
 
 #include "run/header_scan.h"
 #include "stats/activity.h"
@@ -26,6 +27,11 @@ class ActivityScan : public CountedHeaders {
  private:
   bool wantsActivity_;
   bool wantsPairs_;
+  // The date field (its length byte and the eight characters read) of the
+  // header before, and what it read as; at first a field of length 0xFF,
+  // which reads as no date, as lastDay_ holds.
+  uint8_t lastDateField_[9] = {0xFF};
+  std::optional<ActivityDay> lastDay_;
   Activity activity_;
   PairTally pairs_;
   uint64_t counted_ = 0;

@@ -1,6 +1,9 @@
 // Who writes to whom: author-to-recipient pairs keyed by both whole names
 // with A to Z folded ("Al" and "All" are two names here), each shown in the
-// spelling of its first header.
+// spelling of its first header. The index holds each distinct pair's folded
+// key once, in one growing buffer, and a slot per pair in an open table of
+// twice their number at most: memory in proportion to the distinct pairs,
+// and no allocation for a pair seen before.
 #ifndef STATS_PAIRS_H_
 #define STATS_PAIRS_H_
 
@@ -9,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "stats/first_seen.h"
+#include "stats/first_seen.h"  // RankRows
 
 class PairTally {
  public:
@@ -27,9 +30,19 @@ class PairTally {
   std::vector<size_t> Ranked() const;
 
  private:
-  FirstSeenRows index_;
+  // A slot of the open table: the key's hash and its pair's index + 1; 0
+  // when free.
+  struct Slot {
+    uint64_t hash = 0;
+    uint32_t row = 0;
+  };
+  void Grow();
+
   std::vector<Pair> pairs_;
-  std::string key_;  // reused for each header's key
+  std::vector<size_t> keyStart_;  // by pair: where its key starts in keys_; its end is the next one's start
+  std::string keys_;              // the folded keys one after the other
+  std::vector<Slot> slots_;       // a power of two in size, at most half full
+  std::string key_;               // reused for each header's key
 };
 
 #endif  // STATS_PAIRS_H_

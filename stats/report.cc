@@ -422,11 +422,19 @@ void AppendReportRow(std::string_view text, uint64_t count, const uint64_t* shar
   out->push_back(' ');
   out->append(text.substr(0, std::min(text.size(), cut)));
   out->append(start + width - out->size(), '.');
-  out->append(std::to_string(count));
+  // The figures through a buffer, as the rows are many.
+  char figures[48];
+  char* end = std::to_chars(figures, figures + 24, count).ptr;
+  out->append(figures, end);
   if (shareOf) {
-    const std::string share = FormatShare(count, *shareOf);
-    out->append(kShareWidth - std::min(kShareWidth, share.size()), ' ');
-    out->append(share);
+    const uint64_t tenths = ShareTenths(count, *shareOf);
+    end = std::to_chars(figures, figures + 24, tenths / 10).ptr;
+    *end++ = '.';
+    *end++ = static_cast<char>('0' + tenths % 10);
+    *end++ = '%';
+    const size_t length = static_cast<size_t>(end - figures);
+    out->append(kShareWidth - std::min(kShareWidth, length), ' ');
+    out->append(figures, end);
   }
   out->push_back('\n');
 }

@@ -153,10 +153,18 @@ void WritePairSection(TextStream& stream, const ReportDescription& description, 
   const std::vector<size_t> ranked = pairs.Ranked();
   const uint64_t limit = description.RowLimit();
   const size_t shown = limit != 0 && limit < ranked.size() ? static_cast<size_t>(limit) : ranked.size();
+  // The rows go to the stream a few kilobytes at a time, each text made in
+  // the one buffer.
   std::string rows;
+  std::string text;
   for (size_t i = 0; i < shown; ++i) {
     const PairTally::Pair& pair = pairs.pairs()[ranked[i]];
-    AppendReportRow(PairText(pair), pair.count, description.percent ? &counted : nullptr, &rows);
+    text.assign(pair.from).append(" -> ").append(pair.to);
+    AppendReportRow(text, pair.count, description.percent ? &counted : nullptr, &rows);
+    if (rows.size() >= 8192) {
+      WriteReportText(stream, description, rows);
+      rows.clear();
+    }
   }
   WriteReportText(stream, description, rows);
   if (shown < ranked.size())
