@@ -4,7 +4,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -276,6 +282,170 @@ TEST_F(ActivityRunTest, OptionsOfThePeriodAndDeletedApplyToTheFigures) {
   EXPECT_EQ(0u, json["activity"]["unknown_date"].get<uint64_t>());
   EXPECT_EQ(3u, json["activity"]["month"].size());
   EXPECT_EQ(77.8, json["pairs"][0]["share"].get<double>());  // 7 of 9
+}
+
+// The figures of the text report's activity and pairs sections, by
+// section and row label: the count and, under --percent, the share.
+using Figures = std::map<std::string, std::map<std::string, std::pair<std::string, std::string>>>;
+
+// The words of `line` between blanks.
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// Chromium as Debian installs it, else `chromium` on PATH; empty when there
+// is none.
+std::string FindChromium() {
+  if (access("/usr/bin/chromium", X_OK) == 0) return "/usr/bin/chromium";
+  if (std::system("command -v chromium >/dev/null 2>&1") == 0) return "chromium";
+  return {};
+}
+
+// The DOM Chromium builds from `html`, loaded from a file in a folder of its
+// own; `*failure` says why there is none.
+std::string DumpDom(const std::string& chromium, const std::string& html, std::string* failure) {
+  char pattern[] = "/tmp/quorix-activity-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    *failure = "mkdtemp failed";
+    return {};
+  }
+  const std::filesystem::path dir = pattern;
+  std::ofstream(dir / "report.html", std::ios::binary) << html;
+  // --no-sandbox: Chromium refuses its sandbox as root; a busy machine can
+  // be slow to start it.
+  const std::string command = "timeout 240 " + chromium +
+                              " --headless --no-sandbox --disable-gpu --disable-dev-shm-usage --no-first-run"
+                              " --disable-extensions --disable-background-networking --user-data-dir='" +
+                              (dir / "profile").string() + "' --dump-dom 'file://" + (dir / "report.html").string() +
+                              "' >'" + (dir / "dom").string() + "' 2>'" + (dir / "log").string() + "'";
+  const int status = std::system(command.c_str());
+  std::ostringstream dom, log;
+  dom << std::ifstream(dir / "dom", std::ios::binary).rdbuf();
+  log << std::ifstream(dir / "log", std::ios::binary).rdbuf();
+  if (status != 0) *failure = "Chromium failed (status " + std::to_string(status) + "): " + log.str();
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+  return dom.str();
+}
+
+// The part of `dom` from `open` to the `close` after it; empty when absent.
+std::string Between(const std::string& dom, const std::string& open, const std::string& close) {
+  size_t start = dom.find(open);
+  if (start == std::string::npos) return {};
+  size_t end = dom.find(close, start + open.size());
+  return end == std::string::npos ? std::string() : dom.substr(start, end + close.size() - start);
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// A chart's figures as its description tells them: "Mon: 8, Tue: 1" as
+// label to count.
+std::map<std::string, std::string> ChartFigures(const std::string& dom, const std::string& id) {
+  std::map<std::string, std::string> figures;
+  std::string desc = Between(dom, "<desc id=\"" + id + "-desc\">", "</desc>");
+  if (desc.empty()) return figures;
+  desc = desc.substr(desc.find('>') + 1);
+  desc.resize(desc.size() - std::string("</desc>").size());
+  std::istringstream in(desc);
+  for (std::string item; std::getline(in, item, ',');) {
+    item = item.substr(item.find_first_not_of(' '));
+    figures[item.substr(0, item.rfind(": "))] = item.substr(item.rfind(": ") + 2);
+  }
+  return figures;
+}
+
+TEST_F(ActivityRunTest, HtmlInChromiumHoldsTheFiguresOfTheTextReport) {
+  const std::string chromium = FindChromium();
+  if (chromium.empty())
+    GTEST_SKIP() << "Chromium is not installed (apt-get install chromium): the page was not loaded in a browser";
+
+  // The text report's figures, read from its rows.
+  ASSERT_EQ(0, Run({"--stats", "5", "r.txt"}));
+  std::map<std::string, std::string> weekday, hour, month;
+  for (auto [title, into] : {std::pair{"Messages by Weekday", &weekday}, {"Messages by Hour of the Day", &hour},
+                             {"Messages by Month", &month}}) {
+    std::istringstream rows(Rows(title));
+    for (std::string line; std::getline(rows, line);) {
+      const std::vector<std::string> words = Words(line);
+      ASSERT_LE(2u, words.size()) << line;
+      if (words[0] != "unknown") (*into)[words[0]] = words[1];
+    }
+  }
+  ASSERT_EQ(7u, weekday.size());
+  ASSERT_EQ(24u, hour.size());
+  ASSERT_EQ(6u, month.size());
+  // Each pair's row: the text before the dot leader, the count and share.
+  std::vector<std::vector<std::string>> pairs;
+  std::istringstream pairRows(Rows("Statistics on Authors to Recipients"));
+  for (std::string line; std::getline(pairRows, line);) {
+    const size_t dots = line.find("..");
+    const std::vector<std::string> figures = Words(line.substr(line.find_first_not_of('.', dots)));
+    ASSERT_EQ(2u, figures.size()) << line;
+    pairs.push_back({line.substr(1, dots - 1), figures[0], figures[1]});
+  }
+  ASSERT_EQ(7u, pairs.size());
+
+  ASSERT_EQ(0, Run({"--stats", "--format", "html", "5", "r.txt"}));
+  std::string failure;
+  const std::string dom = DumpDom(chromium, fake.files["r.txt"], &failure);
+  ASSERT_EQ("", failure);
+  EXPECT_EQ(std::string::npos, dom.find("<script"));
+
+  // Each chart is an image with its title, its figures in its description.
+  const char* const days[7] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+  std::map<std::string, std::string> chartDays;
+  for (const auto& [label, count] : ChartFigures(dom, "weekdays-chart"))
+    for (const char* day : days)
+      if (std::string(day).rfind(label, 0) == 0) chartDays[day] = count;
+  EXPECT_EQ(weekday, chartDays);
+  EXPECT_EQ(hour, ChartFigures(dom, "hours-chart"));
+  EXPECT_EQ(month, ChartFigures(dom, "months-chart"));
+  for (const char* id : {"hours-chart", "weekdays-chart", "months-chart", "grid-chart"})
+    EXPECT_NE(std::string::npos, dom.find("aria-labelledby=\"" + std::string(id) + "-title " + id + "-desc\""))
+        << id;
+  EXPECT_NE(std::string::npos, dom.find("<title id=\"hours-chart-title\">Messages by hour of the day</title>"));
+
+  // The hours' columns: 24, the busiest (10:00, 7) the full 150 high, 00:00
+  // (2) 42, an empty hour none.
+  const std::string hours = Between(dom, "<svg class=\"chart\" viewBox=\"0 0 480 180\"", "</svg>");
+  EXPECT_EQ(24u, Occurrences(hours, "<rect "));
+  EXPECT_NE(std::string::npos, hours.find("<rect x=\"202\" y=\"10\" width=\"16\" height=\"150\""));
+  EXPECT_NE(std::string::npos, hours.find("<rect x=\"2\" y=\"118\" width=\"16\" height=\"42\""));
+  EXPECT_NE(std::string::npos, hours.find("<rect x=\"22\" y=\"160\" width=\"16\" height=\"0\""));
+  // The heat map: 168 cells; Monday 10:00 the darkest, the cells of one
+  // message the lightest shade, the 156 empty ones blank.
+  const std::string grid = Between(dom, "<section id=\"grid\">", "</section>");
+  EXPECT_EQ(168u, Occurrences(grid, "<rect "));
+  EXPECT_EQ(1u, Occurrences(grid, "data-level=\"4\""));
+  EXPECT_EQ(5u, Occurrences(grid, "data-level=\"1\""));
+  EXPECT_EQ(162u, Occurrences(grid, "data-level=\"0\""));
+  EXPECT_EQ("Monday 10: 7", "Monday 10: " + ChartFigures(dom, "grid-chart")["Mon 10"]);
+
+  // The pairs' table: the text report's rows, each with its share and a
+  // share bar of that width.
+  const std::string table = Between(Between(dom, "<section id=\"pairs\">", "</section>"), "<tbody>", "</tbody>");
+  std::vector<std::vector<std::string>> htmlPairs;
+  for (size_t at = table.find("<tr>"); at != std::string::npos; at = table.find("<tr>", at + 1)) {
+    const std::string row = table.substr(at, table.find("</tr>", at) - at);
+    auto cell = [&](const std::string& cls) {
+      std::string content = Between(row, "<td class=\"" + cls + "\"", "</td>");
+      content = content.substr(content.find('>') + 1);
+      return content.substr(0, content.find('<'));
+    };
+    const std::string share = cell("share");
+    EXPECT_NE(std::string::npos, row.find("<span class=\"sharebar\" style=\"width:" + share + "\">")) << row;
+    std::string text = cell("text");  // "Eve -&gt; All" as the browser writes a text node
+    if (size_t arrow = text.find("&gt;"); arrow != std::string::npos) text.replace(arrow, 4, ">");
+    htmlPairs.push_back({text, cell("count"), share});
+  }
+  EXPECT_EQ(pairs, htmlPairs);
 }
 
 }  // namespace
