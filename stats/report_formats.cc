@@ -275,9 +275,6 @@ td.text, th.text { overflow-wrap: anywhere; word-break: break-word; white-space:
 .bar { width: 35%; }
 .bar span { display: block; height: .8rem; min-width: 2px; margin-top: .35em; background: var(--bar); border: 1px solid var(--bar); border-radius: 2px; }
 .totals { margin: .5rem 0 0; color: var(--muted); }
-.share { width: 5.5em; text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
-.sharebar { display: block; height: .3rem; margin-top: .15rem; background: var(--muted); border: 1px solid var(--muted); }
-svg.chart { display: block; width: 100%; max-width: 40rem; height: auto; margin: .5rem 0; }
 .none { color: var(--muted); font-style: italic; }
 footer { max-width: 60rem; margin: 2rem auto 0; color: var(--muted); font-size: .8rem; }
 @media (max-width: 40em) {
@@ -310,6 +307,17 @@ footer { max-width: 60rem; margin: 2rem auto 0; color: var(--muted); font-size: 
 }
 )css";
 
+// The rules of the shares and charts, only on a page that shows them, so
+// that a page without the options keeps every byte.
+constexpr std::string_view kOptionalStyle = R"css(.share { width: 5.5em; text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
+.sharebar { display: block; height: .3rem; margin-top: .15rem; background: var(--muted); border: 1px solid var(--muted); }
+svg.chart { display: block; width: 100%; max-width: 40rem; height: auto; margin: .5rem 0; }
+@media (max-width: 40em) {
+  table.ranked tr { grid-template-columns: 2.25em 1fr auto auto; }
+  table.ranked td.bar { grid-column: 2 / 5; }
+}
+)css";
+
 // Whether `text` at `at` begins a bidirectional control in UTF-8 (U+061C,
 // U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069), and its length.
 size_t BidiControlAt(std::string_view text, size_t at) {
@@ -336,13 +344,14 @@ void AppendTitleText(std::string_view title, std::string* out) {
   AppendHtmlText(kept, out);
 }
 
-void AppendPageStart(const std::string& title, std::string* out) {
+void AppendPageStart(const std::string& title, std::string* out, bool optionalStyle = false) {
   out->append("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n");
   out->append("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
   out->append("<title>");
   AppendTitleText(title, out);
   out->append("</title>\n<style>");
   out->append(kStyle);
+  if (optionalStyle) out->append(kOptionalStyle);
   out->append("</style>\n</head>\n<body>\n");
 }
 
@@ -550,7 +559,8 @@ void AppendHtml(const ReportDescription& description, const FormatReport& report
   const std::string name = description.nameUtf8 ? GivenText(*description.nameUtf8) : std::string();
   const std::string board = description.nameUtf8 ? "Message Base '" + name + "'"
                                                  : "Message Base #" + Number(description.board);
-  AppendPageStart("Quorix \u2013 " + board, out);
+  const bool optional = description.percent || report.activity != nullptr || report.pairs != nullptr;
+  AppendPageStart("Quorix \u2013 " + board, out, optional);
   out->append("<header>\n<h1><span class=\"program\">Quorix</span> <span class=\"board\">");
   if (description.nameUtf8) {
     out->append("Message Base &#39;<bdi>");
