@@ -20,11 +20,8 @@ void ActivityScan::Take(const uint8_t* header) {
     }
     activity_.Add(lastDay_, ReadPostingHour(header + kHeaderTimeOffset));
   }
-  if (wantsPairs_) {
-    char from[kNameFieldSize];
-    char to[kNameFieldSize];
-    CopyFieldText(header + kHeaderFromNameOffset, kNameFieldSize, from);
-    CopyFieldText(header + kHeaderToNameOffset, kNameFieldSize, to);
-    pairs_.Add(std::string_view(from, std::strlen(from)), std::string_view(to, std::strlen(to)));
-  }
+  // Both name fields end more than 40 bytes before the header does.
+  static_assert(kHeaderFromNameOffset + 41 <= kMessageHeaderSize && kHeaderToNameOffset + 41 <= kMessageHeaderSize);
+  static_assert(PairTally::kNameCapacity == kNameCapacity);
+  if (wantsPairs_) pairs_.AddFields(header + kHeaderFromNameOffset, header + kHeaderToNameOffset);
 }
