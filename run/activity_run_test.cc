@@ -193,6 +193,12 @@ TEST_F(ActivityRunTest, ClassicSectionsKeepEveryByteWithoutPercent) {
   ASSERT_NE(std::string::npos, pages);
   EXPECT_EQ(classic.substr(0, trailer), report.substr(0, trailer));
   EXPECT_EQ(classic.substr(trailer), report.substr(report.size() - (classic.size() - trailer)));
+
+  // A page without the options holds neither the share and chart rules nor
+  // the charts.
+  ASSERT_EQ(0, Run({"--format", "html", "5", "r.txt"}));
+  EXPECT_EQ(std::string::npos, fake.files["r.txt"].find("sharebar"));
+  EXPECT_EQ(std::string::npos, fake.files["r.txt"].find("svg"));
 }
 
 TEST_F(ActivityRunTest, UnreadableDatesAndTimesOfAnyKindAreUnknown) {
