@@ -521,6 +521,70 @@ BENCHMARK_TEMPLATE(TallyPhase, false)->Name("TallyPhase/ranked")->Apply(Sizes);
 BENCHMARK_TEMPLATE(TallyPhase, true)->Name("TallyPhase/walk")->Apply(ModelSizes);
 BENCHMARK_TEMPLATE(RankingPhase, true)->Name("RankingPhase/walk")->Apply(ModelSizes);
 
+// A board like a real one for --text: 20,000 messages of about 0.8 KB in
+// 64,000 blocks, with kludges, quotes, tear and origin lines.
+void UseTextBase() {
+  static fs::path home = fs::current_path();
+  const fs::path dir = fs::temp_directory_path() / "quorix-bench-text-20000";
+  static bool made = false;
+  if (!made) {
+    std::mt19937 random(20000);
+    std::vector<MessageDraft> messages(20000);
+    for (size_t i = 0; i < messages.size(); ++i) {
+      const std::string author = Name(static_cast<uint32_t>(random() % 300));
+      std::string body = "\x01MSGID: 2:" + std::to_string(200 + random() % 40) + "/" + std::to_string(random() % 900) +
+                         " " + std::to_string(random()) +
+                         "\r\x01PID: " + (random() % 3 ? "Writer+ 1.1.5" : "Tosser v1.11") + "\r";
+      // Four messages in five take three blocks, one in five four: 64,000 blocks.
+      const size_t length = i % 5 == 0 ? 880 : 690;
+      const std::string tail = "--- Editor 3.0\r * Origin: A board (2:280/" + std::to_string(random() % 900) +
+                               ")\rSEEN-BY: 280/1\r";
+      for (;;) {
+        std::string line = random() % 4 == 0 ? " AC> " : "";
+        for (int w = 0; w < 9; ++w) line += std::string(kWords[random() % std::size(kWords)]) + " ";
+        line += "\r";
+        if (body.size() + line.size() + tail.size() + 1 >= length) break;
+        body += line;
+      }
+      body += std::string(length - body.size() - tail.size() - 1, 'x') + "\r" + tail;
+      messages[i] = {5, "All", author, Subject(static_cast<uint32_t>(random() % 300)), body, 0};
+    }
+    fs::create_directories(dir);
+    WriteBase(dir.string(), BuildBase(messages));
+    made = true;
+  }
+  fs::current_path(home);
+  fs::current_path(dir);
+}
+
+void TextRun(benchmark::State& state, std::vector<const char*> args) {
+  UseTextBase();
+  Bench();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(RunStatistics(static_cast<int>(args.size()), args.data()));
+    EndRun(state);
+  }
+}
+void TextBaseRun(benchmark::State& state) { TextRun(state, {"quorix", "5", "/dev/null", "Bench"}); }
+void TextBaseRunWithText(benchmark::State& state) { TextRun(state, {"quorix", "--text", "5", "/dev/null", "Bench"}); }
+
+// A bare read of MSGTXT.BBS, front to back in reads of 1 MiB.
+void TextFileRead(benchmark::State& state) {
+  UseTextBase();
+  Bench();
+  std::vector<uint8_t> bytes(size_t{1} << 20);
+  for (auto _ : state) {
+    std::unique_ptr<SharedFile> file = GetPlatform().OpenSharedForReading("MSGTXT.BBS");
+    uint64_t total = 0;
+    for (size_t n; (n = file->Read(bytes.data(), bytes.size())) > 0;) total += n;
+    benchmark::DoNotOptimize(total);
+  }
+}
+
+BENCHMARK(TextBaseRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(TextBaseRunWithText)->Unit(benchmark::kMillisecond);
+BENCHMARK(TextFileRead)->Unit(benchmark::kMillisecond);
+
 // The console's table, then every measure as a multiple of the read-only
 // pass on the same base, both taken in this run.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -560,6 +624,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
         if (plain != repeats.end() && median(plain->second) > 0)
           std::printf("  %-58s %8.2f\n", name.c_str(), median(times) / median(plain->second));
       }
+    double plain = 0, text = 0, read = 0;
+    for (const auto& [name, time] : times_) {
+      if (name == "TextBaseRun") plain = time;
+      if (name == "TextBaseRunWithText") text = time;
+      if (name == "TextFileRead") read = time;
+    }
+    if (plain > 0 && text > 0 && read > 0)
+      std::printf("\n--text against the run without it and a bare read of MSGTXT.BBS: %.2f\n", text / (plain + read));
   }
 
  private:

@@ -31,8 +31,35 @@ std::string Header(int board, const std::string& to, const std::string& from, co
   return MakeHeader(draft, ++number, 0, 0);
 }
 
+// A header whose text is the blocks `first` to `first + count - 1`.
+std::string TextHeader(int board, const std::string& from, uint16_t first, uint16_t count) {
+  MessageDraft draft;
+  draft.board = board;
+  draft.toName = "All";
+  draft.fromName = from;
+  draft.subject = "Topic";
+  return MakeHeader(draft, 1, first, count);
+}
+
+// A MSGTXT.BBS block: its length byte, `text` and `leftover` after it.
+std::string Block(const std::string& text, const std::string& leftover = "") {
+  std::string block(1, static_cast<char>(text.size()));
+  block += text + leftover;
+  block.resize(kTextBlockSize, '\0');
+  return block;
+}
+
 std::string Input(uint8_t board, uint8_t control, const std::string& headers) {
   return std::string(1, static_cast<char>(board)) + std::string(1, static_cast<char>(control)) + headers;
+}
+
+// The control byte's addition that chooses --text; the input's bytes are
+// then the number of headers, the headers and MSGTXT.BBS.
+constexpr uint8_t kText = 48;
+std::string TextInput(uint8_t board, uint8_t control, const std::vector<std::string>& headers, const std::string& text) {
+  std::string bytes(1, static_cast<char>(headers.size()));
+  for (const std::string& header : headers) bytes += header;
+  return Input(board, static_cast<uint8_t>(control + kText), bytes + text);
 }
 
 // A small fixed generator, so the seeds come out the same every time.
@@ -244,17 +271,33 @@ int main(int argc, char** argv) {
          }
          return Input(5, kNoName, headers);
        }()},
+      // --text: kludges, routing, tear and origin lines, CR LF, leftovers, a
+      // trailing NUL, an empty range, one past the end and one cut by it.
+      {"text-lines", TextInput(5, kAscii,
+                               {TextHeader(5, "Ann", 0, 1), TextHeader(5, "Bob", 1, 2), TextHeader(5, "ann", 0, 0),
+                                TextHeader(5, "Cy", 9, 3), TextHeader(5, "Bob", 3, 1), TextHeader(6, "Dee", 0, 1)},
+                               Block("Hi\r\n AC> quoted\r\n--- Writer 1.2\r\n * Origin: A (2:280/1.5)\r\n", "junk") +
+                                   Block("\x01MSGID: 2:280/1@net 1\r\x01PID: Tool v2\rtext\r") +
+                                   Block(std::string("SEEN-BY: 280/1\r\x01PATH: 280/1\r") + '\0' + "after") +
+                                   std::string("\x30" "cut short"))},
+      {"text-json", TextInput(5, kNoName + 5 * 6,
+                                  {TextHeader(5, "Ann", 0, 2), TextHeader(5, "Bob", 1, 1), TextHeader(5, "Ann", 1, 1)},
+                                  Block("---\r") + Block(">> q\rMy text\r--- \r"))},
+      {"text-csv-top-1", TextInput(5, kUtf8 + 6 * 6, {TextHeader(5, "J\x81rgen", 0, 1)}, Block("a > b\r"))},
+      {"text-utf8", TextInput(5, kAscii + 3 * 6, {TextHeader(5, "J\x81rgen", 0, 1)}, Block("Gr\x81\xE1" "e\r"))},
+      {"text-with-boards-refused", TextInput(5, kNoName + 7 * 6, {TextHeader(5, "Ann", 0, 1)}, Block("x\r"))},
   };
   // Bytes with no structure but board bytes of 5 here and there.
   std::string noise;
   for (int i = 0; i < 6 * static_cast<int>(kMessageHeaderSize); ++i) noise += static_cast<char>(Next(256));
   for (size_t at = kHeaderBoardOffset; at < noise.size(); at += 2 * kMessageHeaderSize) noise[at] = 5;
   seeds.push_back({"noise", Input(5, kNoName, noise)});
-  // Under --stats (a control byte of 48 and up, its value divided by 48
-  // odd): the classic run, JSON, CSV under --top, --skip-deleted.
-  for (const auto& [name, options] : {std::pair<const char*, uint8_t>{"stats-dates-and-times", 48},
-                                      {"stats-json", 48 + 5 * 6}, {"stats-csv-top-1", 48 + 6 * 6},
-                                      {"stats-skip-deleted-utf8-name", 48 + 2 * 6 + kUtf8}})
+  // Under --stats (a control byte whose value divided by 96 is odd, and
+  // divided by 48 even, so without --text): the classic run, JSON, CSV
+  // under --top, --skip-deleted.
+  for (const auto& [name, options] : {std::pair<const char*, uint8_t>{"stats-dates-and-times", 96},
+                                      {"stats-json", 96 + 5 * 6}, {"stats-csv-top-1", 96 + 6 * 6},
+                                      {"stats-skip-deleted-utf8-name", 96 + 2 * 6 + kUtf8}})
     seeds.push_back({name, Input(5, options, Dated(5))});
 
   if (!WriteAll(dir, seeds)) return 1;

@@ -1,5 +1,6 @@
 #include "fuzz/statistics_run_check.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <vector>
@@ -84,13 +85,6 @@ std::vector<const char*> Options(uint8_t control) {
   }
 }
 
-// How often `part` occurs in `text`.
-size_t Occurrences(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 // The sum of a JSON array of counts.
 uint64_t Sum(const nlohmann::json& counts) {
   uint64_t sum = 0;
@@ -128,8 +122,12 @@ std::string CheckReport(int set, bool stats, const std::string& report, const st
     // Under --stats the subjects' total also gives its rows, and the
     // weekday, hour and month sections each total the messages.
     if (stats && !Holds(report, line + ", Rows = ")) return "the report lacks \"" + line + ", Rows = \"";
-    if (stats && Occurrences(report, line + lineEnd) != 3)
-      return "the activity sections do not each total " + std::to_string(messages) + " messages";
+    for (const char* title : {"Messages by Weekday", "Messages by Hour of the Day", "Messages by Month"}) {
+      const size_t section = stats ? report.find(std::string(title) + lineEnd) : std::string::npos;
+      if (stats && (section == std::string::npos || report.find("  Total Messages = ", section) !=
+                                                         report.find(line + lineEnd, section)))
+        return std::string("the section ") + title + " does not total " + std::to_string(messages) + " messages";
+    }
     if (!stats && !Holds(report, line + lineEnd)) return "the report lacks \"" + line + "\"";
     if (!Holds(report, " Total Authors = ") || !Holds(report, " Total Recipients = "))
       return "the report lacks a total of authors or recipients";
@@ -148,8 +146,10 @@ std::string CheckReport(int set, bool stats, const std::string& report, const st
       return stats ? CheckJsonStats(json, all) : "";
     }
     case 6: {
-      const char* header = stats ? "section,text,count,share\n" : "section,text,count\n";
-      return report.rfind(header, 0) == 0 ? "" : "the CSV report lacks its header line";
+      // The share column is the last, after those of --text.
+      const std::string header = report.substr(0, report.find('\n'));
+      if (report.rfind("section,text,count", 0) != 0) return "the CSV report lacks its header line";
+      return !stats || header.ends_with(",share") ? "" : "the CSV report lacks its share column";
     }
     default: return Holds(report, "</html>") ? "" : "the HTML page is not whole";
   }
@@ -157,10 +157,11 @@ std::string CheckReport(int set, bool stats, const std::string& report, const st
 
 }  // namespace
 
-FakeRun RunOnFakeBase(const std::vector<std::string>& args, const std::string& headers) {
+FakeRun RunOnFakeBase(const std::vector<std::string>& args, const std::string& headers, const std::string* text) {
   std::string before[kBaseFileCount];
   for (int i = 0; i < kBaseFileCount; ++i) before[i] = OtherFiles().bytes[i];
   before[kHeaderFile] = headers;
+  if (text != nullptr) before[kTextFile] = *text;
   std::vector<const char*> argv = {"quorix"};
   for (const std::string& arg : args) argv.push_back(arg.c_str());
 
@@ -195,20 +196,31 @@ std::string CheckStatisticsRun(const uint8_t* data, size_t size) {
   const uint8_t board = data[0];
   bool named = false;
   const std::string boardName = FuzzBoardName(data[1], &named);
-  const std::string headers(reinterpret_cast<const char*>(data) + 2, size - 2);
+  std::string headers(reinterpret_cast<const char*>(data) + 2, size - 2);
+  const bool text = data[1] / 48 % 2 == 1 && !headers.empty();
+  std::string texts;
+  if (text) {
+    const size_t records = std::min(static_cast<size_t>(data[2]) * kHeaderBytes, headers.size() - 1);
+    texts = headers.substr(1 + records);
+    headers = headers.substr(1, records);
+  }
 
   const int set = data[1] / 6 % 8;
-  const bool stats = data[1] / 48 % 2 == 1 && set != 7;
+  const bool stats = data[1] / 96 % 2 == 1 && set != 7;
   std::vector<std::string> args;
+  if (text) args.push_back("--text");
   for (const char* option : Options(data[1])) args.push_back(option);
   if (stats) args.push_back("--stats");
   if (set != 7) args.push_back(std::to_string(board));
   args.push_back(kFakeReportName);
   if (named && set != 7) args.push_back(boardName);
 
-  FakeRun run = RunOnFakeBase(args, headers);
+  FakeRun run = RunOnFakeBase(args, headers, text ? &texts : nullptr);
   if (!run.broken.empty()) return run.broken;
   if (board == 0 && set != 7 && run.status != 2) return "board 0 ended with status " + std::to_string(run.status);
-  if (run.status == 0) return CheckReport(set, stats, run.report, headers, board);
-  return "";
+  if (run.status != 0) return "";
+  const std::string messages = ", Messages = " + std::to_string(HeadersOfBoard(headers, board, false)) + ", Bytes = ";
+  if (text && (set == 0 || set == 1 || set == 3) && !Holds(run.report, messages))
+    return "the report lacks \"" + messages + "\"";
+  return CheckReport(set, stats, run.report, headers, board);
 }

@@ -17,9 +17,12 @@
 //              3 --strip-re --utf8        4 --since 1990-01-01 --until 2010-12-31
 //              5 --format json            6 --format csv --top 1
 //              7 --boards --format html (no board number, no name)
-//            and --stats beside them when its value divided by 48 is odd
-//            (not with --boards, which refuses it)
-//   byte 2.. the bytes of MSGHDR.BBS
+//            and --text too when its value divided by 48 is odd, and
+//            --stats when its value divided by 96 is odd (neither with
+//            --boards, which refuses them)
+//   byte 2.. the bytes of MSGHDR.BBS; under --text, byte 2 is the number
+//            of header records that follow, and the bytes after them are
+//            those of MSGTXT.BBS
 // Inputs shorter than two bytes are not run.
 //
 // What it needs: RunStatistics (run/run_sequence.h), FakePlatform's `files`
@@ -44,7 +47,8 @@
 //     " Total Recipients = ", and ends with the closing rule line; under a
 //     period only the closing rule is checked; a JSON report parses and
 //     counts n messages, a CSV report starts with its header line, an HTML
-//     page is whole;
+//     page is whole; a text report under --text without --skip-deleted or a
+//     period holds ", Messages = <n>, Bytes = ";
 //   - under --stats the weekday, hour and month sections, each with its
 //     unknown row, and the pairs add up to the messages, in the text report
 //     and in JSON; a CSV report has the share column.
@@ -67,8 +71,9 @@ inline constexpr char kFakeReportName[] = "report.txt";
 // MSGHDR.BBS holds `headers` and whose other files are those of a small
 // well-formed base. Checks that the run ends with status 0, 1, 2 or 3 and
 // throws nothing else, that the five base files are byte for byte as before,
-// and that status 0 printed "Done.".
-FakeRun RunOnFakeBase(const std::vector<std::string>& args, const std::string& headers);
+// and that status 0 printed "Done.". `text`, when given, is MSGTXT.BBS.
+FakeRun RunOnFakeBase(const std::vector<std::string>& args, const std::string& headers,
+                      const std::string* text = nullptr);
 
 // The board name argument that `control` % 6 selects (see above); `*given`
 // false for none.

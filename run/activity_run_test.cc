@@ -280,6 +280,23 @@ TEST_F(ActivityRunTest, CsvAndJsonHoldTheFiguresOfTheTextReport) {
   EXPECT_EQ((std::vector<std::string>{"May", "7", "43.8"}), sections["subjects"][0]);
 }
 
+TEST_F(ActivityRunTest, CsvWithTextStatisticsPutsTheShareLast) {
+  ASSERT_EQ(0, Run({"--stats", "--text", "--format", "csv", "5", "r.txt"}));
+  const std::vector<std::vector<std::string>> csv = ReadCsv(fake.files["r.txt"]);
+  ASSERT_FALSE(csv.empty());
+  EXPECT_EQ((std::vector<std::string>{"section", "text", "count", "version", "bytes", "quoted", "share"}), csv[0]);
+  std::map<std::string, std::vector<std::string>> first;  // each section's first line
+  for (const std::vector<std::string>& line : csv) {
+    EXPECT_EQ(7u, line.size()) << line[0];
+    first.try_emplace(line[0], line);
+  }
+  EXPECT_EQ((std::vector<std::string>{"subjects", "May", "7", "", "", "", "43.8"}), first["subjects"]);
+  EXPECT_EQ((std::vector<std::string>{"weekday", "Monday", "8", "", "", "", "50.0"}), first["weekday"]);
+  EXPECT_EQ((std::vector<std::string>{"pairs", "Eve -> All", "7", "", "", "", "43.8"}), first["pairs"]);
+  // The texts are empty: 16 messages of no bytes, and no share of their own.
+  EXPECT_EQ((std::vector<std::string>{"text_totals", "", "16", "", "0", "0", ""}), first["text_totals"]);
+}
+
 TEST_F(ActivityRunTest, OptionsOfThePeriodAndDeletedApplyToTheFigures) {
   ASSERT_EQ(0, Run({"--stats", "--since", "2000-03-01", "--format", "json", "5", "r.txt"}));
   nlohmann::json json = nlohmann::json::parse(fake.files["r.txt"]);

@@ -19,6 +19,7 @@ const OptionRow kRunOptionRows[] = {
     {"--percent", 0, nullptr, "each row also shows its share of the messages", &RunOptions::percent},
     {"--pairs", 0, nullptr, "author-to-recipient pairs, most frequent first", &RunOptions::pairs},
     {"--stats", 0, nullptr, "all three: --activity, --percent and --pairs", &RunOptions::stats},
+    {"--text", 0, nullptr, "add what the texts say: bytes, quoting, programs, origins", &RunOptions::text},
     {"--help", 0, nullptr, "this text", ParsedCommandLine::kHelp},
     {"--version", 0, nullptr, "the version", ParsedCommandLine::kVersion},
 };
@@ -31,6 +32,7 @@ const RefusedPair kRunRefusedPairs[] = {
     {"--boards", "--percent", ""},
     {"--boards", "--pairs", ""},
     {"--boards", "--stats", ""},
+    {"--boards", "--text", ""},
 };
 
 const OptionTable kRunOptionTable = {kRunOptionRows, kRunRefusedPairs};

@@ -27,6 +27,7 @@ struct RunOptions {
   bool percent = false;   // --percent: each row also shows its share
   bool pairs = false;     // --pairs: author-to-recipient pairs
   bool stats = false;     // --stats: all three
+  bool text = false;  // --text: the statistics of the message texts
   ReportFormat format = ReportFormat::kText;
   std::vector<std::string> typed;  // the options in force, as given, by their long names ("--top 10")
 

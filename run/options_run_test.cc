@@ -81,6 +81,16 @@ TEST_F(OptionsRunTest, TopShowsTheHighestRowsAndCountsTheRest) {
   EXPECT_NE(std::string::npos, report.find(" Total Authors = 3\r\n"));
   EXPECT_NE(std::string::npos, report.find(" Total Recipients = 3\r\n"));
 
+  // The other formats count every row left out, not only the first.
+  ASSERT_EQ(0, Run({"--top", "2", "--format", "json", "5", "r.txt"}));
+  EXPECT_NE(std::string::npos, fake.files["r.txt"].find("    \"left_out\": {\n"
+                                                        "      \"subjects\": 3,\n"
+                                                        "      \"authors\": 1,\n"
+                                                        "      \"recipients\": 1\n"
+                                                        "    }\n"));
+  ASSERT_EQ(0, Run({"--top", "2", "--format", "html", "5", "r.txt"}));
+  EXPECT_NE(std::string::npos, fake.files["r.txt"].find("3 rows left out"));
+
   ASSERT_EQ(0, Run({"--top", "10", "5", "r.txt"}));  // more than there are: every row, nothing left out
   EXPECT_EQ(Row("Hello", 1) + Row("Modems", 1) + Row("Re: Hello", 1) + Row("Re^2: Hello", 1) + Row("Really", 1),
             Section("Subjects Written"));

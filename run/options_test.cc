@@ -80,6 +80,7 @@ TEST(ParseCommandLine, RefusesBadOptionsWithOneLine) {
       {{"--boards", "--top", "3", "all.txt"}, "--boards cannot be used with --top"},
       {{"--boards", "--strip-re", "all.txt"}, "--boards cannot be used with --strip-re"},
       {{"--boards", "--stats", "all.txt"}, "--boards cannot be used with --stats"},
+      {{"--boards", "--text", "all.txt"}, "--boards cannot be used with --text"},
       {{"--boards", "5", "all.txt"}, "--boards cannot be used with a board number"},
       {{"--skip-deleted=yes", "5", "r.txt"}, "--skip-deleted takes no value"},
       {{"--help=me"}, "--help takes no value"},
@@ -196,6 +197,7 @@ TEST(HelpText, ListsEveryOptionOfTheRun) {
       "  --percent        each row also shows its share of the messages\n"
       "  --pairs          author-to-recipient pairs, most frequent first\n"
       "  --stats          all three: --activity, --percent and --pairs\n"
+      "  --text           add what the texts say: bytes, quoting, programs, origins\n"
       "  --help           this text\n"
       "  --version        the version\n"
       "\n"

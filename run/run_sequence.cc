@@ -12,8 +12,10 @@
 #include "run/activity_scan.h"
 #include "run/header_scan.h"
 #include "run/options.h"
+#include "run/text_scan.h"
 #include "stats/report.h"
 #include "stats/report_activity.h"
+#include "stats/report_text.h"
 #include "stats/tally.h"
 #include "text/code_page_437.h"
 
@@ -61,6 +63,26 @@ uint8_t ParseBoardNumber(const char* text) {
 }
 
 namespace {
+
+// The headers a scan counts handed to each of up to two takers: the
+// activity and pairs, and the text statistics.
+class EachOf : public CountedHeaders {
+ public:
+  EachOf(CountedHeaders* first, CountedHeaders* second) : first_(first), second_(second) {}
+  // What the scan hands the headers to: none, the one taker, or both.
+  CountedHeaders* one() {
+    if (first_ == nullptr || second_ == nullptr) return first_ != nullptr ? first_ : second_;
+    return this;
+  }
+  void Take(const uint8_t* header) override {
+    first_->Take(header);
+    second_->Take(header);
+  }
+
+ private:
+  CountedHeaders* first_;
+  CountedHeaders* second_;
+};
 
 // The run's report description, from the options: everything but the board
 // and its name, which only a board's report has.
@@ -240,8 +262,15 @@ int RunStatisticsThrough(int argc, const char* const* argv) {
   uint64_t undated = 0;
   ActivityScan extra(options.WantsActivity(), options.WantsPairs());
   const bool gathers = options.WantsActivity() || options.WantsPairs();
-  uint64_t recordsRead =
-      ScanHeaders(board, options.typed.empty() ? nullptr : &options, &undated, gathers ? &extra : nullptr);
+  std::optional<TextScan> textScan;
+  if (options.text) textScan.emplace();  // MSGTXT.BBS as it is when the run starts
+  EachOf takers(gathers ? &extra : nullptr, textScan ? &*textScan : nullptr);
+  uint64_t recordsRead = ScanHeaders(board, options.typed.empty() ? nullptr : &options, &undated, takers.one());
+  std::optional<TextSections> text;
+  if (textScan) {
+    text = RankTextSections(textScan->statistics(), description.RowLimit());
+    textScan.reset();  // MSGTXT.BBS's bytes are given back before the report is written
+  }
   SayScanned(options, recordsRead, undated, scanStart);
 
   bool written;
@@ -251,13 +280,15 @@ int RunStatisticsThrough(int argc, const char* const* argv) {
     WriteSubjectSection(report, description);
     WriteAuthorSection(report, description);
     WriteRecipientSection(report, description);
+    if (text) WriteTextSections(report, description, *text);
     if (options.WantsActivity()) WriteActivitySections(report, description, extra.activity(), extra.counted());
     if (options.WantsPairs()) WritePairSection(report, description, extra.pairs(), extra.counted());
     WriteReportTrailer(report);
     // The report is complete only when every byte reached the file.
     written = report.Close();
   } else {
-    WriteFormatReport(description, *file, options.WantsActivity() ? &extra.activity() : nullptr,
+    WriteFormatReport(description, *file, text ? &*text : nullptr,
+                      options.WantsActivity() ? &extra.activity() : nullptr,
                       options.WantsPairs() ? &extra.pairs() : nullptr);
     written = file->Commit();
   }

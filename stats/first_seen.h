@@ -5,6 +5,7 @@
 #define STATS_FIRST_SEEN_H_
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,14 +16,20 @@ class FirstSeenRows {
   // The row of `key`: a new one, numbered size() - 1, when the key is new
   // (*isNew then true).
   size_t Row(std::string_view key, bool* isNew) {
-    auto [at, inserted] = rows_.try_emplace(std::string(key), rows_.size());
-    *isNew = inserted;
-    return at->second;
+    // Looked up by the view: a key is copied only when it is new.
+    auto found = rows_.find(key);
+    *isNew = found == rows_.end();
+    if (*isNew) found = rows_.emplace(std::string(key), rows_.size()).first;
+    return found->second;
   }
   size_t size() const { return rows_.size(); }
 
  private:
-  std::unordered_map<std::string, size_t> rows_;
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+  };
+  std::unordered_map<std::string, size_t, Hash, std::equal_to<>> rows_;
 };
 
 // The row numbers 0 to counts.size() - 1 ordered by count, highest first,

@@ -1,6 +1,7 @@
 #include "stats/message_lines.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -65,6 +66,28 @@ bool ReadSeparator(std::string_view* text, char separator) {
   return true;
 }
 
+// The numbers of "zone:net/node[.point][@domain]".
+struct NetworkAddress {
+  unsigned zone = 0, network = 0, node = 0, point = 0;
+};
+
+// Reads the whole of `word` as an address; false, with *address as it may
+// be left, when it is none.
+bool ParseNetworkAddress(std::string_view word, NetworkAddress* address) {
+  address->point = 0;
+  if (!ReadNumber(&word, &address->zone) || !ReadSeparator(&word, ':') || !ReadNumber(&word, &address->network) ||
+      !ReadSeparator(&word, '/') || !ReadNumber(&word, &address->node))
+    return false;
+  if (ReadSeparator(&word, '.') && !ReadNumber(&word, &address->point)) return false;
+  return word.empty() || word.front() == '@';
+}
+
+void FormatNetworkAddress(const NetworkAddress& parsed, std::string* address, std::string* net) {
+  net->assign(std::to_string(parsed.zone)).append(":").append(std::to_string(parsed.network));
+  address->assign(*net).append("/").append(std::to_string(parsed.node));
+  if (parsed.point != 0) address->append(".").append(std::to_string(parsed.point));
+}
+
 bool IsQuoted(std::string_view line) {
   size_t at = 0;
   while (at < line.size() && IsBlank(line[at])) ++at;
@@ -92,17 +115,32 @@ std::string_view EndingParentheses(std::string_view line) {
 class Summarizer {
  public:
   void Line(std::string_view line) {
-    if (StartsWith(line, "SEEN-BY:") || StartsWith(line, "\x01PATH:")) return;
-    if (StartsWith(line, "\x01")) return Kludge(line.substr(1));
-    if (line == "---" || StartsWith(line, "--- ")) {
-      tear_ = std::string(line.substr(3));
-      hasTear_ = true;
-      return;
-    }
-    if (StartsWith(line, " * Origin: ")) {
-      std::string address, net;
-      if (ReadNetworkAddress(EndingParentheses(line), &address, &net)) originLine_ = {address, net};
-      return;
+    // Only a line's first byte can make it other than text: tested first,
+    // since nearly every line is text.
+    switch (line.empty() ? '\0' : line.front()) {
+      case 'S':
+        if (StartsWith(line, "SEEN-BY:")) return;
+        break;
+      case '\x01':
+        if (!StartsWith(line, "\x01PATH:")) Kludge(line.substr(1));
+        return;
+      case '-':
+        if (line == "---" || StartsWith(line, "--- ")) {
+          tear_ = line.substr(3);
+          hasTear_ = true;
+          return;
+        }
+        break;
+      case ' ':
+        if (StartsWith(line, " * Origin: ")) {
+          NetworkAddress address;
+          if (ParseNetworkAddress(EndingParentheses(line), &address)) {
+            originLine_ = address;
+            hasOriginLine_ = true;
+          }
+          return;
+        }
+        break;
     }
     summary_.bytes += line.size();
     if (IsQuoted(line)) summary_.quoted += line.size();
@@ -110,10 +148,8 @@ class Summarizer {
 
   MessageSummary Finish() {
     if (!hasPid_ && hasTear_) ReadProgram(tear_, &summary_.program, &summary_.version);
-    if (summary_.origin.empty()) {
-      summary_.origin = originLine_.first;
-      summary_.net = originLine_.second;
-    }
+    if (hasMsgid_ || hasOriginLine_)
+      FormatNetworkAddress(hasMsgid_ ? msgid_ : originLine_, &summary_.origin, &summary_.net);
     return summary_;
   }
 
@@ -121,46 +157,48 @@ class Summarizer {
   void Kludge(std::string_view kludge) {
     if (!hasPid_ && StartsWith(kludge, "PID:"))
       hasPid_ = ReadProgram(kludge.substr(4), &summary_.program, &summary_.version);
-    if (summary_.origin.empty() && StartsWith(kludge, "MSGID:")) {
+    if (!hasMsgid_ && StartsWith(kludge, "MSGID:")) {
       std::string_view words = kludge.substr(6);
-      ReadNetworkAddress(NextWord(&words), &summary_.origin, &summary_.net);
+      hasMsgid_ = ParseNetworkAddress(NextWord(&words), &msgid_);
     }
   }
 
   MessageSummary summary_;
   bool hasPid_ = false;
   bool hasTear_ = false;
-  std::string tear_;                              // the last tear line's words
-  std::pair<std::string, std::string> originLine_;  // the last origin line's address and net
+  bool hasMsgid_ = false;       // msgid_ is the first MSGID kludge's address
+  bool hasOriginLine_ = false;  // originLine_ is the last origin line's address
+  std::string tear_;            // the last tear line's words
+  NetworkAddress msgid_, originLine_;
 };
 
 }  // namespace
 
 bool ReadNetworkAddress(std::string_view word, std::string* address, std::string* net) {
-  unsigned zone, network, node, point = 0;
-  if (!ReadNumber(&word, &zone) || !ReadSeparator(&word, ':') || !ReadNumber(&word, &network) ||
-      !ReadSeparator(&word, '/') || !ReadNumber(&word, &node))
-    return false;
-  if (ReadSeparator(&word, '.') && !ReadNumber(&word, &point)) return false;
-  if (!word.empty() && word.front() != '@') return false;
-  *net = std::to_string(zone) + ":" + std::to_string(network);
-  *address = *net + "/" + std::to_string(node);
-  if (point != 0) *address += "." + std::to_string(point);
+  NetworkAddress parsed;
+  if (!ParseNetworkAddress(word, &parsed)) return false;
+  FormatNetworkAddress(parsed, address, net);
   return true;
 }
 
 MessageSummary SummarizeMessage(std::string_view text) {
   Summarizer summarizer;
-  std::string line;
-  for (char c : text) {
-    if (c == '\n') continue;
-    if (c == '\r') {
-      summarizer.Line(line);
-      line.clear();
-    } else {
-      line += c;
+  std::string stripped;  // a line that holds LF bytes, without them
+  // Most texts hold no LF at all: one search tells, and their lines are
+  // then taken as they stand.
+  const bool anyLf = text.find('\n') != std::string_view::npos;
+  for (size_t at = 0; at < text.size();) {
+    // Whole lines at a time: a base's texts are megabytes, so the bytes are
+    // searched, not copied one by one.
+    size_t end = std::min(text.find('\r', at), text.size());
+    std::string_view line = text.substr(at, end - at);
+    if (anyLf && line.find('\n') != std::string_view::npos) {
+      stripped.clear();
+      std::remove_copy(line.begin(), line.end(), std::back_inserter(stripped), '\n');
+      line = stripped;
     }
+    summarizer.Line(line);
+    at = end + 1;
   }
-  if (!line.empty()) summarizer.Line(line);
   return summarizer.Finish();
 }

@@ -28,6 +28,27 @@ TEST(SummarizeMessage, CountsTheBytesOfTextLinesOnly) {
   EXPECT_EQ("2:280", s.net);
 }
 
+// A line is routing, a kludge, a tear or an origin line only when it
+// begins exactly so; near misses are text and count their bytes.
+TEST(SummarizeMessage, LinesThatOnlyResembleOthersAreText) {
+  struct Case {
+    const char* line;
+    uint64_t bytes;
+  };
+  const Case cases[] = {
+      {"SEEN-BY: 280/1", 0},    {"SEEN-BY 280/1", 13},     {"Seen-by: 280/1", 14},  {"Sunday", 6},
+      {"\x01PATH: 280/1", 0},   {"\x01", 0},                {"\x01" "AREPLY: 1:2/3 4", 0},     {"PATH: 280/1", 11},
+      {"---", 0},               {"--- x", 0},              {"-- x", 4},             {"---x", 4},
+      {" * Origin: A (1:2/3)", 0}, {" * Origin:(1:2/3)", 17}, {"* Origin: A", 11},  {" ", 1},
+      {"\nSEEN-BY: 1/2", 0},    {"\n--- x", 0},            {"\n\n", 0},              {"a\nb", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(c.bytes, SummarizeMessage(std::string(c.line) + "\r").bytes);
+    EXPECT_EQ(c.bytes, SummarizeMessage(c.line).bytes);  // the last line needs no CR
+  }
+}
+
 TEST(SummarizeMessage, QuotingStyles) {
   struct Case {
     const char* line;
@@ -91,6 +112,7 @@ TEST(SummarizeMessage, OriginFromMsgidElseLastOriginLine) {
       {" * Origin: Too big (2:65536/1)\r", "", ""},
       {" * Origin: Leading zeros (02:0280/001)\r", "2:280/1", "2:280"},
       {"\x01MSGID: 2:280/1x 1\r", "", ""},
+      {"\x01MSGID: <x@host> 1\r\x01MSGID: 2:5/6 1\r\x01MSGID: 3:7/8 1\r", "2:5/6", "2:5"},  // the first that reads
       {"", "", ""},
   };
   for (const Case& c : cases) {

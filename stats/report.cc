@@ -448,6 +448,13 @@ void WriteReportTrailer(TextStream& stream) {
   stream.Write(kRuleLine);
 }
 
+void WriteSectionFrame(TextStream& stream, const ReportDescription& description) {
+  stream.Write(kRuleLine);
+  WriteProgramLine(stream);
+  stream.Write(kRuleLine);
+  WriteBoardLine(stream, description);
+}
+
 void WriteBoardsReport(TextStream& stream, const ReportDescription& description, const FormatOverview& overview) {
   stream.Write(kRuleLine);
   WriteProgramLine(stream);
@@ -507,7 +514,7 @@ void RankSection(const BasicTallyList<Node>& list, const SectionLayout& layout, 
   uint64_t counted = 0;
   const Node* node = top;
   do {
-    if (limit != 0 && counted == limit) ++section->leftOut;
+    if (limit != 0 && counted >= limit) ++section->leftOut;
     ++counted;
     section->total += layout.totalIsSum ? node->count : 1;
     node = node->next;
@@ -536,8 +543,8 @@ void AppendInFormat(const ReportDescription& description, const Data& data, std:
 
 }  // namespace
 
-void WriteFormatReport(const ReportDescription& description, OutputFile& file, const Activity* activity,
-                       const PairTally* pairs) {
+void WriteFormatReport(const ReportDescription& description, OutputFile& file, const TextSections* text,
+                       const Activity* activity, const PairTally* pairs) {
   const uint64_t limit = description.RowLimit();
   FormatReport report;
   report.activity = activity;
@@ -559,6 +566,7 @@ void WriteFormatReport(const ReportDescription& description, OutputFile& file, c
   RankSection(SubjectTally, kSubjectLayout, limit, &subjects, &report.subjects);
   RankSection(AuthorTally, kAuthorLayout, limit, &authors, &report.authors);
   RankSection(RecipientTally, kRecipientLayout, limit, &recipients, &report.recipients);
+  report.text = text;
   report.spill = FileSpill(file);
   std::string bytes;
   AppendInFormat(description, report, &bytes);

@@ -50,16 +50,20 @@ void WriteReportText(TextStream& stream, const ReportDescription& description, c
 // in 7 columns (count * 100 / *shareOf, FormatShare), keep the row's 70
 // columns for a count of one digit.
 void AppendReportRow(std::string_view text, uint64_t count, const uint64_t* shareOf, std::string* out);
+// A section's opening lines: rule, program line, rule, the board line and
+// the period's line with the empty line under them.
+void WriteSectionFrame(TextStream& stream, const ReportDescription& description);
 // The overview of every board in the text layout.
 void WriteBoardsReport(TextStream& stream, const ReportDescription& description, const FormatOverview& overview);
 
 // The board's report in description.format (CSV, JSON or HTML): the three
 // sections ranked (out of memory as in RankByCount, with each section's
 // markers), then written to `file` a few hundred kilobytes at a time, the
-// rows read from the rankings one by one. The file is not committed.
-// With `activity` the report also holds the activity, with `pairs` the pairs.
-void WriteFormatReport(const ReportDescription& description, OutputFile& file, const Activity* activity = nullptr,
-                       const PairTally* pairs = nullptr);
+// rows read from the rankings one by one, and the text statistics after
+// them when `text` is given. The file is not committed. With `activity` the
+// report also holds the activity, with `pairs` the pairs.
+void WriteFormatReport(const ReportDescription& description, OutputFile& file, const TextSections* text = nullptr,
+                       const Activity* activity = nullptr, const PairTally* pairs = nullptr);
 // The overview in description.format (CSV, JSON or HTML), to `file`.
 void WriteFormatOverview(const ReportDescription& description, const FormatOverview& overview, OutputFile& file);
 

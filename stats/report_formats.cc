@@ -84,15 +84,17 @@ void AppendShareNumber(uint64_t count, uint64_t total, std::string* out) {
   AppendNumber(tenths % 10, out);
 }
 
-// One line of a board's CSV: the section, the text (UTF-8), the count, and
-// under --percent (`shareOf`) the share.
-void AppendCsvRow(std::string_view section, std::string_view text, uint64_t count, const uint64_t* shareOf,
-                  std::string* out) {
+// One line of a board's CSV: the section, the text (UTF-8), the count, the
+// text statistics' three empty fields with `textColumns`, and under
+// --percent (`shareOf`) the share.
+void AppendCsvRow(std::string_view section, std::string_view text, uint64_t count, bool textColumns,
+                  const uint64_t* shareOf, std::string* out) {
   out->append(section);
   out->push_back(',');
   AppendCsvField(text, out);
   out->push_back(',');
   AppendNumber(count, out);
+  if (textColumns) out->append(",,,");
   if (shareOf) {
     out->push_back(',');
     AppendShareNumber(count, *shareOf, out);
@@ -107,7 +109,8 @@ void AppendCsvSection(const ReportDescription& description, const FormatReport& 
   for (FormatRow row; rows.Next(&row);) {
     text.clear();
     AppendCodePage437AsUtf8(row.text, &text);
-    AppendCsvRow(name, text, row.count, description.percent ? &report.subjects.total : nullptr, out);
+    AppendCsvRow(name, text, row.count, report.text != nullptr, description.percent ? &report.subjects.total : nullptr,
+                 out);
     RowDone(report, out);
   }
 }
@@ -448,10 +451,14 @@ void AppendHtmlSection(const ReportDescription& description, const FormatReport&
 }  // namespace
 
 void AppendCsv(const ReportDescription& description, const FormatReport& report, std::string* out) {
-  out->append(description.percent ? "section,text,count,share\n" : "section,text,count\n");
+  // The text statistics' columns, then the share under --percent, last.
+  out->append("section,text,count");
+  if (report.text) out->append(",version,bytes,quoted");
+  out->append(description.percent ? ",share\n" : "\n");
   AppendCsvSection(description, report, "subjects", report.subjects, out);
   AppendCsvSection(description, report, "authors", report.authors, out);
   AppendCsvSection(description, report, "recipients", report.recipients, out);
+  if (report.text) AppendTextCsv(*report.text, description.percent, out);
   AppendCsvActivity(description, report, out);
 }
 
@@ -519,6 +526,7 @@ void AppendJson(const ReportDescription& description, const FormatReport& report
     }
     out->append(first ? "]" : "\n  ]");
   }
+  if (report.text) AppendTextJson(description, *report.text, out);
   AppendJsonActivity(description, report, out);
   out->append("\n}\n");
 }
@@ -578,6 +586,7 @@ void AppendHtml(const ReportDescription& description, const FormatReport& report
                     out);
   AppendHtmlSection(description, report, {"recipients", "Recipients", "To", "recipients", "No recipients."},
                     report.recipients, out);
+  if (report.text) AppendTextHtml(description, *report.text, out);
   AppendHtmlActivity(description, report, out);
   out->append("</main>\n");
   AppendPageEnd(out);
@@ -630,9 +639,9 @@ void AppendHtml(const ReportDescription& description, const FormatOverview& over
 }
 
 // The parts the optional sections' writers share with the board's report.
-void format_part::CsvRow(std::string_view section, std::string_view text, uint64_t count, const uint64_t* shareOf,
-                         std::string* out) {
-  AppendCsvRow(section, text, count, shareOf, out);
+void format_part::CsvRow(std::string_view section, std::string_view text, uint64_t count, bool textColumns,
+                         const uint64_t* shareOf, std::string* out) {
+  AppendCsvRow(section, text, count, textColumns, shareOf, out);
 }
 void format_part::ShareNumber(uint64_t count, uint64_t total, std::string* out) {
   AppendShareNumber(count, total, out);
@@ -648,3 +657,11 @@ void format_part::HtmlSection(const ReportDescription& description, const Format
                               const FormatSection& section, std::string* out) {
   AppendHtmlSection(description, report, {id, title, textColumn, totalNoun, none}, section, out);
 }
+void AppendFormatNumber(uint64_t value, std::string* out) { AppendNumber(value, out); }
+void AppendFormatCsvField(std::string_view text, std::string* out) { AppendCsvField(text, out); }
+void AppendFormatJsonString(std::string_view text, std::string* out) { AppendJsonString(text, out); }
+void AppendFormatJsonKey(const char* key, int depth, bool first, std::string* out) {
+  AppendJsonKey(key, depth, first, out);
+}
+void AppendFormatHtmlText(std::string_view text, std::string* out) { AppendHtmlText(text, out); }
+void AppendFormatBarWidth(uint64_t count, uint64_t largest, std::string* out) { AppendBarWidth(count, largest, out); }

@@ -21,6 +21,7 @@
 
 #include "stats/activity.h"
 #include "stats/report_description.h"
+#include "stats/text_sections.h"
 
 // One row of a section: a text as the base holds it (code page 437 bytes,
 // zero-terminated, owned by the caller) and its count.
@@ -73,6 +74,7 @@ struct FormatReport {
   // --percent every row's share is of subjects.total, the messages counted.
   const Activity* activity = nullptr;
   const FormatPairs* pairs = nullptr;
+  const TextSections* text = nullptr;  // --text: the text statistics after the three sections
   // Called between rows with the bytes written so far, once they reach a
   // few hundred kilobytes: it takes them and empties the string. Without
   // it every byte stays in the string.
@@ -99,6 +101,9 @@ struct FormatOverview {
 // in LF. Under --percent the header line is "section,text,count,share" and
 // each line ends in its share of the messages ("6.3"); the lines of the
 // optional sections follow (AppendCsvActivity).
+// in LF. With text statistics the header line is
+// "section,text,count,version,bytes,quoted", the three sections' lines end
+// in three empty fields and the lines of AppendTextCsv follow.
 void AppendCsv(const ReportDescription& description, const FormatReport& report, std::string* out);
 // The overview: "board,headers,deleted,first,last", empty fields where a
 // date is unknown.
@@ -113,6 +118,7 @@ void AppendCsv(const ReportDescription& description, const FormatOverview& overv
 // test holds the two side by side); the writer needs no document in memory.
 // Under --percent each row also has "share" (6.3); "activity" and "pairs"
 // follow when the report holds them (AppendJsonActivity).
+// With text statistics the member of AppendTextJson follows.
 void AppendJson(const ReportDescription& description, const FormatReport& report, std::string* out);
 // The overview: "since", "until", "options", "boards": an array of
 // {"board", "headers", "deleted", "first", "last"} (dates null when unknown).
@@ -127,6 +133,8 @@ void AppendJson(const ReportDescription& description, const FormatOverview& over
 // bidirectional controls of the name. Under --percent each row also shows
 // its share, with a bar of that width; the charts and the pairs follow
 // when the report holds them (AppendHtmlActivity).
+// bidirectional controls of the name. The sections of AppendTextHtml follow
+// the three with text statistics.
 void AppendHtml(const ReportDescription& description, const FormatReport& report, std::string* out);
 // The overview as one table with a bar per board scaled to the most headers.
 void AppendHtml(const ReportDescription& description, const FormatOverview& overview, std::string* out);

@@ -13,8 +13,10 @@
 namespace format_part {
 
 // A board's CSV line: the section, `text` (UTF-8, quoted where needed), the
-// count, and with `shareOf` the share of *shareOf as "6.3".
-void CsvRow(std::string_view section, std::string_view text, uint64_t count, const uint64_t* shareOf, std::string* out);
+// count, three empty fields with `textColumns` (--text), and with `shareOf`
+// the share of *shareOf as "6.3".
+void CsvRow(std::string_view section, std::string_view text, uint64_t count, bool textColumns, const uint64_t* shareOf,
+            std::string* out);
 // A share as the CSV and JSON give it: "6.3", without the percent sign.
 void ShareNumber(uint64_t count, uint64_t total, std::string* out);
 void Number(uint64_t value, std::string* out);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "text/ascii_case.h"
+
 namespace {
 
 // Products of two byte counts, which may pass 64 bits on a damaged base
@@ -11,7 +13,7 @@ __extension__ typedef unsigned __int128 Wide;
 
 }  // namespace
 
-void TextStatistics::Rows::Count(const std::string& key, std::string_view name, std::string_view version) {
+void TextStatistics::Rows::Count(std::string_view key, std::string_view name, std::string_view version) {
   bool isNew = false;
   size_t row = index.Row(key, &isNew);
   if (isNew) rows.push_back({std::string(name), std::string(version), 0});
@@ -19,8 +21,10 @@ void TextStatistics::Rows::Count(const std::string& key, std::string_view name, 
 }
 
 void TextStatistics::Add(std::string_view author, const MessageSummary& message) {
+  key_.assign(author);
+  for (char& c : key_) c = FoldByte(c);
   bool isNew = false;
-  size_t row = authorIndex_.Row(FoldedKey(author), &isNew);
+  size_t row = authorIndex_.Row(key_, &isNew);
   if (isNew) authors_.push_back({std::string(author)});
   Author& a = authors_[row];
   ++a.messages;
@@ -30,13 +34,15 @@ void TextStatistics::Add(std::string_view author, const MessageSummary& message)
   bytes_ += message.bytes;
   quoted_ += message.quoted;
 
-  const std::string& program = message.program.empty() ? std::string(kUnknownRow) : message.program;
+  const std::string_view program = message.program.empty() ? std::string_view(kUnknownRow) : message.program;
   programs_.Count(program, program, "");
   // A zero byte cannot occur in a line, so it keeps name and version apart.
-  versions_.Count(program + '\0' + message.version, program, message.program.empty() ? "" : message.version);
-  const std::string& origin = message.origin.empty() ? std::string(kUnknownRow) : message.origin;
+  key_.assign(program).push_back('\0');
+  key_.append(message.version);
+  versions_.Count(key_, program, message.program.empty() ? "" : message.version);
+  const std::string_view origin = message.origin.empty() ? std::string_view(kUnknownRow) : message.origin;
   origins_.Count(origin, origin, "");
-  const std::string& net = message.net.empty() ? std::string(kUnknownRow) : message.net;
+  const std::string_view net = message.net.empty() ? std::string_view(kUnknownRow) : message.net;
   nets_.Count(net, net, "");
 }
 

@@ -58,7 +58,7 @@ class TextStatistics {
   struct Rows {
     FirstSeenRows index;
     std::vector<Row> rows;
-    void Count(const std::string& key, std::string_view name, std::string_view version);
+    void Count(std::string_view key, std::string_view name, std::string_view version);
   };
 
   FirstSeenRows authorIndex_;
@@ -67,6 +67,7 @@ class TextStatistics {
   uint64_t messages_ = 0;
   uint64_t bytes_ = 0;
   uint64_t quoted_ = 0;
+  std::string key_;  // the key being looked up, its room kept between messages
 };
 
 #endif  // STATS_TEXT_STATISTICS_H_

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "tests/process.h"
+#include "tests/process_windows.h"
 
 namespace {
 
@@ -65,13 +66,6 @@ std::string TemporaryFile(const char* prefix) {
   return name;
 }
 
-std::wstring Wide(const std::string& utf8) {
-  int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(size > 0 ? size : 0), L'\0');
-  if (size > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
-  return wide;
-}
-
 // The environment block of this process with `extra` (NAME=value) added.
 std::wstring EnvironmentWith(const std::vector<std::string>& extra) {
   std::wstring block;
@@ -91,12 +85,25 @@ HANDLE Inheritable(const std::string& name, DWORD access, DWORD disposition) {
 
 }  // namespace
 
-ProcessResult RunProcess(const std::string& directory, const std::string& runner, const std::string& program,
-                         const std::vector<std::string>& args, const ProcessOptions& options) {
+std::wstring Wide(const std::string& utf8) {
+  int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(size > 0 ? size : 0), L'\0');
+  if (size > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+  return wide;
+}
+
+std::string CommandLineOf(const std::string& runner, const std::string& program,
+                          const std::vector<std::string>& args) {
   std::string commandLine;
   if (!runner.empty()) commandLine = Quoted(TargetPath(runner)) + " ";
   commandLine += Quoted(TargetPath(program));
   for (const std::string& arg : args) commandLine += " " + Quoted(arg);
+  return commandLine;
+}
+
+ProcessResult RunProcess(const std::string& directory, const std::string& runner, const std::string& program,
+                         const std::vector<std::string>& args, const ProcessOptions& options) {
+  std::string commandLine = CommandLineOf(runner, program, args);
 
   std::string outName = TemporaryFile("qo");
   std::string errName = TemporaryFile("qe");
