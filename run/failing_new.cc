@@ -25,6 +25,17 @@ void* operator new(size_t size) {
 }
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete(void* block, size_t) noexcept { std::free(block); }
+// The forms that return null instead of throwing (std::stable_sort's buffer
+// takes one), over the same malloc, so that their blocks meet the delete
+// above; else a sanitizer's own form would hand out what free gives back.
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
 
 void FailingNew::BeginIgnoringLeaks() {
 #ifdef QUORIX_LEAK_CHECKER
