@@ -72,6 +72,7 @@ class BenchPlatform : public Platform {
   void ExitProgram(int status) override { real.ExitProgram(status); }
   int64_t ReadClockSeconds() override { return real.ReadClockSeconds(); }
   void GetToday(int* y, int* m, int* d) override { real.GetToday(y, m, d); }
+  void GetLocalTime(int* y, int* mo, int* d, int* h, int* mi) override { real.GetLocalTime(y, mo, d, h, mi); }
   void* Allocate(size_t size) override { return heap->Allocate(size); }
   void Release(void* block) override { heap->Release(block); }
   void* AllocateWorkspace(size_t size) override { return heap->AllocateWorkspace(size); }
@@ -272,6 +273,11 @@ void WholeRunActivity(benchmark::State& state) {
 void WholeRunPairs(benchmark::State& state) { MeasureRun(state, {"quorix", "--pairs", "5", "/dev/null", "Bench"}); }
 void WholeRunPercent(benchmark::State& state) {
   MeasureRun(state, {"quorix", "--percent", "5", "/dev/null", "Bench"});
+}
+// The whole run with the ANSI bulletin: the same count, 20 rows a section
+// written and the rest only counted.
+void WholeRunBulletin(benchmark::State& state) {
+  MeasureRun(state, {"quorix", "--format", "ansi", "5", "/dev/null", "Bench"});
 }
 
 const InsertMarkers kInsert[3] = {kSubjectMarkers, kAuthorMarkers, kRecipientMarkers};
@@ -512,6 +518,7 @@ BENCHMARK(WholeRunStats)->Apply(Sizes);
 BENCHMARK(WholeRunActivity)->Apply(Sizes);
 BENCHMARK(WholeRunPairs)->Apply(Sizes);
 BENCHMARK(WholeRunPercent)->Apply(Sizes);
+BENCHMARK(WholeRunBulletin)->Apply(Sizes);
 BENCHMARK(StepRead)->Apply(Sizes);
 const int kPrepared[] = {Prepared("StepRank", StepRank), Prepared("StepCount", StepCount),
                          Prepared("RankingPhase/sorted", RankingPhase<false>),

@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "stats/report_activity.h"
 #include "stats/share.h"
+#include "stats/report_bulletin.h"
 #include "stats/work_memory.h"
 #include "text/code_page_437.h"
 
@@ -539,6 +540,16 @@ void AppendInFormat(const ReportDescription& description, const Data& data, std:
   if (description.format == ReportFileFormat::kCsv) AppendCsv(description, data, bytes);
   if (description.format == ReportFileFormat::kJson) AppendJson(description, data, bytes);
   if (description.format == ReportFileFormat::kHtml) AppendHtml(description, data, bytes);
+}
+
+// The bulletins are of one board only.
+void AppendInFormat(const ReportDescription& description, const FormatReport& report, std::string* bytes) {
+  if (description.format == ReportFileFormat::kAnsi || description.format == ReportFileFormat::kAnsiPlain ||
+      description.format == ReportFileFormat::kAvatar) {
+    AppendBulletin(description, report, bytes);
+    return;
+  }
+  AppendInFormat<FormatReport>(description, report, bytes);
 }
 
 }  // namespace

@@ -166,24 +166,25 @@ void AppendHtmlCharts(const Activity& activity, std::string* out) {
 void AppendCsvActivity(const ReportDescription& description, const FormatReport& report, std::string* out) {
   const uint64_t* shareOf = description.percent ? &report.subjects.total : nullptr;
   const bool textColumns = report.text != nullptr;
+  const std::string periodFields = format_part::CsvPeriodFields(description);
   if (const Activity* activity = report.activity) {
     for (int day = 0; day < 7; ++day)
-      format_part::CsvRow("weekday", kDays[day], activity->weekday[day], textColumns, shareOf, out);
-    format_part::CsvRow("weekday", "unknown", activity->unknownDate, textColumns, shareOf, out);
+      format_part::CsvRow("weekday", kDays[day], activity->weekday[day], textColumns, shareOf, periodFields, out);
+    format_part::CsvRow("weekday", "unknown", activity->unknownDate, textColumns, shareOf, periodFields, out);
     for (int hour = 0; hour < 24; ++hour)
-      format_part::CsvRow("hour", HourLabel(hour), activity->hour[hour], textColumns, shareOf, out);
-    format_part::CsvRow("hour", "unknown", activity->unknownTime, textColumns, shareOf, out);
+      format_part::CsvRow("hour", HourLabel(hour), activity->hour[hour], textColumns, shareOf, periodFields, out);
+    format_part::CsvRow("hour", "unknown", activity->unknownTime, textColumns, shareOf, periodFields, out);
     for (size_t i = 0; i < activity->months.size(); ++i)
-      format_part::CsvRow("month", MonthText(*activity, i), activity->months[i], textColumns, shareOf, out);
-    format_part::CsvRow("month", "unknown", activity->unknownDate, textColumns, shareOf, out);
+      format_part::CsvRow("month", MonthText(*activity, i), activity->months[i], textColumns, shareOf, periodFields, out);
+    format_part::CsvRow("month", "unknown", activity->unknownDate, textColumns, shareOf, periodFields, out);
     for (int day = 0; day < 7; ++day)
       for (int hour = 0; hour < 24; ++hour)
         format_part::CsvRow("grid", std::string(kDays[day]) + " " + HourLabel(hour), activity->grid[day][hour],
-                            textColumns, shareOf, out);
+                            textColumns, shareOf, periodFields, out);
   }
   if (report.pairs)
     for (const FormatPair& pair : report.pairs->rows)
-      format_part::CsvRow("pairs", PairUtf8(pair), pair.count, textColumns, shareOf, out);
+      format_part::CsvRow("pairs", PairUtf8(pair), pair.count, textColumns, shareOf, periodFields, out);
 }
 
 void AppendJsonActivity(const ReportDescription& description, const FormatReport& report, std::string* out) {

@@ -13,10 +13,13 @@
 namespace format_part {
 
 // A board's CSV line: the section, `text` (UTF-8, quoted where needed), the
-// count, three empty fields with `textColumns` (--text), and with `shareOf`
-// the share of *shareOf as "6.3".
+// count, three empty fields with `textColumns` (--text), with `shareOf` the
+// share of *shareOf as "6.3", and `periodFields`.
 void CsvRow(std::string_view section, std::string_view text, uint64_t count, bool textColumns, const uint64_t* shareOf,
-            std::string* out);
+            std::string_view periodFields, std::string* out);
+// The fields of a moving period that end every line of the board's CSV
+// (",2026-12-20,2026-12-26"); none otherwise.
+std::string CsvPeriodFields(const ReportDescription& description);
 // A share as the CSV and JSON give it: "6.3", without the percent sign.
 void ShareNumber(uint64_t count, uint64_t total, std::string* out);
 void Number(uint64_t value, std::string* out);
