@@ -64,8 +64,13 @@ std::string InFolder(const std::string& folder, const std::string& leaf) {
 // Every board's count, taken in the one pass over the headers.
 class EveryBoard : public HeaderVisitor {
  public:
-  // `textScan`: under --text, the texts of MSGTXT.BBS, summed up by board.
-  EveryBoard(bool stripRe, TextScan* textScan) : stripRe_(stripRe), textScan_(textScan) {}
+  // `textScan`: under --text, the texts of MSGTXT.BBS, summed up by board;
+  // each board's activity and pairs as the options ask.
+  EveryBoard(const RunOptions& options, TextScan* textScan)
+      : stripRe_(options.stripRe),
+        textScan_(textScan),
+        activity_(options.WantsActivity()),
+        pairs_(options.WantsPairs()) {}
 
   void Visit(const uint8_t* header, bool deleted) override {
     const uint8_t b = header[kHeaderBoardOffset];
@@ -76,8 +81,10 @@ class EveryBoard : public HeaderVisitor {
       tally = std::make_unique<BoardTally>();
       tally->KeepSmall();
       if (textScan_ != nullptr) texts[b] = std::make_unique<TextStatistics>();
+      if (activity_ || pairs_) extras[b] = std::make_unique<ActivityScan>(activity_, pairs_);
     }
     if (textScan_ != nullptr) textScan_->TakeInto(header, texts[b].get());
+    if (extras[b] != nullptr) extras[b]->Take(header);
     bool taken;
     if (stripRe_) {
       char subject[kSubjectFieldSize];
@@ -98,10 +105,13 @@ class EveryBoard : public HeaderVisitor {
   BoardSummary summaries[256];
   std::unique_ptr<BoardTally> tallies[256];
   std::unique_ptr<TextStatistics> texts[256];  // under --text
+  std::unique_ptr<ActivityScan> extras[256];   // under --activity, --pairs
 
  private:
   bool stripRe_;
   TextScan* textScan_;
+  bool activity_;
+  bool pairs_;
 };
 
 // The overview row of board `b`.
@@ -237,7 +247,7 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
   CountingTheHeaders();
   std::optional<TextScan> textScan;
   if (options.text) textScan.emplace();  // MSGTXT.BBS as it is when the run starts
-  auto every = std::make_unique<EveryBoard>(options.stripRe, textScan ? &*textScan : nullptr);
+  auto every = std::make_unique<EveryBoard>(options, textScan ? &*textScan : nullptr);
   uint64_t undated = 0;
   const uint64_t recordsRead = ScanEveryHeader(options, *every, &undated);
   const int64_t scanEnd = GetPlatform().ReadClockSeconds();
@@ -285,10 +295,13 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
         every->texts[b].reset();
       }
       WritingTheReport();
-      if (Written(WriteBoardReport(description, std::move(file), text ? &*text : nullptr), path)) row.file = leaf;
+      if (Written(WriteBoardReport(description, std::move(file), text ? &*text : nullptr, every->extras[b].get(), options),
+                  path))
+        row.file = leaf;
     }
     if (row.file.empty()) status = 2;
     tally.reset();
+    every->extras[b].reset();
     ClearTallies();
     GetPlatform().ForgetBlocks();  // the lists' and the rankings' nodes of this board
     overview.boards.push_back(row);

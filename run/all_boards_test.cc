@@ -104,6 +104,9 @@ TEST_F(AllBoardsTest, EachBoardsFileIsItsSingleRunsReport) {
       {"--format", "ansi", "--title", "Tips"},
       {"--format", "avatar", "--top", "1"},
       {"--ansi-plain"},
+      {"--stats", "--format", "csv"},
+      {"--activity", "--pairs", "--top", "2"},
+      {"--percent", "--format", "html"},
   };
   for (const std::vector<const char*>& options : optionSets) {
     std::string shown;
@@ -112,6 +115,7 @@ TEST_F(AllBoardsTest, EachBoardsFileIsItsSingleRunsReport) {
     const auto has = [&](const char* word) { return shown.find(word) != std::string::npos; };
     const std::string extension = has("json")     ? "json"
                                   : has("csv")    ? "csv"
+                                  : has("html")   ? "html"
                                   : has("avatar") ? "avt"
                                   : has("ansi")   ? "ans"
                                                   : "txt";
@@ -122,7 +126,13 @@ TEST_F(AllBoardsTest, EachBoardsFileIsItsSingleRunsReport) {
       std::vector<const char*> single = options;
       single.insert(single.end(), {board, "r"});
       ASSERT_EQ(0, Run(single)) << fake.console;
-      EXPECT_EQ(fake.files["r"], fake.files[std::string("out/board-00") + board + "." + extension]) << board;
+      std::string expected = fake.files["r"];
+      if (extension == "html") {  // the page adds its way back to the index
+        const size_t end = expected.find("</header>");
+        ASSERT_NE(std::string::npos, end);
+        expected.insert(end, "<p class=\"index\"><a href=\"index.html\">Every board</a></p>\n");
+      }
+      EXPECT_EQ(expected, fake.files[std::string("out/board-00") + board + "." + extension]) << board;
     }
     // The bulletins' index is the text overview.
     EXPECT_NE(std::string::npos, fake.files["out/index." + extension].find("board-002." + extension));

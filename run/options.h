@@ -23,6 +23,10 @@ struct RunOptions {
   bool stripRe = false;
   bool utf8 = false;
   bool boards = false;
+  bool activity = false;  // --activity: by weekday, hour and month, and weekday against hour
+  bool percent = false;   // --percent: each row also shows its share
+  bool pairs = false;     // --pairs: author-to-recipient pairs
+  bool stats = false;     // --stats: all three
   bool quiet = false;                 // nothing on standard output; errors and warnings on standard error
   std::optional<std::string> base;   // the folder of the base's files
   std::optional<std::string> all;    // the folder of every board's report and the index
@@ -41,6 +45,10 @@ struct RunOptions {
     return (!since || date.key() >= since->key()) && (!until || date.key() <= until->key());
   }
   bool HasPeriod() const { return since.has_value() || until.has_value(); }
+  // The sections the options ask for, --stats counting as all three.
+  bool WantsActivity() const { return activity || stats; }
+  bool WantsPercent() const { return percent || stats; }
+  bool WantsPairs() const { return pairs || stats; }
 };
 
 struct ParsedCommandLine {

@@ -11,11 +11,13 @@
 #include "platform/platform.h"
 #include "platform/text_stream.h"
 #include "run/all_boards.h"
+#include "run/activity_scan.h"
 #include "run/header_scan.h"
 #include "run/moving_period.h"
 #include "run/options.h"
 #include "run/text_scan.h"
 #include "stats/report.h"
+#include "stats/report_activity.h"
 #include "stats/report_text.h"
 #include "stats/tally.h"
 #include "text/code_page_437.h"
@@ -64,6 +66,30 @@ uint8_t ParseBoardNumber(const char* text) {
   return negative ? static_cast<uint8_t>(-value) : value;
 }
 
+namespace {
+
+// The headers a scan counts handed to each of up to two takers: the
+// activity and pairs, and the text statistics.
+class EachOf : public CountedHeaders {
+ public:
+  EachOf(CountedHeaders* first, CountedHeaders* second) : first_(first), second_(second) {}
+  // What the scan hands the headers to: none, the one taker, or both.
+  CountedHeaders* one() {
+    if (first_ == nullptr || second_ == nullptr) return first_ != nullptr ? first_ : second_;
+    return this;
+  }
+  void Take(const uint8_t* header) override {
+    first_->Take(header);
+    second_->Take(header);
+  }
+
+ private:
+  CountedHeaders* first_;
+  CountedHeaders* second_;
+};
+
+}  // namespace
+
 ReportDescription DescribeReport(const RunOptions& options) {
   ReportDescription description;
   const auto day = [](const std::optional<PostingDate>& date) -> std::optional<CalendarDay> {
@@ -94,6 +120,7 @@ ReportDescription DescribeReport(const RunOptions& options) {
   }
   description.top = options.top;
   description.utf8 = options.utf8;
+  description.percent = options.WantsPercent();
   description.title = options.title;
   int year, month, dayOfMonth, hour, minute;
   GetPlatform().GetLocalTime(&year, &month, &dayOfMonth, &hour, &minute);
@@ -104,18 +131,23 @@ ReportDescription DescribeReport(const RunOptions& options) {
 }
 
 bool WriteBoardReport(const ReportDescription& description, std::unique_ptr<OutputFile> file,
-                      const TextSections* text) {
+                      const TextSections* text, const ActivityScan* extra, const RunOptions& options) {
+  const bool activity = extra != nullptr && options.WantsActivity();
+  const bool pairs = extra != nullptr && options.WantsPairs();
   if (description.format == ReportFileFormat::kText) {
     TextStream report(std::move(file), !description.utf8);
     WriteSubjectSection(report, description);
     WriteAuthorSection(report, description);
     WriteRecipientSection(report, description);
     if (text) WriteTextSections(report, description, *text);
+    if (activity) WriteActivitySections(report, description, extra->activity(), extra->counted());
+    if (pairs) WritePairSection(report, description, extra->pairs(), extra->counted());
     WriteReportTrailer(report);
     // The report is complete only when every byte reached the file.
     return report.Close();
   }
-  WriteFormatReport(description, *file, text);
+  WriteFormatReport(description, *file, text, activity ? &extra->activity() : nullptr,
+                    pairs ? &extra->pairs() : nullptr);
   return file->Commit();
 }
 
@@ -334,9 +366,12 @@ int RunStatisticsThrough(int argc, const char* const* argv) {
   int64_t scanStart = GetPlatform().ReadClockSeconds();
   CountingTheHeaders();
   uint64_t undated = 0;
+  ActivityScan extra(options.WantsActivity(), options.WantsPairs());
+  const bool gathers = options.WantsActivity() || options.WantsPairs();
   std::optional<TextScan> textScan;
   if (options.text) textScan.emplace();  // MSGTXT.BBS as it is when the run starts
-  HeaderCount counted(textScan ? &*textScan : nullptr);
+  EachOf takers(gathers ? &extra : nullptr, textScan ? &*textScan : nullptr);
+  HeaderCount counted(takers.one());
   uint64_t recordsRead = ScanHeaders(board, options.typed.empty() ? nullptr : &options, &undated, &counted);
   std::optional<TextSections> text;
   if (textScan) {
@@ -347,7 +382,8 @@ int RunStatisticsThrough(int argc, const char* const* argv) {
 
   WarnIfNoHeaders(options, boardShown, counted.headers);
   WritingTheReport();
-  const bool written = WriteBoardReport(description, std::move(file), text ? &*text : nullptr);
+  const bool written =
+      WriteBoardReport(description, std::move(file), text ? &*text : nullptr, gathers ? &extra : nullptr, options);
   return EndRun(written, reportName, scanStart);
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "run/activity_scan.h"
 #include "run/header_scan.h"
 #include "run/options.h"
 #include "stats/report_description.h"
@@ -31,10 +32,11 @@ ReportDescription DescribeReport(const RunOptions& options);
 
 // Writes a board's report, counted on the tally lists, into `file` in the
 // description's format and completes it, with the sections of `text` when
-// given (--text). Returns false when the report could not be written;
-// `file` is then gone, uncommitted.
+// given (--text) and of `extra` as the options ask (--activity, --pairs).
+// Returns false when the report could not be written; `file` is then gone,
+// uncommitted.
 bool WriteBoardReport(const ReportDescription& description, std::unique_ptr<OutputFile> file,
-                      const TextSections* text);
+                      const TextSections* text, const ActivityScan* extra, const RunOptions& options);
 
 // --days and --period as the fixed period of today's date, and the console's
 // line of it ("Period 2026-12-20 to 2026-12-26 (--days 7)"); nothing
