@@ -13,6 +13,7 @@
 #include "run/text_scan.h"
 #include "stats/board_tally.h"
 #include "stats/report.h"
+#include "stats/report_activity.h"
 #include "stats/report_formats.h"
 #include "stats/report_text.h"
 #include "stats/tally.h"
@@ -127,6 +128,18 @@ FormatBoard IndexRow(unsigned b, const BoardSummary& summary, const BoardNames& 
     row.nameUtf8 = names.byBoard[b].utf8;
   }
   return row;
+}
+
+// The weekday and the hour of the most messages, the first of equals; none
+// when no header had a readable date or time.
+void SetBusiest(const Activity& activity, FormatBoard* row) {
+  int day = -1, hour = -1;
+  for (int d = 0; d < 7; ++d)
+    if (activity.weekday[d] > 0 && (day < 0 || activity.weekday[d] > activity.weekday[day])) day = d;
+  for (int h = 0; h < 24; ++h)
+    if (activity.hour[h] > 0 && (hour < 0 || activity.hour[h] > activity.hour[hour])) hour = h;
+  if (day >= 0) row->busiestDay = kWeekdayNames[day];
+  row->busiestHour = hour;
 }
 
 // The report file `path`, or null after its error line.
@@ -271,6 +284,10 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
     std::unique_ptr<BoardTally>& tally = every->tallies[b];
     if (tally == nullptr) continue;
     FormatBoard row = IndexRow(b, every->summaries[b], names);
+    if (options.WantsActivity() && every->extras[b] != nullptr) {
+      overview.busiest = true;
+      SetBusiest(every->extras[b]->activity(), &row);
+    }
     const std::string leaf = BoardFileName(b, options);
     const std::string path = InFolder(folder, leaf);
     // The board's count on the run's lists: sorted, walked, its nodes made.

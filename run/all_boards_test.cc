@@ -139,6 +139,29 @@ TEST_F(AllBoardsTest, EachBoardsFileIsItsSingleRunsReport) {
   }
 }
 
+// Under --activity the index names each board's busiest weekday and hour,
+// the first of equals in the week from Monday: 1994-01-05 is a Wednesday,
+// 1994-02-10 a Thursday, 1994-03-01 a Tuesday; every header at 12:00.
+TEST_F(AllBoardsTest, TheIndexNamesEachBoardsBusiestDayAndHour) {
+  EXPECT_EQ(0, Run({"--activity", "--format", "csv", "--all", "out"}));
+  EXPECT_EQ(
+      "board,name,headers,deleted,first,last,file,busiest_weekday,busiest_hour\n"
+      "1,,2,0,1994-01-05,1994-02-10,board-001.csv,Wednesday,12\n"
+      "2,,1,0,1994-03-01,1994-03-01,board-002.csv,Tuesday,12\n"
+      "5,,1,1,1994-01-05,1994-01-05,board-005.csv,Wednesday,12\n",
+      fake.files["out/index.csv"]);
+  EXPECT_EQ(0, Run({"--activity", "--all", "out"}));
+  EXPECT_NE(std::string::npos,
+            fake.files["out/index.txt"].find("\r\n         board-002.txt  busiest Tuesday, 12:00 to 12:59\r\n"));
+  EXPECT_EQ(0, Run({"--activity", "--format", "json", "--all", "out"}));
+  const nlohmann::json index = nlohmann::json::parse(fake.files["out/index.json"]);
+  EXPECT_EQ("Tuesday", index["boards"][1]["busiest_weekday"]);
+  EXPECT_EQ(12, index["boards"][1]["busiest_hour"]);
+  // Without --activity the index has no such column.
+  EXPECT_EQ(0, Run({"--format", "csv", "--all", "out"}));
+  EXPECT_EQ(std::string::npos, fake.files["out/index.csv"].find("busiest"));
+}
+
 TEST_F(AllBoardsTest, TheAreasFileNamesTheHudsonAreasOnly) {
   fake.files["AREAS.BBS"] =
       "My BBS, the origin line\r\n"

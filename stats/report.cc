@@ -455,14 +455,22 @@ namespace {
 // it has either: "         'General'  board-001.txt".
 void WriteNameAndFileLine(TextStream& stream, bool utf8, const FormatBoard& board) {
   const std::optional<std::string>& name = utf8 && board.nameUtf8 ? board.nameUtf8 : board.name;
-  if (!name && board.file.empty()) return;
+  const bool busiest = !board.busiestDay.empty() || board.busiestHour >= 0;
+  if (!name && board.file.empty() && !busiest) return;
   stream.Write("         ");
   if (name) {
     stream.Write("'");
     stream.Write(name->data(), name->size());
-    stream.Write(board.file.empty() ? "'" : "'  ");
+    stream.Write(board.file.empty() && !busiest ? "'" : "'  ");
   }
   stream.Write(board.file.c_str());
+  if (busiest) {
+    // "  busiest Monday, 10:00 to 10:59"
+    stream.Write(board.file.empty() ? "busiest " : "  busiest ");
+    stream.Write(board.busiestDay.empty() ? "-" : board.busiestDay.c_str());
+    if (board.busiestHour >= 0)
+      stream.Print(", %02d:00 to %02d:59", board.busiestHour, board.busiestHour);
+  }
   stream.Write("\n");
 }
 

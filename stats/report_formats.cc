@@ -520,6 +520,7 @@ void AppendCsv(const ReportDescription& description, const FormatOverview& overv
   const bool names = overview.ShowsNames();
   out->append(names ? "board,name,headers,deleted,first,last" : "board,headers,deleted,first,last")
       .append(overview.index ? ",file" : "")
+      .append(overview.busiest ? ",busiest_weekday,busiest_hour" : "")
       .append(CsvPeriodFields(description.period, true))
       .push_back('\n');
   for (const FormatBoard& board : overview.boards) {
@@ -539,6 +540,10 @@ void AppendCsv(const ReportDescription& description, const FormatOverview& overv
     if (overview.index) {
       out->push_back(',');
       AppendCsvField(GivenText(board.file), out);
+    }
+    if (overview.busiest) {
+      out->append(",").append(board.busiestDay).push_back(',');
+      if (board.busiestHour >= 0) AppendNumber(static_cast<uint64_t>(board.busiestHour), out);
     }
     out->append(periodFields);
     out->push_back('\n');
@@ -635,6 +640,18 @@ void AppendJson(const ReportDescription& description, const FormatOverview& over
         AppendJsonKey("file", 3, false, out);
         AppendJsonGivenText(board.file, out);
       }
+      if (overview.busiest) {
+        AppendJsonKey("busiest_weekday", 3, false, out);
+        if (board.busiestDay.empty())
+          out->append("null");
+        else
+          AppendJsonGivenText(board.busiestDay, out);
+        AppendJsonKey("busiest_hour", 3, false, out);
+        if (board.busiestHour < 0)
+          out->append("null");
+        else
+          AppendNumber(static_cast<uint64_t>(board.busiestHour), out);
+      }
       out->append("\n    }");
     }
     out->append("\n  ]");
@@ -687,6 +704,7 @@ void AppendHtml(const ReportDescription& description, const FormatOverview& over
         "<th class=\"number\">Headers</th>"
         "<th class=\"number\">Deleted</th><th class=\"date\">First</th><th class=\"date\">Last</th>"
         "<th class=\"bar\"></th>");
+    if (overview.busiest) out->append("<th class=\"date\">Busiest day</th><th class=\"number\">Busiest hour</th>");
     out->append(overview.index ? "<th class=\"file\">Report</th></tr></thead>\n<tbody>\n" : "</tr></thead>\n<tbody>\n");
     const std::string unknown = "<span class=\"none\">\u2013</span>";
     for (const FormatBoard& board : overview.boards) {
@@ -711,6 +729,16 @@ void AppendHtml(const ReportDescription& description, const FormatOverview& over
       out->append("</td><td class=\"bar\"><div style=\"width:");
       AppendBarWidth(board.headers, most, out);
       out->append("\"></div></td>");
+      if (overview.busiest) {
+        out->append("<td class=\"date busiest\">");
+        out->append(board.busiestDay.empty() ? unknown : Html(board.busiestDay));
+        out->append("</td><td class=\"number busiest\">");
+        if (board.busiestHour < 0)
+          out->append(unknown);
+        else
+          AppendNumber(static_cast<uint64_t>(board.busiestHour), out);
+        out->append("</td>");
+      }
       if (overview.index && board.file.empty()) {
         out->append("<td class=\"file\">").append(unknown).append("</td>");
       } else if (overview.index) {
@@ -728,8 +756,8 @@ void AppendHtml(const ReportDescription& description, const FormatOverview& over
     AppendNumber(headers, out);
     out->append("</td><td class=\"number deleted\">");
     AppendNumber(deleted, out);
-    out->append(overview.index ? "</td><td colspan=\"4\"></td></tr></tfoot>\n</table>\n"
-                               : "</td><td colspan=\"3\"></td></tr></tfoot>\n</table>\n");
+    const int rest = 3 + (overview.index ? 1 : 0) + (overview.busiest ? 2 : 0);
+    out->append("</td><td colspan=\"").append(std::to_string(rest)).append("\"></td></tr></tfoot>\n</table>\n");
   }
   out->append("</section>\n</main>\n");
   AppendPageEnd(out);

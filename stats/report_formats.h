@@ -91,6 +91,10 @@ struct FormatBoard {
   std::optional<std::string> name;      // the board's name from --names or --areas, in code page 437
   std::optional<std::string> nameUtf8;  // the same in UTF-8
   std::string file;                     // in an index: the name of the board's report file
+  // In an index under --activity: the weekday ("Monday") and the hour (0 to
+  // 23) with the most messages, the first of equals; empty and -1 without.
+  std::string busiestDay = std::string();
+  int busiestHour = -1;
 };
 
 struct FormatOverview {
@@ -98,6 +102,8 @@ struct FormatOverview {
   // The index of every board's report: each board's name and file shown,
   // and its file linked from an HTML index.
   bool index = false;
+  // The index shows each board's busiest weekday and hour (--activity).
+  bool busiest = false;
 
   // Whether the boards' names are shown: in an index, or when one is named.
   bool ShowsNames() const {
