@@ -49,8 +49,9 @@ TextScan::TextScan() {
 void TextScan::Take(const uint8_t* header) {
   char author[kNameFieldSize];
   CopyFieldText(header + kHeaderFromNameOffset, kNameFieldSize, author);
-  text_.clear();
-  AppendMessageText(bytes_.data(), bytes_.size(), DecodeFixed16(header + kHeaderStartBlockOffset),
-                    DecodeFixed16(header + kHeaderNumBlocksOffset), &text_);
-  statistics_.Add(author, SummarizeMessage(text_));
+  ForEachTextPiece(bytes_.data(), bytes_.size(), DecodeFixed16(header + kHeaderStartBlockOffset),
+                   DecodeFixed16(header + kHeaderNumBlocksOffset),
+                   [this](std::string_view piece) { return summarizer_.Piece(piece, true); });
+  summarizer_.Finish(&summary_);
+  statistics_.Add(author, summary_);
 }
