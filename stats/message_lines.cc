@@ -29,23 +29,21 @@ bool IsVersion(std::string_view word) {
   return (word[0] == 'v' || word[0] == 'V') && word.size() > 1 && IsDigit(word[1]);
 }
 
-// The program named by the words of `words`; false when they name none.
+// The program named by the words of `words`; false, with both empty, when
+// they name none. Written straight into the strings' room.
 bool ReadProgram(std::string_view words, std::string* program, std::string* version) {
-  std::string name;
+  program->clear();
+  version->clear();
   for (std::string_view word = NextWord(&words); !word.empty(); word = NextWord(&words)) {
     if (IsVersion(word)) {
-      if (name.empty()) return false;
-      *program = name;
-      *version = std::string(word);
+      if (program->empty()) return false;
+      version->assign(word);
       return true;
     }
-    if (!name.empty()) name += ' ';
-    name += word;
+    if (!program->empty()) program->push_back(' ');
+    program->append(word);
   }
-  if (name.empty()) return false;
-  *program = name;
-  version->clear();
-  return true;
+  return !program->empty();
 }
 
 // A decimal number of 1 to 5 digits, at most 65535, at the start of *text,
