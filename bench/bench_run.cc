@@ -70,6 +70,7 @@ class BenchPlatform : public Platform {
   void ExitProgram(int status) override { real.ExitProgram(status); }
   int64_t ReadClockSeconds() override { return real.ReadClockSeconds(); }
   void GetToday(int* y, int* m, int* d) override { real.GetToday(y, m, d); }
+  void GetLocalTime(int* y, int* mo, int* d, int* h, int* mi) override { real.GetLocalTime(y, mo, d, h, mi); }
   void* Allocate(size_t size) override { return heap->Allocate(size); }
   void Release(void* block) override { heap->Release(block); }
   void* AllocateWorkspace(size_t size) override { return heap->AllocateWorkspace(size); }
@@ -235,6 +236,12 @@ void WholeRunJson(benchmark::State& state) {
 
 void WholeRunHtml(benchmark::State& state) {
   MeasureRun(state, {"quorix", "--format", "html", "5", "/dev/null", "Bench"});
+}
+
+// The whole run with the ANSI bulletin: the same count, 20 rows a section
+// written and the rest only counted.
+void WholeRunBulletin(benchmark::State& state) {
+  MeasureRun(state, {"quorix", "--format", "ansi", "5", "/dev/null", "Bench"});
 }
 
 const InsertMarkers kInsert[3] = {kSubjectMarkers, kAuthorMarkers, kRecipientMarkers};
@@ -471,6 +478,7 @@ BENCHMARK(ReadOnlyPass)->Apply(Sizes);
 BENCHMARK(WholeRun)->Apply(Sizes);
 BENCHMARK(WholeRunJson)->Apply(Sizes);
 BENCHMARK(WholeRunHtml)->Apply(Sizes);
+BENCHMARK(WholeRunBulletin)->Apply(Sizes);
 BENCHMARK(StepRead)->Apply(Sizes);
 const int kPrepared[] = {Prepared("StepRank", StepRank), Prepared("StepCount", StepCount),
                          Prepared("RankingPhase/sorted", RankingPhase<false>),

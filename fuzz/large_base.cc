@@ -144,7 +144,10 @@ void SetArguments(const uint8_t* d, LargeBase* base) {
   base->utf8 = d[1] & 8;
   if (d[1] & 1) base->top = d[3];
   base->period = since || until;
-  base->format = static_cast<LargeBaseFormat>(d[2] & 3);
+  const bool bulletin = d[1] & 128;
+  static const LargeBaseFormat kBulletins[] = {LargeBaseFormat::kAnsi, LargeBaseFormat::kAvatar,
+                                               LargeBaseFormat::kAnsiPlain, LargeBaseFormat::kAnsi};
+  base->format = bulletin ? kBulletins[d[2] & 3] : static_cast<LargeBaseFormat>(d[2] & 3);
 
   static const char* const kFormatNames[] = {"text", "csv", "json", "html"};
   std::vector<std::string>& args = base->args;
@@ -155,14 +158,19 @@ void SetArguments(const uint8_t* d, LargeBase* base) {
   if (since) args.insert(args.end(), {"--since", "1995-06-15"});
   if (until) args.insert(args.end(), {"--until", "2005-03-31"});
   if (base->boards) args.push_back("--boards");
-  if (base->format != LargeBaseFormat::kText) args.insert(args.end(), {"--format", kFormatNames[d[2] & 3]});
+  if (base->format == LargeBaseFormat::kAnsiPlain)
+    args.push_back("--ansi-plain");
+  else if (bulletin)
+    args.insert(args.end(), {"--format", base->format == LargeBaseFormat::kAnsi ? "ansi" : "avatar"});
+  else if (base->format != LargeBaseFormat::kText)
+    args.insert(args.end(), {"--format", kFormatNames[d[2] & 3]});
   if (!base->boards) args.push_back(std::to_string(board));
   args.push_back(kFakeReportName);
   bool named = false;
   const std::string name = FuzzBoardName(static_cast<uint8_t>(d[2] >> 2), &named);
   if (named && !base->boards) args.push_back(name);
   const bool refused = base->top == uint64_t{0} || (base->utf8 && base->format != LargeBaseFormat::kText) ||
-                       (base->boards && (base->top || stripRe));
+                       (base->boards && (base->top || stripRe)) || (bulletin && (base->utf8 || base->boards));
   base->status = refused ? 3 : !base->boards && board == 0 ? 2 : 0;
 }
 

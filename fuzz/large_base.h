@@ -8,10 +8,12 @@
 //   byte 0      the chosen board, passed as its decimal text (0 is refused)
 //   byte 1      options, one bit each: 0 --top, 1 --skip-deleted,
 //               2 --strip-re, 3 --utf8, 4 --since 1995-06-15,
-//               5 --until 2005-03-31, 6 --boards
+//               5 --until 2005-03-31, 6 --boards, 7 a bulletin
 //   byte 2      bits 0-1 the format: text, csv, json, html (--format is
-//               passed for all but text); the value divided by 4 selects the
-//               board name argument as FuzzBoardName does
+//               passed for all but text); under byte 1's bit 7 the bulletin:
+//               --format ansi, --format avatar, --ansi-plain, --format ansi;
+//               the value divided by 4 selects the board name argument as
+//               FuzzBoardName does
 //   byte 3      N of --top N (0 is refused)
 //   bytes 4-6   the header count, 24 bits little-endian, modulo 70,001
 //   byte 7      other boards: 0 to 7, on the boards after the chosen one
@@ -46,7 +48,7 @@
 inline constexpr size_t kLargeBaseDescriptionSize = 20;
 inline constexpr uint64_t kLargeBaseMostHeaders = 70000;
 
-enum class LargeBaseFormat { kText, kCsv, kJson, kHtml };
+enum class LargeBaseFormat { kText, kCsv, kJson, kHtml, kAnsi, kAvatar, kAnsiPlain };
 
 struct LargeBase {
   std::vector<std::string> args;  // the run's arguments after the program's name

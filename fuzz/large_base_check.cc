@@ -1,6 +1,8 @@
 #include "fuzz/large_base_check.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <cstdlib>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -198,6 +200,91 @@ std::string CheckHtml(const LargeBase& base, const std::string& report) {
   return "";
 }
 
+// The lines of a bulletin as a caller's screen shows them: the codes of its
+// format taken out, CR LF the line end; none, with the fault in `broken`,
+// when a code or a byte does not belong to the format.
+std::vector<std::string> ShownBulletinLines(const LargeBase& base, const std::string& report, std::string* broken) {
+  std::vector<std::string> lines(1);
+  for (size_t i = 0; i < report.size(); ++i) {
+    const unsigned char c = report[i];
+    if (c == 0x1B && base.format == LargeBaseFormat::kAnsi && i + 1 < report.size() && report[i + 1] == '[') {
+      for (i += 2; i < report.size() && !(report[i] >= 0x40 && report[i] <= 0x7E);) ++i;
+    } else if (c == 0x16 && base.format == LargeBaseFormat::kAvatar && i + 2 < report.size() && report[i + 1] == 1) {
+      i += 2;
+    } else if (c == 0x0C && base.format == LargeBaseFormat::kAvatar) {
+    } else if (c == '\r' && i + 1 < report.size() && report[i + 1] == '\n') {
+      lines.emplace_back();
+      ++i;
+    } else if (c < 0x20 || c == 0x7F) {
+      *broken = "the bulletin holds the control byte " + std::to_string(c) + " outside a code of its format";
+      return {};
+    } else {
+      lines.back() += static_cast<char>(c);
+    }
+  }
+  return lines;
+}
+
+// A section of the bulletin from its heading `lines[at]`: at most 20 rows
+// (and --top's), ranked, with bars of the highest count's 18 cells, the rows
+// not shown counted, and the total.
+std::string CheckBulletinSection(const LargeBase& base, int s, const std::vector<std::string>& lines, size_t at) {
+  const std::string where = std::string(" in the bulletin's ") + kSections[s];
+  uint64_t shown = 0, sum = 0, highest = 0;
+  for (size_t i = at + 1; i < lines.size() && lines[i].starts_with(Line(" %3" PRIu64 ". ", shown + 1)); ++i) {
+    const std::string& row = lines[i];
+    if (row.size() < 60) return "a row too short" + where;
+    const uint64_t count = std::strtoull(row.substr(50, 10).c_str(), nullptr, 10);
+    if (count == 0 || (highest != 0 && count > highest)) return "rows not ranked by count" + where;
+    if (highest == 0) highest = count;
+    if (row.substr(60) != std::string((count * 18 + highest - 1) / highest, '\xDB')) return "a bar out of scale" + where;
+    sum += count;
+    ++shown;
+  }
+  const uint64_t limit = std::min<uint64_t>(base.top.value_or(20), 20);
+  const std::optional<uint64_t> distinct = Distinct(base, s);
+  if (shown > limit || (distinct && shown != std::min(limit, *distinct))) return "the wrong number of rows" + where;
+  size_t next = at + 1 + shown;
+  if (distinct && *distinct > shown) {
+    if (next >= lines.size() || lines[next] != Line("       ... and %" PRIu64 " more", *distinct - shown))
+      return "the rows left out are not counted" + where;
+    ++next;
+  } else if (distinct && sum != base.messages) {
+    return "the rows sum to " + std::to_string(sum) + ", not " + std::to_string(base.messages) + where;
+  } else if (!distinct && next < lines.size() && lines[next].starts_with("       ... and ")) {
+    ++next;
+  }
+  const std::optional<uint64_t> total = s == 0 ? std::optional<uint64_t>(base.messages) : distinct;
+  const char* const nouns[] = {" messages", " authors", " recipients"};
+  if (next >= lines.size() || !lines[next].starts_with("       Total: ") ||
+      (total && lines[next] != Line("       Total: %" PRIu64, *total) + nouns[s]))
+    return "the total differs" + where;
+  if (next + 2 - at > 25) return "more than a screen of 25 lines" + where;
+  return "";
+}
+
+std::string CheckBulletin(const LargeBase& base, const std::string& report) {
+  std::string broken;
+  const std::vector<std::string> lines = ShownBulletinLines(base, report, &broken);
+  if (!broken.empty()) return broken;
+  for (const std::string& line : lines)
+    if (line.size() > 79) return "a line of the bulletin is wider than 79 columns";
+  const std::string rule(77, '\xCD');
+  if (lines.size() < 4 || lines[0] != "\xC9" + rule + "\xBB" || lines[3] != "\xC8" + rule + "\xBC")
+    return "the bulletin lacks its heading box";
+  if (!Holds(lines[2], base.period ? "Posted " : "All messages")) return "the box does not name the period";
+  const char* const headings[] = {" Top subjects", " Top authors", " Top recipients"};
+  size_t at = 4;
+  for (int s = 0; s < 3; ++s) {
+    while (at < lines.size() && lines[at] != headings[s]) ++at;
+    if (at == lines.size()) return std::string("the bulletin lacks \"") + headings[s] + "\"";
+    if (std::string fault = CheckBulletinSection(base, s, lines, at); !fault.empty()) return fault;
+  }
+  if (!lines.back().empty() || lines.size() < 2 || !lines[lines.size() - 2].starts_with(" Made on "))
+    return "the bulletin does not end with its closing line";
+  return "";
+}
+
 }  // namespace
 
 std::string CheckLargeBaseRun(const uint8_t* data, size_t size) {
@@ -217,6 +304,7 @@ std::string CheckLargeBaseRun(const uint8_t* data, size_t size) {
     case LargeBaseFormat::kText: return CheckText(base, run.report);
     case LargeBaseFormat::kCsv: return CheckCsv(base, run.report);
     case LargeBaseFormat::kJson: return CheckJson(base, run.report);
-    default: return CheckHtml(base, run.report);
+    case LargeBaseFormat::kHtml: return CheckHtml(base, run.report);
+    default: return CheckBulletin(base, run.report);
   }
 }

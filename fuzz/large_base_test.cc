@@ -88,6 +88,22 @@ TEST(LargeBase, TheOverviewCountsEveryBoard) {
   EXPECT_EQ(base.boardHeaders[3], 0u);
 }
 
+// Byte 1's bit 7 asks for a bulletin, which byte 2's format bits choose.
+TEST(LargeBase, TheBulletinsArguments) {
+  const std::vector<std::string> expected[] = {
+      {"--format", "ansi", "5", "report.txt"},
+      {"--format", "avatar", "5", "report.txt"},
+      {"--ansi-plain", "5", "report.txt"},
+      {"--format", "ansi", "5", "report.txt"},
+  };
+  for (uint8_t format = 0; format < 4; ++format) {
+    LargeBaseDescription description;
+    description.options = 128;
+    description.formatAndName = format;
+    EXPECT_EQ(expected[format], Expand(description).args);
+  }
+}
+
 TEST(LargeBase, RefusedArgumentsAndBoardZero) {
   struct Case {
     const char* name;
@@ -99,6 +115,8 @@ TEST(LargeBase, RefusedArgumentsAndBoardZero) {
       {"--utf8 with csv", 5, 8, 1, 10, 3}, {"--utf8 with text", 5, 8, 0, 10, 0},
       {"--boards with --top", 5, 64 | 1, 0, 10, 3}, {"--boards with --strip-re", 5, 64 | 4, 0, 10, 3},
       {"board 0", 0, 0, 0, 10, 2},        {"--boards needs no board", 0, 64, 2, 10, 0},
+      {"a bulletin", 5, 128 | 1, 1, 30, 0}, {"a bulletin with --utf8", 5, 128 | 8, 2, 10, 3},
+      {"a bulletin with --boards", 0, 128 | 64, 0, 10, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -119,8 +119,10 @@ bool WriteAll(const std::string& dir, const std::vector<Seed>& seeds) {
 }
 
 // Option bits and format values of a large base description.
-constexpr uint8_t kTop = 1, kSkipDeleted = 2, kStripRe = 4, kUtf8Option = 8, kSince = 16, kUntil = 32, kBoards = 64;
+constexpr uint8_t kTop = 1, kSkipDeleted = 2, kStripRe = 4, kUtf8Option = 8, kSince = 16, kUntil = 32, kBoards = 64,
+                  kBulletin = 128;
 constexpr uint8_t kCsv = 1, kJson = 2, kHtml = 3;
+constexpr uint8_t kAvatar = 1, kAnsiPlain = 2;  // under kBulletin; 0 is ANSI
 
 // The descriptions of large bases: each format and option, the counts where
 // the lists' work is shared out on threads (4,096 headers, 8,192 texts,
@@ -177,6 +179,21 @@ std::vector<Seed> LargeBaseSeeds() {
         d.headers = 9000, d.board = 250, d.options = kBoards | kUntil, d.otherBoards = 7, d.formatAndName = kJson;
       }),
       seed("boards-html", [](D& d) { d.headers = 3000, d.options = kBoards, d.formatAndName = kHtml; }),
+      seed("ansi-many-distinct-texts", [](D& d) {
+        d.headers = 9000, d.options = kBulletin, d.subjects = 120, d.names = 30, d.formatAndName = 1 << 2;
+      }),
+      seed("avatar-top-25-period", [&](D& d) {
+        d.headers = 6000, d.options = kBulletin | kTop | kSince | kUntil, d.top = 25, d.outside = 40;
+        d.formatAndName = kAvatar | 2 << 2, d.pool = highBytes;
+      }),
+      seed("ansi-plain-few-texts", [](D& d) {
+        d.headers = 5000, d.options = kBulletin | kTop, d.top = 3, d.subjects = 2, d.names = 1,
+        d.formatAndName = kAnsiPlain;
+      }),
+      seed("ansi-control-bytes", [](D& d) {
+        d.headers = 4000, d.options = kBulletin, d.pool = std::string("\x1b[2J\x16\x01\x0c\r\n\x07\x7f\xff ab", 16);
+      }),
+      seed("ansi-with-boards-refused", [](D& d) { d.options = kBulletin | kBoards; }),
       seed("board-0-refused", [](D& d) { d.board = 0; }),
       seed("top-0-refused", [](D& d) { d.options = kTop, d.top = 0; }),
       seed("utf8-with-json-refused", [](D& d) { d.options = kUtf8Option, d.formatAndName = kJson; }),

@@ -61,7 +61,7 @@ TEST(FuzzInputs, LargeBaseSavedCrashesPassTheChecks) { RunAll(Inputs("regression
 // count on threads (4,096 headers of the board and more), each format and
 // each option, and the refusals.
 TEST(FuzzInputs, LargeBaseSeedsReachTheThreadedCountEveryFormatAndOption) {
-  bool threaded = false, refused = false, boardZero = false, formats[4] = {}, options[7] = {};
+  bool threaded = false, refused = false, boardZero = false, formats[7] = {}, options[8] = {};
   for (const auto& path : Inputs("corpus/large_base")) {
     const std::string bytes = Contents(path);
     const LargeBase base = ExpandLargeBase(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
@@ -71,13 +71,13 @@ TEST(FuzzInputs, LargeBaseSeedsReachTheThreadedCountEveryFormatAndOption) {
     }
     threaded = threaded || (!base.boards && base.messages >= 4096);
     formats[static_cast<int>(base.format)] = true;
-    for (int bit = 0; bit < 7; ++bit) options[bit] = options[bit] || (bytes.size() > 1 && (bytes[1] >> bit & 1));
+    for (int bit = 0; bit < 8; ++bit) options[bit] = options[bit] || (bytes.size() > 1 && (bytes[1] >> bit & 1));
   }
   EXPECT_TRUE(threaded);
   EXPECT_TRUE(refused);
   EXPECT_TRUE(boardZero);
-  for (int f = 0; f < 4; ++f) EXPECT_TRUE(formats[f]) << "format " << f;
-  for (int bit = 0; bit < 7; ++bit) EXPECT_TRUE(options[bit]) << "option bit " << bit;
+  for (int f = 0; f < 7; ++f) EXPECT_TRUE(formats[f]) << "format " << f;
+  for (int bit = 0; bit < 8; ++bit) EXPECT_TRUE(options[bit]) << "option bit " << bit;
 }
 
 }  // namespace

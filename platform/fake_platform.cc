@@ -202,6 +202,12 @@ void FakePlatform::GetToday(int* year, int* month, int* day) {
   *day = todayDay;
 }
 
+void FakePlatform::GetLocalTime(int* year, int* month, int* day, int* hour, int* minute) {
+  GetToday(year, month, day);
+  *hour = nowHour;
+  *minute = nowMinute;
+}
+
 void* FakePlatform::Allocate(size_t size) {
   ++allocations;
   if (failAllocationsFrom > 0 && allocations >= failAllocationsFrom) return nullptr;

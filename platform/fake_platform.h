@@ -59,6 +59,7 @@ class FakePlatform : public Platform {
   int64_t clockReads = 0;
 
   int todayYear = 1994, todayMonth = 1, todayDay = 5;
+  int nowHour = 13, nowMinute = 7;  // GetLocalTime's time of day, on the date above
 
   // Allocation number failAllocationsFrom (1 for the first) and every later
   // one return null; 0 never fails.
@@ -92,6 +93,7 @@ class FakePlatform : public Platform {
   [[noreturn]] void ExitProgram(int status) override;
   int64_t ReadClockSeconds() override;
   void GetToday(int* year, int* month, int* day) override;
+  void GetLocalTime(int* year, int* month, int* day, int* hour, int* minute) override;
   void* Allocate(size_t size) override;
   void Release(void* block) override;
   void* AllocateWorkspace(size_t size) override;

@@ -160,6 +160,9 @@ class Platform {
   virtual int64_t ReadClockSeconds() = 0;
   // Today's date: four-digit year, month 1 to 12, day 1 to 31.
   virtual void GetToday(int* year, int* month, int* day) = 0;
+  // The local date and time of day in one reading: the date as GetToday
+  // gives it, the hour 0 to 23 and the minute 0 to 59.
+  virtual void GetLocalTime(int* year, int* month, int* day, int* hour, int* minute) = 0;
 
   // Heap blocks. Allocate returns null when no memory is left.
   virtual void* Allocate(size_t size) = 0;

@@ -212,6 +212,17 @@ class PosixPlatform : public NativePlatform {
     *day = local.tm_mday;
   }
 
+  void GetLocalTime(int* year, int* month, int* day, int* hour, int* minute) override {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    *year = local.tm_year + 1900;
+    *month = local.tm_mon + 1;
+    *day = local.tm_mday;
+    *hour = local.tm_hour;
+    *minute = local.tm_min;
+  }
+
 };
 
 }  // namespace

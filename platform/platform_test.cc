@@ -186,6 +186,7 @@ class PieceCountingPlatform : public NativePlatform {
   void ClaimStandardStreams() override {}
   bool UnicodeArgument(int, std::u32string*) override { return false; }
   void GetToday(int*, int*, int*) override {}
+  void GetLocalTime(int*, int*, int*, int*, int*) override {}
 
  protected:
   void* AllocatePiece(size_t size) override {

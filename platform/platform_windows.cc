@@ -218,10 +218,20 @@ class WindowsPlatform : public NativePlatform {
 
   void GetToday(int* year, int* month, int* day) override {
     SYSTEMTIME local;
-    GetLocalTime(&local);
+    ::GetLocalTime(&local);  // the system's, not the member below
     *year = local.wYear;
     *month = local.wMonth;
     *day = local.wDay;
+  }
+
+  void GetLocalTime(int* year, int* month, int* day, int* hour, int* minute) override {
+    SYSTEMTIME local;
+    ::GetLocalTime(&local);
+    *year = local.wYear;
+    *month = local.wMonth;
+    *day = local.wDay;
+    *hour = local.wHour;
+    *minute = local.wMinute;
   }
 };
 

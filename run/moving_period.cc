@@ -1,5 +1,9 @@
 #include "run/moving_period.h"
 
+#include <cassert>
+
+#include "run/options.h"
+
 DayRange LastDays(const PostingDate& today, uint64_t days) {
   int64_t back = days - 1 > static_cast<uint64_t>(DayNumber(today)) ? DayNumber(today)
                                                                     : static_cast<int64_t>(days - 1);
@@ -22,4 +26,12 @@ std::optional<DayRange> NamedPeriod(const PostingDate& today, std::string_view n
   if (name == "this-year") return DayRange{{today.year, 1, 1}, today};
   if (name == "last-year") return DayRange{{today.year - 1, 1, 1}, {today.year - 1, 12, 31}};
   return std::nullopt;
+}
+
+std::optional<DayRange> MovingPeriod(const RunOptions& options, const PostingDate& today) {
+  if (options.days) return LastDays(today, *options.days);
+  if (!options.period) return std::nullopt;
+  std::optional<DayRange> named = NamedPeriod(today, *options.period);
+  assert(named);
+  return named;
 }

@@ -16,6 +16,9 @@ TEST(LastDays, EndsToday) {
   EXPECT_EQ("2024-01-01 2024-12-31", Range(LastDays(Date(2024, 12, 31), 366)));
   EXPECT_EQ("2026-12-31 2027-01-01", Range(LastDays(Date(2027, 1, 1), 2)));
   EXPECT_EQ("0001-01-01 2026-12-25", Range(LastDays(Date(2026, 12, 25), UINT64_MAX)));
+  // Thirty days back over a February of 29 days and of 28.
+  EXPECT_EQ("2024-02-01 2024-03-01", Range(LastDays(Date(2024, 3, 1), 30)));
+  EXPECT_EQ("2023-01-31 2023-03-01", Range(LastDays(Date(2023, 3, 1), 30)));
 }
 
 TEST(NamedPeriod, WeeksMonthsAndYearsAroundToday) {
@@ -44,9 +47,16 @@ TEST(NamedPeriod, WeeksMonthsAndYearsAroundToday) {
       {Date(2027, 1, 1), "yesterday", "2026-12-31 2026-12-31"},
       {Date(2027, 1, 1), "last-month", "2026-12-01 2026-12-31"},
       {Date(2027, 1, 1), "this-month", "2027-01-01 2027-01-01"},
+      {Date(2027, 1, 1), "this-year", "2027-01-01 2027-01-01"},
+      {Date(2027, 1, 1), "last-year", "2026-01-01 2026-12-31"},
+      {Date(2026, 12, 31), "this-year", "2026-01-01 2026-12-31"},
       // February of leap and common years.
       {Date(2024, 3, 31), "last-month", "2024-02-01 2024-02-29"},
       {Date(2024, 3, 1), "yesterday", "2024-02-29 2024-02-29"},
+      {Date(2024, 2, 29), "today", "2024-02-29 2024-02-29"},
+      {Date(2024, 2, 29), "this-month", "2024-02-01 2024-02-29"},
+      {Date(2024, 3, 3), "this-week", "2024-02-26 2024-03-03"},  // a Sunday; the week holds the leap day
+      {Date(2024, 3, 4), "last-week", "2024-02-26 2024-03-03"},
       {Date(2023, 3, 1), "last-month", "2023-02-01 2023-02-28"},
       {Date(2000, 3, 10), "last-month", "2000-02-01 2000-02-29"},
       {Date(2100, 3, 10), "last-month", "2100-02-01 2100-02-28"},

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "run/moving_period.h"
+
 namespace {
 
 const OptionRow kRunOptionRows[] = {
@@ -12,7 +14,11 @@ const OptionRow kRunOptionRows[] = {
     {"--until", 0, "DATE", "count only headers posted on DATE or earlier", &RunOptions::until},
     {"--skip-deleted", 0, nullptr, "leave out headers marked deleted", &RunOptions::skipDeleted},
     {"--strip-re", 0, nullptr, "count \"Re: Hello\" as \"Hello\" (reply prefixes removed)", &RunOptions::stripRe},
-    {"--format", 0, "FORMAT", "text (the classic report), csv, json or html", &RunOptions::format},
+    {"--format", 0, "FORMAT", "text (the classic report), csv, json, html, ansi or avatar", &RunOptions::format},
+    {"--ansi-plain", 0, nullptr, "the bulletin without colour codes (implies --format ansi)", &RunOptions::ansiPlain},
+    {"--days", 0, "N", "count only the N days up to and including today", &RunOptions::days},
+    {"--period", 0, "NAME", "today, yesterday, this-/last-week, -month or -year", &RunOptions::period},
+    {"--title", 0, "TEXT", "the heading of the html page and the bulletin", &RunOptions::title},
     {"--utf8", 0, nullptr, "the text report in UTF-8 with LF line ends", &RunOptions::utf8},
     {"--boards", 0, nullptr, "an overview of every board instead of one board", &RunOptions::boards},
     {"--text", 0, nullptr, "add what the texts say: bytes, quoting, programs, origins", &RunOptions::text},
@@ -25,6 +31,11 @@ const RefusedPair kRunRefusedPairs[] = {
     {"--boards", "--top", ""},
     {"--boards", "--strip-re", ""},
     {"--boards", "--text", ""},
+    {"--days", "--period", ""},
+    {"--days", "--since", ""},
+    {"--days", "--until", ""},
+    {"--period", "--since", ""},
+    {"--period", "--until", ""},
 };
 
 const OptionTable kRunOptionTable = {kRunOptionRows, kRunRefusedPairs};
@@ -35,7 +46,8 @@ struct FormatName {
   ReportFormat format;
 };
 const FormatName kFormatNames[] = {
-    {"text", ReportFormat::kText}, {"csv", ReportFormat::kCsv}, {"json", ReportFormat::kJson}, {"html", ReportFormat::kHtml}};
+    {"text", ReportFormat::kText}, {"csv", ReportFormat::kCsv},   {"json", ReportFormat::kJson},
+    {"html", ReportFormat::kHtml}, {"ansi", ReportFormat::kAnsi}, {"avatar", ReportFormat::kAvatar}};
 
 const char* NameOf(ReportFormat format) {
   for (const FormatName& f : kFormatNames)
@@ -197,10 +209,32 @@ std::string Shown(const OptionRow& row, const RunOptions& options) {
   return row.name;
 }
 
+// The refusals of the bulletins' options and of --period's and --title's
+// values, which one pair of options cannot say; empty when none.
+std::string RefusedBulletinOrPeriod(const RunOptions& options) {
+  if (options.period && !NamedPeriod(PostingDate{2000, 1, 1}, *options.period)) {
+    std::string names;
+    for (std::string_view name : kPeriodNames) names += (names.empty() ? "" : ", ") + std::string(name);
+    return Needs("--period", "one of " + names, options.period);
+  }
+  const bool bulletin = options.format == ReportFormat::kAnsi || options.format == ReportFormat::kAvatar;
+  const std::string format = std::string("--format ") + NameOf(options.format);
+  if (options.ansiPlain && options.format != ReportFormat::kText && options.format != ReportFormat::kAnsi)
+    return "--ansi-plain cannot be used with " + format;
+  if (options.utf8 && (bulletin || options.ansiPlain))
+    return "--utf8 cannot be used with " + (bulletin ? format : "--ansi-plain") + ": a bulletin is in code page 437";
+  if (options.boards && (bulletin || options.ansiPlain))
+    return "--boards cannot be used with " + (bulletin ? format : "--ansi-plain") + ": a bulletin is of one board";
+  if (options.title && !bulletin && !options.ansiPlain && options.format != ReportFormat::kHtml)
+    return "--title needs --format html, ansi or avatar: only they have a heading";
+  return "";
+}
+
 // The first combination of the options and arguments that is refused, or
 // empty.
 std::string RefusedCombination(const OptionTable& table, const ParsedCommandLine& parsed) {
   const RunOptions& options = parsed.options;
+  if (std::string refusal = RefusedBulletinOrPeriod(options); !refusal.empty()) return refusal;
   if (options.since && options.until && options.since->key() > options.until->key())
     return "--since " + options.since->ToString() + " is after --until " + options.until->ToString();
   for (const RefusedPair& pair : table.refusedPairs) {

@@ -13,7 +13,7 @@
 #include "msgbase/posting_date.h"  // PostingDate; ReadPostingDate for the scan
 #include "text/reply_prefix.h"     // StripReplyPrefixes for the scan
 
-enum class ReportFormat { kText, kCsv, kJson, kHtml };
+enum class ReportFormat { kText, kCsv, kJson, kHtml, kAnsi, kAvatar };
 
 struct RunOptions {
   std::optional<uint64_t> top;
@@ -25,6 +25,10 @@ struct RunOptions {
   bool boards = false;
   bool text = false;  // --text: the statistics of the message texts
   ReportFormat format = ReportFormat::kText;
+  bool ansiPlain = false;             // the ANSI bulletin without codes; alone, it asks for the bulletin
+  std::optional<uint64_t> days;       // the N days up to and including today
+  std::optional<std::string> period;  // a name of NamedPeriod: "last-week"
+  std::optional<std::string> title;   // the heading of the page and the bulletin, as typed
   std::vector<std::string> typed;  // the options in force, as given, by their long names ("--top 10")
 
   // True when a header of this date counts under the period.

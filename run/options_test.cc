@@ -56,6 +56,17 @@ TEST(ParseCommandLine, ReadsOptionsUpToTheFirstOtherArgument) {
   EXPECT_EQ(ParsedCommandLine::kVersion, Parse({"--version"}).outcome);
   EXPECT_TRUE(Parse({"--boards", "all.txt"}).options.boards);
   EXPECT_EQ(ParsedCommandLine::kRun, Parse({"--utf8", "--format", "text", "5", "r.txt"}).outcome);
+  // The bulletins' and the moving periods' options, in the combinations they take.
+  for (std::vector<const char*> args : std::vector<std::vector<const char*>>{
+           {"--ansi-plain", "5", "r.ans"},
+           {"--format", "ansi", "--ansi-plain", "--title", "Week", "5", "r.ans"},
+           {"--format", "avatar", "--days", "1", "5", "r.avt"},
+           {"--period", "last-year", "--format", "html", "--title", "Jahr", "5", "r.html"},
+           {"--boards", "--period", "this-month", "--format", "html", "--title", "All", "r.html"}}) {
+    SCOPED_TRACE(args[1]);
+    EXPECT_EQ(ParsedCommandLine::kRun, Parse(args).outcome) << Parse(args).error;
+  }
+  EXPECT_EQ(std::optional<std::string>("Week"), Parse({"--title=Week", "--format=ansi", "5", "r"}).options.title);
 }
 
 TEST(ParseCommandLine, RefusesBadOptionsWithOneLine) {
@@ -74,7 +85,27 @@ TEST(ParseCommandLine, RefusesBadOptionsWithOneLine) {
       {{"--until", "26-01-01", "5", "r.txt"}, "--until needs a date as YYYY-MM-DD, not '26-01-01'"},
       {{"--since", "2026-07-01", "--until", "2026-06-30", "5", "r.txt"},
        "--since 2026-07-01 is after --until 2026-06-30"},
-      {{"--format", "pdf", "5", "r.txt"}, "--format needs one of text, csv, json, html, not 'pdf'"},
+      {{"--format", "pdf", "5", "r.txt"}, "--format needs one of text, csv, json, html, ansi, avatar, not 'pdf'"},
+      {{"--days", "0", "5", "r.txt"}, "--days needs a whole number of 1 or more, not '0'"},
+      {{"--period", "last-fortnight", "5", "r.txt"},
+       "--period needs one of today, yesterday, this-week, last-week, this-month, last-month, this-year, last-year, "
+       "not 'last-fortnight'"},
+      {{"--days", "7", "--since", "2026-01-01", "5", "r.txt"}, "--days cannot be used with --since"},
+      {{"--until", "2026-01-01", "--days", "7", "5", "r.txt"}, "--days cannot be used with --until"},
+      {{"--period", "today", "--since", "2026-01-01", "5", "r.txt"}, "--period cannot be used with --since"},
+      {{"--period", "today", "--until", "2026-01-01", "5", "r.txt"}, "--period cannot be used with --until"},
+      {{"--period", "today", "--days", "2", "5", "r.txt"}, "--days cannot be used with --period"},
+      {{"--ansi-plain", "--format", "html", "5", "r.txt"}, "--ansi-plain cannot be used with --format html"},
+      {{"--ansi-plain", "--format", "avatar", "5", "r.txt"}, "--ansi-plain cannot be used with --format avatar"},
+      {{"--utf8", "--format", "ansi", "5", "r.txt"},
+       "--utf8 cannot be used with --format ansi: a bulletin is in code page 437"},
+      {{"--utf8", "--ansi-plain", "5", "r.txt"}, "--utf8 cannot be used with --ansi-plain: a bulletin is in code page 437"},
+      {{"--boards", "--format", "avatar", "r.txt"},
+       "--boards cannot be used with --format avatar: a bulletin is of one board"},
+      {{"--title", "Week", "5", "r.txt"}, "--title needs --format html, ansi or avatar: only they have a heading"},
+      {{"--title", "Week", "--format", "csv", "5", "r.txt"},
+       "--title needs --format html, ansi or avatar: only they have a heading"},
+      {{"--title=", "--format", "html", "5", "r.txt"}, "--title needs a value, not ''"},
       {{"--utf8", "--format", "json", "5", "r.txt"}, "--utf8 cannot be used with --format json: that format is UTF-8 already"},
       {{"--format", "csv", "--utf8", "5", "r.txt"}, "--utf8 cannot be used with --format csv: that format is UTF-8 already"},
       {{"--boards", "--top", "3", "all.txt"}, "--boards cannot be used with --top"},
@@ -189,7 +220,11 @@ TEST(HelpText, ListsEveryOptionOfTheRun) {
       "  --until DATE     count only headers posted on DATE or earlier\n"
       "  --skip-deleted   leave out headers marked deleted\n"
       "  --strip-re       count \"Re: Hello\" as \"Hello\" (reply prefixes removed)\n"
-      "  --format FORMAT  text (the classic report), csv, json or html\n"
+      "  --format FORMAT  text (the classic report), csv, json, html, ansi or avatar\n"
+      "  --ansi-plain     the bulletin without colour codes (implies --format ansi)\n"
+      "  --days N         count only the N days up to and including today\n"
+      "  --period NAME    today, yesterday, this-/last-week, -month or -year\n"
+      "  --title TEXT     the heading of the html page and the bulletin\n"
       "  --utf8           the text report in UTF-8 with LF line ends\n"
       "  --boards         an overview of every board instead of one board\n"
       "  --text           add what the texts say: bytes, quoting, programs, origins\n"

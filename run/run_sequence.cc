@@ -1,5 +1,6 @@
 #include "run/run_sequence.h"
 
+#include <cstdio>
 #include <memory>
 #include <new>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "platform/platform.h"
 #include "platform/text_stream.h"
 #include "run/header_scan.h"
+#include "run/moving_period.h"
 #include "run/options.h"
 #include "run/text_scan.h"
 #include "stats/report.h"
@@ -71,16 +73,51 @@ ReportDescription DescribeReport(const RunOptions& options) {
     return CalendarDay{date->year, date->month, date->day};
   };
   description.period = {day(options.since), day(options.until)};
+  description.period.moving = options.days || options.period;
   description.options = options.typed;
   switch (options.format) {
-    case ReportFormat::kText: description.format = ReportFileFormat::kText; break;
+    case ReportFormat::kText:
+      description.format = options.ansiPlain ? ReportFileFormat::kAnsiPlain : ReportFileFormat::kText;
+      break;
     case ReportFormat::kCsv: description.format = ReportFileFormat::kCsv; break;
     case ReportFormat::kJson: description.format = ReportFileFormat::kJson; break;
     case ReportFormat::kHtml: description.format = ReportFileFormat::kHtml; break;
+    case ReportFormat::kAnsi:
+      description.format = options.ansiPlain ? ReportFileFormat::kAnsiPlain : ReportFileFormat::kAnsi;
+      break;
+    case ReportFormat::kAvatar: description.format = ReportFileFormat::kAvatar; break;
   }
   description.top = options.top;
   description.utf8 = options.utf8;
+  description.title = options.title;
+  int year, month, dayOfMonth, hour, minute;
+  GetPlatform().GetLocalTime(&year, &month, &dayOfMonth, &hour, &minute);
+  char made[32];
+  std::snprintf(made, sizeof made, "%04d-%02d-%02d %02d:%02d", year, month, dayOfMonth, hour, minute);
+  description.madeAt = made;
   return description;
+}
+
+// --days and --period as the fixed period of today's date; the other
+// options as they are.
+RunOptions WithMovingPeriod(const RunOptions& given) {
+  RunOptions options = given;
+  if (!given.days && !given.period) return options;
+  PostingDate today;
+  GetPlatform().GetToday(&today.year, &today.month, &today.day);
+  if (std::optional<DayRange> period = MovingPeriod(given, today)) {
+    options.since = period->first;
+    options.until = period->last;
+  }
+  return options;
+}
+
+// The console's line of the period that --days or --period stands for today.
+void SayMovingPeriod(const RunOptions& options) {
+  if (!options.days && !options.period) return;
+  std::string typed = options.days ? "--days " + std::to_string(*options.days) : "--period " + *options.period;
+  ConsolePrint("Period %s to %s (%s)\n\n", options.since->ToString().c_str(), options.until->ToString().c_str(),
+               typed.c_str());
 }
 
 // The report file, or the run's end with its reason.
@@ -142,6 +179,7 @@ int RunBoards(const ParsedCommandLine& command) {
   OpenMessageBase("Quorix", "1.00 ", "Hudson Message Base Statistics");
   std::unique_ptr<OutputFile> file = CreateReport(reportName);
   ConsoleWrite("Searching for Statistics on every board\n\n");
+  SayMovingPeriod(options);
   int64_t scanStart = GetPlatform().ReadClockSeconds();
   CountingTheHeaders();
   static BoardSummary boards[256];
@@ -191,7 +229,7 @@ int RunStatisticsThrough(int argc, const char* const* argv) {
   // Before any file is opened: a closed standard stream would otherwise be
   // taken by a file of the base, and the console written into it.
   GetPlatform().ClaimStandardStreams();
-  const ParsedCommandLine command = ParseCommandLine(argc, argv);
+  ParsedCommandLine command = ParseCommandLine(argc, argv);
   switch (command.outcome) {
     case ParsedCommandLine::kHelp:
       ConsoleWrite(HelpText().c_str());
@@ -205,6 +243,7 @@ int RunStatisticsThrough(int argc, const char* const* argv) {
     case ParsedCommandLine::kRun:
       break;
   }
+  command.options = WithMovingPeriod(command.options);
   const RunOptions& options = command.options;
   if (options.boards) return RunBoards(command);
   const std::vector<const char*>& args = command.positional;
@@ -234,6 +273,7 @@ int RunStatisticsThrough(int argc, const char* const* argv) {
   }
 
   ConsolePrint("Searching for Statistics on board %u\n\n", boardShown);
+  SayMovingPeriod(options);
   int64_t scanStart = GetPlatform().ReadClockSeconds();
   CountingTheHeaders();
   uint64_t undated = 0;

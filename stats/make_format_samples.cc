@@ -31,6 +31,7 @@ ReportDescription SampleDescription() {
   description.options = {"--since 1994-01-01", "--until 1994-03-31", "--top 12"};
   description.top = 12;
   description.format = ReportFileFormat::kHtml;
+  description.madeAt = "1994-04-01 04:15";
   return description;
 }
 

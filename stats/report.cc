@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "stats/report_bulletin.h"
 #include "stats/work_memory.h"
 #include "text/code_page_437.h"
 
@@ -444,6 +445,16 @@ void AppendInFormat(const ReportDescription& description, const Data& data, std:
   if (description.format == ReportFileFormat::kCsv) AppendCsv(description, data, bytes);
   if (description.format == ReportFileFormat::kJson) AppendJson(description, data, bytes);
   if (description.format == ReportFileFormat::kHtml) AppendHtml(description, data, bytes);
+}
+
+// The bulletins are of one board only.
+void AppendInFormat(const ReportDescription& description, const FormatReport& report, std::string* bytes) {
+  if (description.format == ReportFileFormat::kAnsi || description.format == ReportFileFormat::kAnsiPlain ||
+      description.format == ReportFileFormat::kAvatar) {
+    AppendBulletin(description, report, bytes);
+    return;
+  }
+  AppendInFormat<FormatReport>(description, report, bytes);
 }
 
 }  // namespace

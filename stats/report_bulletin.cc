@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "text/box_characters.h"
+#include "text/code_page_437.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ void HeadingBox(BulletinWriter& w, const Bulletin& bulletin) {
 }
 
 std::string Number(const char* format, uint64_t value) {
-  char text[32];
+  char text[64];
   std::snprintf(text, sizeof text, format, static_cast<unsigned long long>(value));
   return text;
 }
@@ -126,15 +127,44 @@ void Row(BulletinWriter& w, const BulletinSection& s, size_t rank, const FormatR
   w.EndLine();
 }
 
+// A section's rows in order, from its source or from its own list.
+class SectionRows {
+ public:
+  explicit SectionRows(const FormatSection& section) : section_(section) {
+    if (section_.source) section_.source->Rewind();
+  }
+  bool Next(FormatRow* row) {
+    if (section_.source) return section_.source->Next(row);
+    if (next_ == section_.rows.size()) return false;
+    *row = section_.rows[next_++];
+    return true;
+  }
+
+ private:
+  const FormatSection& section_;
+  size_t next_ = 0;
+};
+
 void Section(BulletinWriter& w, const BulletinSection& s) {
   const FormatSection& section = *s.section;
   w.EndLine();
   w.Put(kHeading, std::string(" ") + s.heading);
   w.EndLine();
-  const size_t shown = std::min(section.rows.size(), kBulletinRows);
-  const uint64_t highest = section.rows.empty() ? 0 : section.rows.front().count;
-  for (size_t i = 0; i < shown; ++i) Row(w, s, i + 1, section.rows[i], highest);
-  const uint64_t leftOut = section.leftOut + (section.rows.size() - shown);
+  // The first row has the highest count; the rows past the screen's are
+  // only counted.
+  size_t shown = 0;
+  uint64_t beyond = 0;
+  uint64_t highest = 0;
+  SectionRows rows(section);
+  for (FormatRow row; rows.Next(&row);) {
+    if (shown == kBulletinRows) {
+      ++beyond;
+      continue;
+    }
+    if (shown == 0) highest = row.count;
+    Row(w, s, ++shown, row, highest);
+  }
+  const uint64_t leftOut = section.leftOut + beyond;
   if (leftOut > 0) {
     w.Put(kText, Number("       ... and %llu more", leftOut));
     w.EndLine();
@@ -154,4 +184,23 @@ void AppendBulletin(const Bulletin& bulletin, BulletinCodes codes, std::string* 
   w.Put(kClosing, " Made on " + bulletin.madeOn + " by quorix");
   w.EndLine();
   w.Finish();
+}
+
+void AppendBulletin(const ReportDescription& description, const FormatReport& report, std::string* out) {
+  Bulletin bulletin;
+  if (description.title)
+    bulletin.title = Utf8OrCodePage437(*description.title);
+  else if (description.name)
+    bulletin.title = *description.name;
+  else
+    bulletin.title = "Board " + std::to_string(description.board);
+  bulletin.period = description.period.PostedLine();
+  bulletin.madeOn = description.madeAt.substr(0, 10);
+  bulletin.sections = {{"Top subjects", "(no subject)", "messages", &report.subjects},
+                       {"Top authors", "(no name)", "authors", &report.authors},
+                       {"Top recipients", "(no name)", "recipients", &report.recipients}};
+  BulletinCodes codes = BulletinCodes::kAnsi;
+  if (description.format == ReportFileFormat::kAnsiPlain) codes = BulletinCodes::kPlain;
+  if (description.format == ReportFileFormat::kAvatar) codes = BulletinCodes::kAvatar;
+  AppendBulletin(bulletin, codes, out);
 }

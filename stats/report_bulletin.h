@@ -19,14 +19,16 @@ enum class BulletinCodes {
   kAvatar,  // ^V ^A <attribute> for colour, ^L to clear the screen
 };
 
-// The most rows a section shows, so that it fits one screen.
+// The most rows a section shows, so that it fits one screen: with --top
+// above it too, as a section of more rows would scroll off a caller's
+// screen; the "... and N more" line counts every row not shown.
 inline constexpr size_t kBulletinRows = 20;
 
 struct BulletinSection {
   const char* heading;     // "Top subjects"
   const char* emptyLabel;  // shown for an empty text: "(no subject)"
   const char* totalNoun;   // "messages", "authors", "recipients"
-  const FormatSection* section;
+  const FormatSection* section;  // rows from its source when set, else its own list
 };
 
 struct Bulletin {
@@ -41,5 +43,12 @@ struct Bulletin {
 // that no text of the base can move the cursor or change colours on a
 // caller's screen.
 void AppendBulletin(const Bulletin& bulletin, BulletinCodes codes, std::string* out);
+
+// A board's bulletin as `description` says: its format (ANSI, plain or
+// Avatar), the heading (--title, else the board's name, else "Board N"), the
+// period and the day the report was made; the three sections of `report` as
+// "Top subjects", "Top authors" and "Top recipients", an empty subject
+// shown as "(no subject)" and an empty name as "(no name)".
+void AppendBulletin(const ReportDescription& description, const FormatReport& report, std::string* out);
 
 #endif  // STATS_REPORT_BULLETIN_H_

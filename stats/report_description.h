@@ -30,6 +30,7 @@ inline std::string IsoDayText(const CalendarDay& day) {
 struct ReportPeriod {
   std::optional<CalendarDay> since;
   std::optional<CalendarDay> until;
+  bool moving = false;  // from --days or --period: the CSV then names it in two columns of its own
 
   bool Given() const { return since.has_value() || until.has_value(); }
   // "A to B", "from A", "until B" with the days as "YYYY-MM-DD"; empty
@@ -45,7 +46,7 @@ struct ReportPeriod {
   std::string PostedLine() const { return Given() ? "Posted " + RangeText() : std::string(); }
 };
 
-enum class ReportFileFormat { kText, kCsv, kJson, kHtml };
+enum class ReportFileFormat { kText, kCsv, kJson, kHtml, kAnsi, kAnsiPlain, kAvatar };
 
 struct ReportDescription {
   unsigned board = 0;                    // 1 to 255; 0 in the overview of every board
@@ -57,6 +58,8 @@ struct ReportDescription {
   std::optional<uint64_t> top;           // rows shown per section under --top; none shows every row
   bool utf8 = false;                     // the text report in UTF-8 with LF line ends
   bool percent = false;                  // --percent: each row also shows its share
+  std::optional<std::string> title;      // --title as typed: the page's and the bulletin's heading
+  std::string madeAt;                    // "YYYY-MM-DD HH:MM" in local time, when the report was made
 
   // The rows shown per section: the --top figure, 0 for every row.
   uint64_t RowLimit() const { return top.value_or(0); }

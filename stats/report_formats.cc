@@ -74,7 +74,18 @@ void AppendCsvField(std::string_view field, std::string* out) {
   out->push_back('"');
 }
 
-void AppendCsvSection(const FormatReport& report, const char* name, const FormatSection& section, std::string* out) {
+// The period's two fields that end every line under a moving period
+// (",since,until" and ",2026-12-20,2026-12-26"); nothing otherwise, so that
+// a fixed period's CSV keeps its three columns.
+std::string CsvPeriodFields(const ReportPeriod& period, bool header) {
+  if (!period.moving) return {};
+  if (header) return ",since,until";
+  return "," + (period.since ? IsoDayText(*period.since) : std::string()) + "," +
+         (period.until ? IsoDayText(*period.until) : std::string());
+}
+
+void AppendCsvSection(const FormatReport& report, const char* name, const FormatSection& section,
+                      const std::string& periodFields, std::string* out) {
   std::string text;
   RowCursor rows(section);
   for (FormatRow row; rows.Next(&row);) {
@@ -86,6 +97,7 @@ void AppendCsvSection(const FormatReport& report, const char* name, const Format
     out->push_back(',');
     AppendNumber(row.count, out);
     if (report.text) out->append(",,,");  // the text statistics' columns
+    out->append(periodFields);
     out->push_back('\n');
     RowDone(report, out);
   }
@@ -229,7 +241,9 @@ void AppendBarWidth(uint64_t count, uint64_t largest, std::string* out) {
 // One stylesheet for both pages. The tables are ordinary tables on a wide
 // screen; below 40em each row becomes a grid of rank, text and count with the
 // bar on a line of its own beneath the text. Bars have a border of their own
-// colour so that they stay visible in print, where backgrounds are dropped.
+// colour so that they stay visible in print, where backgrounds are dropped;
+// a bar is an empty block, which HTML checkers take without the warning an
+// empty inline element draws.
 constexpr std::string_view kStyle = R"css(
 :root { color-scheme: light; --ink: #1f2328; --muted: #59636e; --line: #d1d9e0; --bar: #2f6fb3; --head: #f6f8fa; }
 * { box-sizing: border-box; }
@@ -237,7 +251,6 @@ body { margin: 0; padding: 1rem; font: 16px/1.45 system-ui, -apple-system, "Sego
 main, header { max-width: 60rem; margin: 0 auto; }
 header { border-bottom: 2px solid var(--bar); margin-bottom: 1.25rem; padding-bottom: .5rem; }
 h1 { font-size: 1.6rem; margin: 0 0 .25rem; line-height: 1.2; overflow-wrap: anywhere; }
-h1 .program { color: var(--bar); }
 h2 { font-size: 1.25rem; margin: 1.75rem 0 .5rem; }
 dl.facts { display: grid; grid-template-columns: max-content 1fr; gap: .15rem .75rem; margin: .5rem 0 0; color: var(--muted); }
 dl.facts dt { font-weight: 600; }
@@ -252,9 +265,9 @@ tfoot td { font-weight: 600; border-bottom: none; }
 .count, .number { width: 6em; }
 td.text, th.text { overflow-wrap: anywhere; word-break: break-word; white-space: pre-wrap; }
 .bar { width: 35%; }
-.bar span { display: block; height: .8rem; min-width: 2px; margin-top: .35em; background: var(--bar); border: 1px solid var(--bar); border-radius: 2px; }
+.bar div { display: block; height: .8rem; min-width: 2px; margin-top: .35em; background: var(--bar); border: 1px solid var(--bar); border-radius: 2px; }
 .totals { margin: .5rem 0 0; color: var(--muted); }
-.none { color: var(--muted); font-style: italic; }
+.none, .label { color: var(--muted); font-style: italic; }
 footer { max-width: 60rem; margin: 2rem auto 0; color: var(--muted); font-size: .8rem; }
 @media (max-width: 40em) {
   body { padding: .75rem; font-size: 15px; }
@@ -263,7 +276,7 @@ footer { max-width: 60rem; margin: 2rem auto 0; color: var(--muted); font-size: 
   table.ranked tr { display: grid; grid-template-columns: 2.25em 1fr auto; column-gap: .5rem; padding: .35rem 0; border-bottom: 1px solid var(--line); }
   table.ranked td { display: block; padding: 0; border: none; width: auto; }
   table.ranked td.bar { grid-column: 2 / 4; margin-top: .25rem; }
-  table.ranked td.bar span, table.boards td.bar span { margin-top: 0; }
+  table.ranked td.bar div, table.boards td.bar div { margin-top: 0; }
   table.boards thead { display: none; }
   table.boards tr { display: grid; grid-template-columns: 3em 1fr 1fr; column-gap: .75rem; padding: .35rem 0; border-bottom: 1px solid var(--line); }
   table.boards tfoot tr { border-bottom: none; }
@@ -282,7 +295,7 @@ footer { max-width: 60rem; margin: 2rem auto 0; color: var(--muted); font-size: 
   thead th, code { background: none; }
   tr { break-inside: avoid; }
   h2 { break-after: avoid; }
-  .bar span { background: none; border: 1px solid #000; border-bottom-width: .5rem; height: .6rem; }
+  .bar div { background: none; border: 1px solid #000; border-bottom-width: .5rem; height: .6rem; }
 }
 )css";
 
@@ -326,24 +339,42 @@ void AppendPageEnd(std::string* out) {
   out->append("<footer>Written by Quorix.</footer>\n</body>\n</html>\n");
 }
 
-// The facts under the heading: the period when one was given, then the
-// options in force ("none" without any), each isolated.
-void AppendFacts(const ReportDescription& description, std::string* out) {
-  out->append("<dl class=\"facts\">\n");
-  if (description.period.Given()) {
-    out->append("<dt>Period</dt><dd class=\"period\">");
-    AppendHtmlText(description.period.RangeText(), out);
+// The page's heading, isolated, then the facts under it: the board (its
+// number and name) when there is one, the period counted and when the page
+// was made. The options of the run are for its maker, not for the readers,
+// and are not shown.
+void AppendHeader(const ReportDescription& description, const std::string& heading, std::string* out) {
+  out->append("<header>\n<h1><bdi class=\"title\">");
+  AppendHtmlText(heading, out);
+  out->append("</bdi></h1>\n<dl class=\"facts\">\n");
+  if (description.board != 0) {
+    out->append("<dt>Board</dt><dd class=\"board\">#");
+    AppendNumber(description.board, out);
+    if (description.nameUtf8) {
+      out->append(" <bdi>");
+      AppendHtmlText(GivenText(*description.nameUtf8), out);
+      out->append("</bdi>");
+    }
     out->append("</dd>\n");
   }
-  out->append("<dt>Options</dt><dd class=\"options\">");
-  if (description.options.empty()) out->append("none");
-  for (size_t i = 0; i < description.options.size(); ++i) {
-    if (i > 0) out->push_back(' ');
-    out->append("<code dir=\"auto\">");
-    AppendHtmlText(GivenText(description.options[i]), out);
-    out->append("</code>");
+  out->append("<dt>Period</dt><dd class=\"period\">");
+  AppendHtmlText(description.period.Given() ? description.period.RangeText() : "All messages", out);
+  out->append("</dd>\n");
+  if (!description.madeAt.empty()) {
+    std::string stamp = description.madeAt;  // "YYYY-MM-DD HH:MM"; the attribute's form has a T between
+    if (stamp.size() > 10) stamp[10] = 'T';
+    out->append("<dt>Made</dt><dd class=\"made\"><time datetime=\"");
+    AppendHtmlText(stamp, out);
+    out->append("\">");
+    AppendHtmlText(description.madeAt, out);
+    out->append("</time></dd>\n");
   }
-  out->append("</dd>\n</dl>\n");
+  out->append("</dl>\n</header>\n");
+}
+
+// The page's heading: --title, else `fallback`.
+std::string Heading(const ReportDescription& description, const std::string& fallback) {
+  return description.title ? GivenText(*description.title) : fallback;
 }
 
 struct HtmlSectionLayout {
@@ -352,6 +383,7 @@ struct HtmlSectionLayout {
   const char* textColumn;
   const char* totalNoun;  // "messages", "authors", "recipients"
   const char* none;       // the line of an empty section
+  const char* emptyLabel;  // the label of an empty text: "(no subject)"
 };
 
 void AppendHtmlSection(const ReportDescription& description, const FormatReport& report,
@@ -378,12 +410,15 @@ void AppendHtmlSection(const ReportDescription& description, const FormatReport&
       out->append("</td><td class=\"text\" dir=\"auto\">");
       text.clear();
       AppendCodePage437AsUtf8(row.text, &text);
-      AppendHtmlText(text, out);
+      if (text.empty())
+        out->append("<span class=\"label\">").append(layout.emptyLabel).append("</span>");
+      else
+        AppendHtmlText(text, out);
       out->append("</td><td class=\"count\">");
       AppendNumber(row.count, out);
-      out->append("</td><td class=\"bar\"><span style=\"width:");
+      out->append("</td><td class=\"bar\"><div style=\"width:");
       AppendBarWidth(row.count, largest, out);
-      out->append("\"></span></td></tr>\n");
+      out->append("\"></div></td></tr>\n");
       RowDone(report, out);
     }
     out->append("</tbody>\n</table>\n");
@@ -400,16 +435,20 @@ void AppendHtmlSection(const ReportDescription& description, const FormatReport&
 
 }  // namespace
 
-void AppendCsv(const ReportDescription&, const FormatReport& report, std::string* out) {
-  out->append(report.text ? "section,text,count,version,bytes,quoted\n" : "section,text,count\n");
-  AppendCsvSection(report, "subjects", report.subjects, out);
-  AppendCsvSection(report, "authors", report.authors, out);
-  AppendCsvSection(report, "recipients", report.recipients, out);
-  if (report.text) AppendTextCsv(*report.text, out);
+void AppendCsv(const ReportDescription& description, const FormatReport& report, std::string* out) {
+  const std::string periodFields = CsvPeriodFields(description.period, false);
+  out->append(report.text ? "section,text,count,version,bytes,quoted" : "section,text,count")
+      .append(CsvPeriodFields(description.period, true))
+      .push_back('\n');
+  AppendCsvSection(report, "subjects", report.subjects, periodFields, out);
+  AppendCsvSection(report, "authors", report.authors, periodFields, out);
+  AppendCsvSection(report, "recipients", report.recipients, periodFields, out);
+  if (report.text) AppendTextCsv(*report.text, periodFields, out);
 }
 
-void AppendCsv(const ReportDescription&, const FormatOverview& overview, std::string* out) {
-  out->append("board,headers,deleted,first,last\n");
+void AppendCsv(const ReportDescription& description, const FormatOverview& overview, std::string* out) {
+  const std::string periodFields = CsvPeriodFields(description.period, false);
+  out->append("board,headers,deleted,first,last").append(CsvPeriodFields(description.period, true)).push_back('\n');
   for (const FormatBoard& board : overview.boards) {
     AppendNumber(board.board, out);
     out->push_back(',');
@@ -420,6 +459,7 @@ void AppendCsv(const ReportDescription&, const FormatOverview& overview, std::st
     if (board.first) AppendCsvField(GivenText(*board.first), out);
     out->push_back(',');
     if (board.last) AppendCsvField(GivenText(*board.last), out);
+    out->append(periodFields);
     out->push_back('\n');
   }
 }
@@ -505,26 +545,18 @@ void AppendJson(const ReportDescription& description, const FormatOverview& over
 }
 
 void AppendHtml(const ReportDescription& description, const FormatReport& report, std::string* out) {
-  const std::string name = description.nameUtf8 ? GivenText(*description.nameUtf8) : std::string();
-  const std::string board = description.nameUtf8 ? "Message Base '" + name + "'"
-                                                 : "Message Base #" + Number(description.board);
-  AppendPageStart("Quorix \u2013 " + board, out);
-  out->append("<header>\n<h1><span class=\"program\">Quorix</span> <span class=\"board\">");
-  if (description.nameUtf8) {
-    out->append("Message Base &#39;<bdi>");
-    AppendHtmlText(name, out);
-    out->append("</bdi>&#39;");
-  } else {
-    AppendHtmlText(board, out);
-  }
-  out->append("</span></h1>\n");
-  AppendFacts(description, out);
-  out->append("</header>\n<main>\n");
-  AppendHtmlSection(description, report, {"subjects", "Subjects", "Subject", "messages", "No subjects."},
-                    report.subjects, out);
-  AppendHtmlSection(description, report, {"authors", "Authors", "From", "authors", "No authors."}, report.authors,
+  const std::string heading = Heading(
+      description, description.nameUtf8 ? GivenText(*description.nameUtf8) : "Board " + Number(description.board));
+  AppendPageStart(heading + " \u2013 Quorix", out);
+  AppendHeader(description, heading, out);
+  out->append("<main>\n");
+  AppendHtmlSection(description, report,
+                    {"subjects", "Subjects", "Subject", "messages", "No subjects.", "(no subject)"}, report.subjects,
                     out);
-  AppendHtmlSection(description, report, {"recipients", "Recipients", "To", "recipients", "No recipients."},
+  AppendHtmlSection(description, report, {"authors", "Authors", "From", "authors", "No authors.", "(no name)"},
+                    report.authors, out);
+  AppendHtmlSection(description, report,
+                    {"recipients", "Recipients", "To", "recipients", "No recipients.", "(no name)"},
                     report.recipients, out);
   if (report.text) AppendTextHtml(description, *report.text, out);
   out->append("</main>\n");
@@ -532,10 +564,10 @@ void AppendHtml(const ReportDescription& description, const FormatReport& report
 }
 
 void AppendHtml(const ReportDescription& description, const FormatOverview& overview, std::string* out) {
-  AppendPageStart("Quorix \u2013 Message Bases", out);
-  out->append("<header>\n<h1><span class=\"program\">Quorix</span> <span class=\"board\">Message Bases</span></h1>\n");
-  AppendFacts(description, out);
-  out->append("</header>\n<main>\n<section id=\"boards\">\n<h2>Boards</h2>\n");
+  const std::string heading = Heading(description, "Message Bases");
+  AppendPageStart(heading + " \u2013 Quorix", out);
+  AppendHeader(description, heading, out);
+  out->append("<main>\n<section id=\"boards\">\n<h2>Boards</h2>\n");
   if (overview.boards.empty()) {
     out->append("<p class=\"none\">No board has messages.</p>\n");
   } else {
@@ -563,9 +595,9 @@ void AppendHtml(const ReportDescription& description, const FormatOverview& over
       out->append(board.first ? Html(GivenText(*board.first)) : unknown);
       out->append("</td><td class=\"date last\">");
       out->append(board.last ? Html(GivenText(*board.last)) : unknown);
-      out->append("</td><td class=\"bar\"><span style=\"width:");
+      out->append("</td><td class=\"bar\"><div style=\"width:");
       AppendBarWidth(board.headers, most, out);
-      out->append("\"></span></td></tr>\n");
+      out->append("\"></div></td></tr>\n");
     }
     out->append("</tbody>\n<tfoot><tr><td class=\"number board\">All</td><td class=\"number headers\">");
     AppendNumber(headers, out);

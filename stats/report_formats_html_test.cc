@@ -1,7 +1,9 @@
 // The HTML pages as a browser takes them: headless Chromium loads the board
 // report and the overview from files and dumps the DOM it built, and the
 // rows, texts and bars are read back from that. Skipped when Chromium is not
-// installed (Debian package chromium).
+// installed (Debian package chromium). And the pages as an HTML checker
+// takes them: tidy finds neither an error nor a warning (skipped without
+// the Debian package tidy).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -36,8 +38,8 @@ void WriteFile(const std::filesystem::path& path, const std::string& text) {
 }
 
 // The board report of the checks: a name with accented letters, a period,
-// --top, texts that would break the table if they were not escaped, and an
-// empty section.
+// --top, texts that would break the table if they were not escaped, an
+// empty name and an empty section.
 ReportDescription BrowserDescription() {
   ReportDescription description;
   description.board = 4;
@@ -45,6 +47,7 @@ ReportDescription BrowserDescription() {
   description.period = {CalendarDay{2024, 1, 1}, CalendarDay{2024, 3, 31}};
   description.options = {"--since 2024-01-01", "--until 2024-03-31", "--top 5"};
   description.top = 5;
+  description.madeAt = "2024-04-01 09:05";
   return description;
 }
 
@@ -57,8 +60,8 @@ FormatReport BrowserReport() {
                           {"two\r\nlines", 1}};
   report.subjects.total = 30;
   report.subjects.leftOut = 3;
-  report.authors.rows = {{"Ren\x82" "e", 3}, {"Sysop", 1}};
-  report.authors.total = 2;
+  report.authors.rows = {{"Ren\x82" "e", 3}, {"Sysop", 1}, {"", 1}};
+  report.authors.total = 3;
   report.recipients.total = 0;
   return report;
 }
@@ -150,11 +153,15 @@ std::vector<std::vector<std::string>> BodyRows(const std::string& part) {
 
 void CheckReportPage(const std::string& dom) {
   EXPECT_EQ(0u, dom.rfind("<!DOCTYPE html>", 0)) << dom.substr(0, 200);
-  // The browser decoded the UTF-8 and the &#39; of the title.
-  EXPECT_NE(std::string::npos, dom.find("<title>Quorix \xE2\x80\x93 Message Base 'G\xC3\xA9n\xC3\xA9ral'</title>"));
-  EXPECT_NE(std::string::npos, dom.find("<span class=\"board\">Message Base '<bdi>G\xC3\xA9n\xC3\xA9ral</bdi>'</span>"));
+  EXPECT_NE(std::string::npos, dom.find("<html lang=\"en\">"));
+  // The browser decoded the UTF-8 of the title.
+  EXPECT_NE(std::string::npos, dom.find("<title>G\xC3\xA9n\xC3\xA9ral \xE2\x80\x93 Quorix</title>"));
+  EXPECT_NE(std::string::npos, dom.find("<h1><bdi class=\"title\">G\xC3\xA9n\xC3\xA9ral</bdi></h1>"));
+  EXPECT_NE(std::string::npos, dom.find("<dd class=\"board\">#4 <bdi>G\xC3\xA9n\xC3\xA9ral</bdi></dd>"));
   EXPECT_NE(std::string::npos, dom.find("<dd class=\"period\">2024-01-01 to 2024-03-31</dd>"));
-  EXPECT_NE(std::string::npos, dom.find("<code dir=\"auto\">--top 5</code>"));
+  EXPECT_NE(std::string::npos,
+            dom.find("<dd class=\"made\"><time datetime=\"2024-04-01T09:05\">2024-04-01 09:05</time></dd>"));
+  EXPECT_EQ(std::string::npos, dom.find("--top"));
   EXPECT_EQ(std::string::npos, dom.find("<script"));
   EXPECT_EQ(std::string::npos, dom.find("<b>"));  // the subject's <b> stayed text
   // Two tables, subjects and authors; the recipients have none.
@@ -181,9 +188,10 @@ void CheckReportSections(const std::string& dom) {
   const std::vector<std::vector<std::string>> authorRows = {
       {"1", "Ren\xC3\xA9" "e", "3", "bar 100.0%"},
       {"2", "Sysop", "1", "bar 33.3%"},
+      {"3", "<span class=\"label\">(no name)</span>", "1", "bar 33.3%"},
   };
   EXPECT_EQ(authorRows, BodyRows(authors));
-  EXPECT_NE(std::string::npos, authors.find("Total authors: 2 \xC2\xB7 0 rows left out"));
+  EXPECT_NE(std::string::npos, authors.find("Total authors: 3 \xC2\xB7 0 rows left out"));
 
   std::string recipients = Between(dom, "<section id=\"recipients\">", "</section>");
   ASSERT_FALSE(recipients.empty());
@@ -192,7 +200,7 @@ void CheckReportSections(const std::string& dom) {
 }
 
 void CheckOverviewPage(const std::string& dom) {
-  EXPECT_NE(std::string::npos, dom.find("<title>Quorix \xE2\x80\x93 Message Bases</title>"));
+  EXPECT_NE(std::string::npos, dom.find("<title>Message Bases \xE2\x80\x93 Quorix</title>"));
   EXPECT_EQ(std::string::npos, dom.find("<script"));
   const std::vector<std::vector<std::string>> rows = {
       {"#1", "200", "3", "2022-11-02", "2024-03-30", "bar 100.0%"},
@@ -218,6 +226,47 @@ TEST(ReportFormatHtmlInBrowser, PagesLoadWithTheirRowsAndBars) {
     SCOPED_TRACE("overview");
     CheckOverviewPage(run.overviewDom);
   }
+}
+
+// tidy reads each page as HTML5 and finds nothing to say: no error and no
+// warning (status 0, no output).
+TEST(ReportFormatHtmlChecker, PagesPassTidy) {
+  if (std::system("command -v tidy >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "tidy is not installed (apt-get install tidy): the pages were not checked";
+  char pattern[] = "/tmp/quorix-tidy-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(pattern));
+  const std::filesystem::path dir = pattern;
+  ReportDescription overviewDescription;
+  overviewDescription.madeAt = "2024-04-01 09:05";
+  const std::pair<const char*, std::string> pages[] = {
+      {"report", [] {
+         std::string html;
+         AppendHtml(BrowserDescription(), BrowserReport(), &html);
+         return html;
+       }()},
+      {"empty", [] {
+         std::string html;
+         AppendHtml(ReportDescription{}, FormatReport{}, &html);
+         return html;
+       }()},
+      {"boards", [&] {
+         std::string html;
+         AppendHtml(overviewDescription, BrowserOverview(), &html);
+         return html;
+       }()},
+  };
+  for (const auto& [name, html] : pages) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path page = dir / (std::string(name) + ".html");
+    const std::filesystem::path said = dir / (std::string(name) + ".tidy");
+    WriteFile(page, html);
+    const std::string command = "tidy -errors -q '" + page.string() + "' >'" + said.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(0, status) << ReadFile(said);
+    EXPECT_EQ("", ReadFile(said));
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
 }
 
 }  // namespace

@@ -526,25 +526,67 @@ TEST(ReportFormatHtml, TextsAreEscapedAndConverted) {
   }
 }
 
-TEST(ReportFormatHtml, BoardNameAppearsEscapedInTitleAndHeading) {
+// The heading is --title, else the board's name, else "Board N"; the board
+// is named under it either way.
+TEST(ReportFormatHtml, HeadingIsTheTitleElseTheBoardsNameElseItsNumber) {
   ReportDescription description;
   description.board = 3;
   description.nameUtf8 = "Q&A <Caf\xC3\xA9>";
   std::string html = Html(FormatReport{}, description);
-  EXPECT_NE(std::string::npos, html.find("<title>Quorix \xE2\x80\x93 Message Base &#39;Q&amp;A &lt;Caf\xC3\xA9&gt;&#39;</title>"));
-  EXPECT_NE(std::string::npos,
-            html.find("<span class=\"board\">Message Base &#39;<bdi>Q&amp;A &lt;Caf\xC3\xA9&gt;</bdi>&#39;</span></h1>"));
+  EXPECT_NE(std::string::npos, html.find("<title>Q&amp;A &lt;Caf\xC3\xA9&gt; \xE2\x80\x93 Quorix</title>"));
+  EXPECT_NE(std::string::npos, html.find("<h1><bdi class=\"title\">Q&amp;A &lt;Caf\xC3\xA9&gt;</bdi></h1>"));
+  EXPECT_NE(std::string::npos, html.find("<dt>Board</dt><dd class=\"board\">#3 <bdi>Q&amp;A &lt;Caf\xC3\xA9&gt;</bdi></dd>"));
 
+  description.title = "Week's <top>";
+  html = Html(FormatReport{}, description);
+  EXPECT_NE(std::string::npos, html.find("<title>Week&#39;s &lt;top&gt; \xE2\x80\x93 Quorix</title>"));
+  EXPECT_NE(std::string::npos, html.find("<h1><bdi class=\"title\">Week&#39;s &lt;top&gt;</bdi></h1>"));
+  EXPECT_NE(std::string::npos, html.find("<dd class=\"board\">#3 <bdi>Q&amp;A"));
+
+  description.title.reset();
   description.nameUtf8.reset();
   html = Html(FormatReport{}, description);
-  EXPECT_NE(std::string::npos, html.find("<title>Quorix \xE2\x80\x93 Message Base #3</title>"));
-  EXPECT_NE(std::string::npos, html.find("<span class=\"board\">Message Base #3</span></h1>"));
+  EXPECT_NE(std::string::npos, html.find("<title>Board 3 \xE2\x80\x93 Quorix</title>"));
+  EXPECT_NE(std::string::npos, html.find("<h1><bdi class=\"title\">Board 3</bdi></h1>"));
+  EXPECT_NE(std::string::npos, html.find("<dd class=\"board\">#3</dd>"));
+
+  description.title = "Alle Bretter";
+  html = Html(SmallOverview(), description);
+  EXPECT_NE(std::string::npos, html.find("<title>Alle Bretter \xE2\x80\x93 Quorix</title>"));
+  EXPECT_NE(std::string::npos, html.find("<h1><bdi class=\"title\">Alle Bretter</bdi></h1>"));
+}
+
+// An empty text is a label, marked as one, in each section.
+TEST(ReportFormatHtml, EmptyTextsShowAsLabels) {
+  FormatReport report;
+  report.subjects.rows = {{"", 2}};
+  report.authors.rows = {{"", 1}};
+  report.recipients.rows = {{"Ann", 1}, {"", 1}};
+  const std::string html = Html(report);
+  const std::string subject = "<td class=\"text\" dir=\"auto\"><span class=\"label\">(no subject)</span></td>";
+  const std::string name = "<td class=\"text\" dir=\"auto\"><span class=\"label\">(no name)</span></td>";
+  EXPECT_EQ(1u, Occurrences(Between(html, "<section id=\"subjects\">", "</section>"), subject));
+  EXPECT_EQ(1u, Occurrences(Between(html, "<section id=\"authors\">", "</section>"), name));
+  EXPECT_EQ(1u, Occurrences(Between(html, "<section id=\"recipients\">", "</section>"), name));
+  EXPECT_NE(std::string::npos, ReadMarkup(html).style.find(".none, .label { color: var(--muted); font-style: italic; }"));
+}
+
+// The page says its language, and the counts (and ranks and dates) stand
+// right-aligned in their cells, which carry the class that aligns them.
+TEST(ReportFormatHtml, LanguageIsDeclaredAndCountsAlignRight) {
+  FormatReport report;
+  report.subjects.rows = {{"Hello", 12}};
+  for (const std::string& html : {Html(report), Html(SmallOverview())}) {
+    EXPECT_EQ(0u, html.find("<!DOCTYPE html>\n<html lang=\"en\">\n"));
+    EXPECT_NE(std::string::npos,
+              ReadMarkup(html).style.find(".rank, .count, .number, .date { text-align: right;"));
+  }
+  EXPECT_NE(std::string::npos, Html(report).find("<td class=\"count\">12</td>"));
 }
 
 // A right-to-left override (U+202E, E2 80 AE) and the other bidirectional
-// controls can turn only their own text around: the name sits in a <bdi>, an
-// option in its own isolated element, and the title, where no markup
-// isolates, goes without them.
+// controls can turn only their own text around: the name sits in a <bdi>,
+// and the title, where no markup isolates, goes without them.
 TEST(ReportFormatHtml, BidirectionalControlsTurnOnlyTheirOwnText) {
   const std::string controls[] = {"\xD8\x9C", "\xE2\x80\x8E", "\xE2\x80\x8F", "\xE2\x80\xAA", "\xE2\x80\xAB",
                                   "\xE2\x80\xAC", "\xE2\x80\xAD", "\xE2\x80\xAE", "\xE2\x81\xA6", "\xE2\x81\xA7",
@@ -554,17 +596,15 @@ TEST(ReportFormatHtml, BidirectionalControlsTurnOnlyTheirOwnText) {
   ReportDescription description;
   description.board = 2;
   description.nameUtf8 = "\xE2\x80\xAE" "gnp.exe";
-  description.options = {"--x \xE2\x80\xAE" "drow"};
   std::string html = Html(FormatReport{}, description);
-  EXPECT_NE(std::string::npos, html.find("<title>Quorix \xE2\x80\x93 Message Base &#39;gnp.exe&#39;</title>"));
-  EXPECT_NE(std::string::npos, html.find("<span class=\"board\">Message Base &#39;<bdi>\xE2\x80\xAEgnp.exe</bdi>&#39;"
-                                         "</span></h1>"));
-  EXPECT_NE(std::string::npos, html.find("<code dir=\"auto\">--x \xE2\x80\xAE" "drow</code>"));
+  EXPECT_NE(std::string::npos, html.find("<title>gnp.exe \xE2\x80\x93 Quorix</title>"));
+  EXPECT_NE(std::string::npos, html.find("<h1><bdi class=\"title\">\xE2\x80\xAEgnp.exe</bdi></h1>"));
+  EXPECT_NE(std::string::npos, html.find("<dd class=\"board\">#2 <bdi>\xE2\x80\xAEgnp.exe</bdi></dd>"));
 
   description.nameUtf8 = name;
   html = Html(FormatReport{}, description);
   const std::string title = Between(html, "<title>", "</title>");
-  EXPECT_EQ("<title>Quorix \xE2\x80\x93 Message Base &#39;evil" + std::string(12, 'x') + "&#39;</title>", title);
+  EXPECT_EQ("<title>evil" + std::string(12, 'x') + " \xE2\x80\x93 Quorix</title>", title);
 
   // No byte of a base's texts decodes to one of them, so a text cell has
   // none to isolate; its dir="auto" lays out a right-to-left text as one.
@@ -587,7 +627,7 @@ TEST(ReportFormatHtml, EachSectionHasItsRowsBarsAndTotal) {
   EXPECT_EQ(4u, Occurrences(subjects, "<tr><td class=\"rank\">"));
   EXPECT_NE(std::string::npos,
             subjects.find("<tr><td class=\"rank\">2</td><td class=\"text\" dir=\"auto\">Say &quot;hi&quot;</td>"
-                          "<td class=\"count\">3</td><td class=\"bar\"><span style=\"width:60.0%\"></span></td></tr>"));
+                          "<td class=\"count\">3</td><td class=\"bar\"><div style=\"width:60.0%\"></div></td></tr>"));
   EXPECT_NE(std::string::npos, subjects.find("<p class=\"totals\">Total messages: 11</p>"));
 
   // 4 of 4 and 2 of 4.
@@ -624,35 +664,37 @@ TEST(ReportFormatHtml, BarWidthsRoundToATenthOfAPercent) {
   }
 }
 
-TEST(ReportFormatHtml, PeriodAndOptionsAreShown) {
+// The facts under the heading name the period and when the page was made,
+// never the options the run was given.
+TEST(ReportFormatHtml, PeriodAndTimeMadeAreShownAndNeverTheOptions) {
   struct Case {
     std::optional<CalendarDay> since, until;
-    std::vector<std::string> options;
+    std::string madeAt;
     const char* facts;
   };
   const Case cases[] = {
-      {CalendarDay{2024, 1, 1}, CalendarDay{2024, 3, 31}, {"--since 2024-01-01", "--until 2024-03-31"},
+      {CalendarDay{2024, 1, 1}, CalendarDay{2024, 3, 31}, "2024-04-01 09:05",
        "<dt>Period</dt><dd class=\"period\">2024-01-01 to 2024-03-31</dd>\n"
-       "<dt>Options</dt><dd class=\"options\"><code dir=\"auto\">--since 2024-01-01</code> "
-       "<code dir=\"auto\">--until 2024-03-31</code></dd>"},
-      {CalendarDay{2024, 1, 1}, std::nullopt, {},
-       "<dt>Period</dt><dd class=\"period\">from 2024-01-01</dd>\n<dt>Options</dt><dd class=\"options\">none</dd>"},
-      {std::nullopt, CalendarDay{2024, 3, 31}, {"--top 10"},
-       "<dt>Period</dt><dd class=\"period\">until 2024-03-31</dd>\n"
-       "<dt>Options</dt><dd class=\"options\"><code dir=\"auto\">--top 10</code></dd>"},
-      {std::nullopt, std::nullopt, {"--name <x>"},
-       "<dl class=\"facts\">\n<dt>Options</dt><dd class=\"options\"><code dir=\"auto\">--name &lt;x&gt;</code></dd>"},
+       "<dt>Made</dt><dd class=\"made\"><time datetime=\"2024-04-01T09:05\">2024-04-01 09:05</time></dd>\n</dl>\n"
+       "</header>\n"},
+      {CalendarDay{2024, 1, 1}, std::nullopt, "", "<dt>Period</dt><dd class=\"period\">from 2024-01-01</dd>\n</dl>"},
+      {std::nullopt, CalendarDay{2024, 3, 31}, "", "<dt>Period</dt><dd class=\"period\">until 2024-03-31</dd>"},
+      {std::nullopt, std::nullopt, "", "<dt>Period</dt><dd class=\"period\">All messages</dd>"},
       // A day's digits are always four, two and two.
-      {CalendarDay{1, 2, 3}, std::nullopt, {},
-       "<dt>Period</dt><dd class=\"period\">from 0001-02-03</dd>"},
+      {CalendarDay{1, 2, 3}, std::nullopt, "", "<dt>Period</dt><dd class=\"period\">from 0001-02-03</dd>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.facts);
     ReportDescription description;
     description.period = {c.since, c.until};
-    description.options = c.options;
-    EXPECT_NE(std::string::npos, Html(FormatReport{}, description).find(c.facts));
-    EXPECT_NE(std::string::npos, Html(FormatOverview{}, description).find(c.facts));
+    description.madeAt = c.madeAt;
+    description.options = {"--since 2024-01-01", "--name <x>"};
+    for (const std::string& html : {Html(FormatReport{}, description), Html(FormatOverview{}, description)}) {
+      EXPECT_NE(std::string::npos, html.find(c.facts));
+      EXPECT_EQ(std::string::npos, html.find("--since")) << "an option is shown";
+      EXPECT_EQ(std::string::npos, html.find("--name"));
+      EXPECT_EQ(std::string::npos, html.find("Options"));
+    }
   }
 }
 
@@ -670,7 +712,7 @@ TEST(ReportFormatHtml, TopTellsHowManyRowsWereLeftOut) {
 
 TEST(ReportFormatHtml, OverviewHasARowAndABarPerBoard) {
   std::string html = Html(SmallOverview(), SinceNewYear());
-  EXPECT_NE(std::string::npos, html.find("<title>Quorix \xE2\x80\x93 Message Bases</title>"));
+  EXPECT_NE(std::string::npos, html.find("<title>Message Bases \xE2\x80\x93 Quorix</title>"));
   // Bars against the most headers, 40: 40, 10 and 25 of 40.
   EXPECT_EQ((std::vector<std::string>{"100.0%", "25.0%", "62.5%"}), BarWidths(html));
   EXPECT_NE(std::string::npos,

@@ -26,7 +26,7 @@ void AppendTenths(uint64_t tenths, std::string* out) {
 // One line: the section, the text, then the four figures, each empty when
 // not given.
 void AppendCsvLine(const char* section, const std::string& text, const uint64_t* count, const std::string* version,
-                   const uint64_t* bytes, const uint64_t* quoted, std::string* out) {
+                   const uint64_t* bytes, const uint64_t* quoted, std::string_view periodFields, std::string* out) {
   out->append(section);
   out->push_back(',');
   AppendFormatCsvField(Utf8(text), out);
@@ -38,6 +38,7 @@ void AppendCsvLine(const char* section, const std::string& text, const uint64_t*
   if (bytes) AppendFormatNumber(*bytes, out);
   out->push_back(',');
   if (quoted) AppendFormatNumber(*quoted, out);
+  out->append(periodFields);
   out->push_back('\n');
 }
 
@@ -174,18 +175,18 @@ uint64_t BytesPerMessage(const TextSectionRow& row) {
                         : row.bytes / row.count + (row.bytes % row.count >= row.count - row.bytes % row.count ? 1 : 0);
 }
 
-void AppendTextCsv(const TextSections& text, std::string* out) {
+void AppendTextCsv(const TextSections& text, std::string_view periodFields, std::string* out) {
   for (const TextSectionRow& row : text.bytes.rows)
-    AppendCsvLine("bytes", row.name, &row.count, nullptr, &row.bytes, nullptr, out);
+    AppendCsvLine("bytes", row.name, &row.count, nullptr, &row.bytes, nullptr, periodFields, out);
   for (const TextSectionRow& row : text.quoting.rows)
-    AppendCsvLine("quoting", row.name, &row.count, nullptr, &row.bytes, &row.quoted, out);
+    AppendCsvLine("quoting", row.name, &row.count, nullptr, &row.bytes, &row.quoted, periodFields, out);
   const std::pair<const char*, const TextSectionList*> counted[] = {
       {"programs", &text.programs}, {"versions", &text.versions}, {"origins", &text.origins}, {"nets", &text.nets}};
   for (const auto& [section, list] : counted)
     for (const TextSectionRow& row : list->rows)
       AppendCsvLine(section, row.name, &row.count, list == &text.versions ? &row.version : nullptr, nullptr, nullptr,
-                    out);
-  AppendCsvLine("text_totals", "", &text.messages, nullptr, &text.bytesWritten, &text.quoted, out);
+                    periodFields, out);
+  AppendCsvLine("text_totals", "", &text.messages, nullptr, &text.bytesWritten, &text.quoted, periodFields, out);
 }
 
 void AppendTextJson(const ReportDescription& description, const TextSections& text, std::string* out) {

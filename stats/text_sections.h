@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "stats/report_description.h"
@@ -49,7 +50,8 @@ struct TextSections {
 // "section,text,count,version,bytes,quoted": the sections "bytes",
 // "quoting", "programs", "versions", "origins", "nets", then one
 // "text_totals" row with an empty text; fields a row has not are empty.
-void AppendTextCsv(const TextSections& text, std::string* out);
+// Each line ends with `periodFields`, as the board's sections' lines do.
+void AppendTextCsv(const TextSections& text, std::string_view periodFields, std::string* out);
 // The JSON member `"text": {...}` at depth 1, after a member before it:
 // "bytes" [{name, messages, bytes}], "quoting" [{name, messages, bytes,
 // quoted, share}] (share in percent, one decimal), "programs" [{name,
