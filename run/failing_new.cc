@@ -23,6 +23,10 @@ void* operator new(size_t size) {
   if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
   throw std::bad_alloc();
 }
+// The nothrow form (the standard library's sorts take their buffers so)
+// over malloc too, so that every block meets the free of the delete above;
+// it is not counted, as a refusal there costs no memory but only speed.
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return std::malloc(size == 0 ? 1 : size); }
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete(void* block, size_t) noexcept { std::free(block); }
 
