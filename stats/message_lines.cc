@@ -1,6 +1,7 @@
 #include "stats/message_lines.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -198,6 +199,9 @@ void MessageSummarizer::Kludge(std::string_view kludge) {
 
 bool MessageSummarizer::Piece(std::string_view bytes, bool stopAtZero) {
   bool goesOn = true;
+#if QUORIX_MESSAGE_LINES_SSE2
+  for (size_t at = 0; at < bytes.size() && goesOn; at += kWindow) goesOn = Window(bytes.substr(at, kWindow), stopAtZero);
+#else
   if (stopAtZero) {
     const void* zero = std::memchr(bytes.data(), 0, bytes.size());
     if (zero != nullptr) {
@@ -205,10 +209,78 @@ bool MessageSummarizer::Piece(std::string_view bytes, bool stopAtZero) {
       goesOn = false;
     }
   }
-  // Most pieces hold no LF at all: one search tells, and their lines are
-  // then taken as they stand. Whole lines at a time: the bytes are searched,
-  // not copied one by one.
-  const bool anyLf = std::memchr(bytes.data(), '\n', bytes.size()) != nullptr;
+  Lines(bytes, std::memchr(bytes.data(), '\n', bytes.size()) != nullptr);
+#endif
+  if (!goesOn) {
+    if (!carry_.empty()) Line(carry_);
+    carry_.clear();
+  }
+  return goesOn;
+}
+
+#if QUORIX_MESSAGE_LINES_SSE2
+bool MessageSummarizer::Window(std::string_view bytes, bool stopAtZero) {
+  // Where the CR, LF and zero bytes of the window stand, one bit a byte,
+  // sixteen bytes at a time.
+  uint64_t crs[kWindow / 64] = {}, lfs = 0;
+  size_t zeroAt = bytes.size();
+  for (size_t at = 0; at < bytes.size(); at += 16) {
+    const size_t left = bytes.size() - at;
+    unsigned cr = 0, lf = 0, zero = 0;
+    if (left >= 16 || bytes.size() >= 16) {
+      // A last part of fewer than 16 bytes is read as the window's last 16
+      // bytes, the bits of those before it shifted out: no byte outside the
+      // window is read, and none is copied.
+      const size_t back = left >= 16 ? 0 : 16 - left;
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at - back));
+      cr = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')))) >> back;
+      lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))) >> back;
+      zero = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) >> back;
+    } else {
+      for (size_t i = 0; i < left; ++i) {
+        cr |= unsigned{bytes[at + i] == '\r'} << i;
+        lf |= unsigned{bytes[at + i] == '\n'} << i;
+        zero |= unsigned{bytes[at + i] == '\0'} << i;
+      }
+    }
+    lfs |= lf;
+    crs[at / 64] |= uint64_t{cr} << (at % 64);
+    if (stopAtZero && zero != 0) {
+      zeroAt = at + static_cast<size_t>(std::countr_zero(zero));
+      break;
+    }
+  }
+  const bool goesOn = zeroAt == bytes.size();
+  bytes = bytes.substr(0, zeroAt);
+  if (lfs != 0) {
+    // LF bytes are rare: such a window is searched line by line. (An LF
+    // after the zero is no matter: the search is only slower.)
+    Lines(bytes, true);
+    return goesOn;
+  }
+  size_t at = 0;
+  for (size_t word = 0; word < kWindow / 64; ++word) {
+    for (uint64_t bits = crs[word]; bits != 0; bits &= bits - 1) {
+      const size_t end = word * 64 + static_cast<size_t>(std::countr_zero(bits));
+      if (end >= bytes.size()) break;  // past the zero
+      const std::string_view line = bytes.substr(at, end - at);
+      if (carry_.empty()) {
+        Line(line);
+      } else {
+        carry_.append(line);
+        Line(carry_);
+        carry_.clear();
+      }
+      at = end + 1;
+    }
+  }
+  carry_.append(bytes.substr(at));
+  return goesOn;
+}
+#endif
+
+void MessageSummarizer::Lines(std::string_view bytes, bool anyLf) {
+  // Whole lines at a time: the bytes are searched, not copied one by one.
   for (size_t at = 0;;) {
     const void* cr = std::memchr(bytes.data() + at, '\r', bytes.size() - at);
     if (cr == nullptr) {
@@ -226,11 +298,6 @@ bool MessageSummarizer::Piece(std::string_view bytes, bool stopAtZero) {
     }
     at = end + 1;
   }
-  if (!goesOn) {
-    if (!carry_.empty()) Line(carry_);
-    carry_.clear();
-  }
-  return goesOn;
 }
 
 void MessageSummarizer::AppendWithoutLf(std::string_view part, bool anyLf) {

@@ -20,6 +20,15 @@
 #include <string>
 #include <string_view>
 
+// Pieces are searched sixteen bytes at a time where the compiler gives
+// SSE2 (every x86-64 system), else with memchr.
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define QUORIX_MESSAGE_LINES_SSE2 1
+#else
+#define QUORIX_MESSAGE_LINES_SSE2 0
+#endif
+
 struct MessageSummary {
   uint64_t bytes = 0;   // the bytes of its text lines
   uint64_t quoted = 0;  // of those, the bytes of its quoted lines
@@ -58,6 +67,14 @@ class MessageSummarizer {
  private:
   void Line(std::string_view line);
   void Kludge(std::string_view kludge);
+  // The lines of `bytes`, which hold no zero byte that ends the text; the
+  // last one, without its CR, is kept in carry_. `anyLf`: they may hold LF.
+  void Lines(std::string_view bytes, bool anyLf);
+#if QUORIX_MESSAGE_LINES_SSE2
+  // Piece for at most kWindow bytes.
+  static constexpr size_t kWindow = 256;
+  bool Window(std::string_view bytes, bool stopAtZero);
+#endif
   // Adds `part` to carry_, its LF bytes dropped when `anyLf`.
   void AppendWithoutLf(std::string_view part, bool anyLf);
 
