@@ -200,7 +200,8 @@ void MessageSummarizer::Kludge(std::string_view kludge) {
 bool MessageSummarizer::Piece(std::string_view bytes, bool stopAtZero) {
   bool goesOn = true;
 #if QUORIX_MESSAGE_LINES_SSE2
-  for (size_t at = 0; at < bytes.size() && goesOn; at += kWindow) goesOn = Window(bytes.substr(at, kWindow), stopAtZero);
+  for (size_t at = 0; at < bytes.size() && goesOn; at += kWindow)
+    goesOn = Window(bytes.substr(at, kWindow), stopAtZero);
 #else
   if (stopAtZero) {
     const void* zero = std::memchr(bytes.data(), 0, bytes.size());

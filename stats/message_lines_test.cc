@@ -32,9 +32,9 @@ TEST(SummarizeMessage, CountsTheBytesOfTextLinesOnly) {
 // whole: lines, CR LF pairs and LF bytes run on from one piece to the next.
 TEST(MessageSummarizer, ATextCutAnywhereSaysTheSame) {
   const std::string text =
-      "\x01PID: Writer 2.5\r"        // kludge
-      "Hello Ann,\r\n"               // 10 bytes
-      " AC> you\nwrote\r"            // " AC> youwrote", 13, quoted
+      "\x01PID: Writer 2.5\r"         // kludge
+      "Hello Ann,\r\n"                // 10 bytes
+      " AC> you\nwrote\r"             // " AC> youwrote", 13, quoted
       "Bye\r"                         // 3
       " * Origin: Here (2:280/7.1)";  // the last line, without a line end
   MessageSummarizer summarizer;
