@@ -2,7 +2,8 @@
 // with a few hundred distinct texts (base 0), with every text distinct and in
 // random order (base 1), and like a real board (base 2: 20,000 messages,
 // subjects in reply chains, a few hundred callers). Measures the whole run
-// (with the text report, and with the report as JSON and as HTML),
+// (with the text report, with the report as JSON and as HTML, and with
+// --stats, whose cost it prints as a multiple of the run without it),
 // the three steps of a board's count (taking the texts while reading,
 // ranking them, counting the headers on ranks), the ranking by count, the
 // report writing, and a pass that only reads MSGHDR.BBS in batches and
@@ -28,6 +29,7 @@
 
 #include "msgbase/base_builder.h"
 #include "msgbase/message_base.h"
+#include "msgbase/posting_date.h"
 #include "platform/native_platform.h"
 #include "platform/platform.h"
 #include "run/header_scan.h"
@@ -162,19 +164,41 @@ Texts MakeTexts(int count, int base) {
   return texts;
 }
 
+// Posting dates over two years from 1994-01-01 in the order of the
+// messages, many on each day as on a real board, and times spread over the
+// day, as --activity reads them.
+std::string PostingDate(size_t i, size_t count) {
+  int days = static_cast<int>(i * 730 / count);
+  int year = 1994, month = 1;
+  while (days >= DaysInMonth(year, month)) {
+    days -= DaysInMonth(year, month);
+    if (++month > 12) month = 1, ++year;
+  }
+  char date[32];
+  std::snprintf(date, sizeof date, "%02d-%02d-%02d", month, days + 1, year % 100);
+  return date;
+}
+
+std::string PostingTime(size_t i) {
+  char time[32];
+  std::snprintf(time, sizeof time, "%02zu:%02zu", i * 7919 % 24, i % 60);
+  return time;
+}
+
 // A base directory per (count, base), written once; becomes the current directory.
 const Texts& UseBase(int64_t count64, int64_t base64) {
   const int count = static_cast<int>(count64), base = static_cast<int>(base64);
   static std::map<std::pair<int, int>, Texts> made;
   static fs::path home = fs::current_path();
   const char* const kinds[3] = {"-few", "-distinct", "-real"};
-  fs::path dir = fs::temp_directory_path() / ("quorix-bench3-" + std::to_string(count) + kinds[base]);
+  fs::path dir = fs::temp_directory_path() / ("quorix-bench4-" + std::to_string(count) + kinds[base]);
   auto key = std::make_pair(count, base);
   if (!made.count(key)) {
     Texts texts = MakeTexts(count, base);
     std::vector<MessageDraft> messages(static_cast<size_t>(count));
     for (size_t i = 0; i < messages.size(); ++i)
-      messages[i] = {5, texts.recipients[i], texts.authors[i], texts.subjects[i], "", 0};
+      messages[i] = {5, texts.recipients[i], texts.authors[i], texts.subjects[i], "", 0, PostingDate(i, messages.size()),
+                     PostingTime(i)};
     fs::create_directories(dir);
     WriteBase(dir.string(), BuildBase(messages));
     made[key] = texts;
@@ -238,6 +262,18 @@ void WholeRunHtml(benchmark::State& state) {
   MeasureRun(state, {"quorix", "--format", "html", "5", "/dev/null", "Bench"});
 }
 
+// The whole run with every optional section (--stats): the activity and
+// the pairs gathered in the same read pass, the shares and the sections
+// written.
+void WholeRunStats(benchmark::State& state) { MeasureRun(state, {"quorix", "--stats", "5", "/dev/null", "Bench"}); }
+// Each of the three on its own, to tell what --stats spends its time on.
+void WholeRunActivity(benchmark::State& state) {
+  MeasureRun(state, {"quorix", "--activity", "5", "/dev/null", "Bench"});
+}
+void WholeRunPairs(benchmark::State& state) { MeasureRun(state, {"quorix", "--pairs", "5", "/dev/null", "Bench"}); }
+void WholeRunPercent(benchmark::State& state) {
+  MeasureRun(state, {"quorix", "--percent", "5", "/dev/null", "Bench"});
+}
 // The whole run with the ANSI bulletin: the same count, 20 rows a section
 // written and the rest only counted.
 void WholeRunBulletin(benchmark::State& state) {
@@ -478,6 +514,10 @@ BENCHMARK(ReadOnlyPass)->Apply(Sizes);
 BENCHMARK(WholeRun)->Apply(Sizes);
 BENCHMARK(WholeRunJson)->Apply(Sizes);
 BENCHMARK(WholeRunHtml)->Apply(Sizes);
+BENCHMARK(WholeRunStats)->Apply(Sizes);
+BENCHMARK(WholeRunActivity)->Apply(Sizes);
+BENCHMARK(WholeRunPairs)->Apply(Sizes);
+BENCHMARK(WholeRunPercent)->Apply(Sizes);
 BENCHMARK(WholeRunBulletin)->Apply(Sizes);
 BENCHMARK(StepRead)->Apply(Sizes);
 const int kPrepared[] = {Prepared("StepRank", StepRank), Prepared("StepCount", StepCount),
@@ -574,6 +614,24 @@ class RatioReporter : public benchmark::ConsoleReporter {
       for (const auto& [other, readTime] : times_)
         if (other == "ReadOnlyPass" + base && readTime > 0) std::printf("  %-58s %8.2f\n", name.c_str(), time / readTime);
     }
+    // What --stats and each of its options cost: the run with it against
+    // the run without it, the median of each when the measures are
+    // repeated.
+    std::map<std::string, std::vector<double>> repeats;
+    for (const auto& [name, time] : times_) repeats[name.substr(0, name.find("/repeats:"))].push_back(time);
+    auto median = [](std::vector<double> times) {
+      std::sort(times.begin(), times.end());
+      return times[times.size() / 2];
+    };
+    std::printf("\nWith the optional sections, as multiples of WholeRun on the same base (median of %zu):\n",
+                repeats.empty() ? size_t{0} : repeats.begin()->second.size());
+    for (const char* option : {"WholeRunStats/", "WholeRunActivity/", "WholeRunPairs/", "WholeRunPercent/"})
+      for (const auto& [name, times] : repeats) {
+        if (name.rfind(option, 0) != 0) continue;
+        auto plain = repeats.find("WholeRun/" + name.substr(std::strlen(option)));
+        if (plain != repeats.end() && median(plain->second) > 0)
+          std::printf("  %-58s %8.2f\n", name.c_str(), median(times) / median(plain->second));
+      }
     double plain = 0, text = 0, read = 0;
     for (const auto& [name, time] : times_) {
       if (name == "TextBaseRun") plain = time;

@@ -84,6 +84,29 @@ std::string Mixed(int board, int count) {
   return headers;
 }
 
+// Headers on `board` with posting dates and times across a century's edge,
+// a leap day, the week's edge and the day's edges, and some that cannot be
+// read, between names of both cases: for the runs under --stats.
+std::string Dated(int board) {
+  const char* const dates[] = {"12-31-99", "01-01-00", "02-29-00", "02-29-99", "03-05-00", "03-06-00",
+                               "13-45-99", "00-00-00", "1-5-00",   "05-15-00"};
+  const char* const times[] = {"23:59", "00:00", "12:61", "25:00", "ab:cd", "7:00", "10:00"};
+  static uint16_t number = 0;
+  std::string headers;
+  for (int i = 0; i < 40; ++i) {
+    MessageDraft draft;
+    draft.board = i % 9 == 0 ? board % 255 + 1 : board;
+    draft.toName = kNames[Next(8)];
+    draft.fromName = kNames[Next(8)];
+    draft.subject = kSubjects[Next(10)];
+    draft.attribute = Next(5) == 0 ? 1 : 0;
+    draft.date = dates[Next(10)];
+    draft.time = times[Next(7)];
+    headers += MakeHeader(draft, ++number, 0, 0);
+  }
+  return headers;
+}
+
 // A header whose three length bytes are `length`, over fields of `fill`.
 std::string Damaged(int board, uint8_t length, char fill) {
   std::string h(kMessageHeaderSize, fill);
@@ -286,6 +309,13 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 6 * static_cast<int>(kMessageHeaderSize); ++i) noise += static_cast<char>(Next(256));
   for (size_t at = kHeaderBoardOffset; at < noise.size(); at += 2 * kMessageHeaderSize) noise[at] = 5;
   seeds.push_back({"noise", Input(5, kNoName, noise)});
+  // Under --stats (a control byte whose value divided by 96 is odd, and
+  // divided by 48 even, so without --text): the classic run, JSON, CSV
+  // under --top, --skip-deleted.
+  for (const auto& [name, options] : {std::pair<const char*, uint8_t>{"stats-dates-and-times", 96},
+                                      {"stats-json", 96 + 5 * 6}, {"stats-csv-top-1", 96 + 6 * 6},
+                                      {"stats-skip-deleted-utf8-name", 96 + 2 * 6 + kUtf8}})
+    seeds.push_back({name, Input(5, options, Dated(5))});
 
   if (!WriteAll(dir, seeds)) return 1;
   if (argc == 3 && !WriteAll(argv[2], LargeBaseSeeds())) return 1;

@@ -85,14 +85,50 @@ std::vector<const char*> Options(uint8_t control) {
   }
 }
 
-// What a completed run's report must hold under the options `set`; "" when it does.
-std::string CheckReport(int set, const std::string& report, const std::string& headers, uint8_t board) {
+// The sum of a JSON array of counts.
+uint64_t Sum(const nlohmann::json& counts) {
+  uint64_t sum = 0;
+  for (const nlohmann::json& count : counts) sum += count.get<uint64_t>();
+  return sum;
+}
+
+// Under --stats: the JSON report's activity and pairs add up to `messages`.
+std::string CheckJsonStats(const nlohmann::json& json, uint64_t messages) {
+  const nlohmann::json& activity = json["activity"];
+  if (!activity.is_object() || !json["pairs"].is_array()) return "the JSON report lacks its activity or pairs";
+  const uint64_t unknownDate = activity["unknown_date"].get<uint64_t>();
+  if (activity["weekday"].size() != 7 || Sum(activity["weekday"]) + unknownDate != messages)
+    return "the JSON report's weekdays do not add up to the messages";
+  if (activity["hour"].size() != 24 || Sum(activity["hour"]) + activity["unknown_time"].get<uint64_t>() != messages)
+    return "the JSON report's hours do not add up to the messages";
+  uint64_t months = 0, grid = 0, pairs = 0;
+  for (const nlohmann::json& month : activity["month"]) months += month["count"].get<uint64_t>();
+  for (const nlohmann::json& day : activity["grid"]) grid += Sum(day);
+  for (const nlohmann::json& pair : json["pairs"]) pairs += pair["count"].get<uint64_t>();
+  if (months + unknownDate != messages) return "the JSON report's months do not add up to the messages";
+  if (activity["grid"].size() != 7 || grid > messages) return "the JSON report's grid holds more than the messages";
+  if (pairs != messages) return "the JSON report's pairs do not add up to the messages";
+  return "";
+}
+
+// What a completed run's report must hold under the options `set` (and
+// --stats with `stats`); "" when it does.
+std::string CheckReport(int set, bool stats, const std::string& report, const std::string& headers, uint8_t board) {
   const uint64_t all = HeadersOfBoard(headers, board, false);
   const std::string rule = " ======================================================================";
   auto totals = [&](uint64_t messages, const char* lineEnd) -> std::string {
-    const std::string line = "  Total Messages = " + std::to_string(messages) + lineEnd;
+    const std::string line = "  Total Messages = " + std::to_string(messages);
     if (!report.ends_with(rule + lineEnd)) return "the report does not end with the rule line";
-    if (!Holds(report, line)) return "the report lacks \"" + line.substr(0, line.find_last_not_of("\r\n") + 1) + "\"";
+    // Under --stats the subjects' total also gives its rows, and the
+    // weekday, hour and month sections each total the messages.
+    if (stats && !Holds(report, line + ", Rows = ")) return "the report lacks \"" + line + ", Rows = \"";
+    for (const char* title : {"Messages by Weekday", "Messages by Hour of the Day", "Messages by Month"}) {
+      const size_t section = stats ? report.find(std::string(title) + lineEnd) : std::string::npos;
+      if (stats && (section == std::string::npos || report.find("  Total Messages = ", section) !=
+                                                         report.find(line + lineEnd, section)))
+        return std::string("the section ") + title + " does not total " + std::to_string(messages) + " messages";
+    }
+    if (!stats && !Holds(report, line + lineEnd)) return "the report lacks \"" + line + "\"";
     if (!Holds(report, " Total Authors = ") || !Holds(report, " Total Recipients = "))
       return "the report lacks a total of authors or recipients";
     return "";
@@ -107,9 +143,14 @@ std::string CheckReport(int set, const std::string& report, const std::string& h
       nlohmann::json json = nlohmann::json::parse(report, nullptr, false);
       if (json.is_discarded()) return "the JSON report does not parse";
       if (json["totals"]["messages"] != all) return "the JSON report's messages differ";
-      return "";
+      return stats ? CheckJsonStats(json, all) : "";
     }
-    case 6: return report.rfind("section,text,count", 0) == 0 ? "" : "the CSV report lacks its header line";
+    case 6: {
+      // The share column is the last, after those of --text.
+      const std::string header = report.substr(0, report.find('\n'));
+      if (report.rfind("section,text,count", 0) != 0) return "the CSV report lacks its header line";
+      return !stats || header.ends_with(",share") ? "" : "the CSV report lacks its share column";
+    }
     default: return Holds(report, "</html>") ? "" : "the HTML page is not whole";
   }
 }
@@ -165,9 +206,11 @@ std::string CheckStatisticsRun(const uint8_t* data, size_t size) {
   }
 
   const int set = data[1] / 6 % 8;
+  const bool stats = data[1] / 96 % 2 == 1 && set != 7;
   std::vector<std::string> args;
   if (text) args.push_back("--text");
   for (const char* option : Options(data[1])) args.push_back(option);
+  if (stats) args.push_back("--stats");
   if (set != 7) args.push_back(std::to_string(board));
   args.push_back(kFakeReportName);
   if (named && set != 7) args.push_back(boardName);
@@ -179,5 +222,5 @@ std::string CheckStatisticsRun(const uint8_t* data, size_t size) {
   const std::string messages = ", Messages = " + std::to_string(HeadersOfBoard(headers, board, false)) + ", Bytes = ";
   if (text && (set == 0 || set == 1 || set == 3) && !Holds(run.report, messages))
     return "the report lacks \"" + messages + "\"";
-  return CheckReport(set, run.report, headers, board);
+  return CheckReport(set, stats, run.report, headers, board);
 }

@@ -17,7 +17,9 @@
 //              3 --strip-re --utf8        4 --since 1990-01-01 --until 2010-12-31
 //              5 --format json            6 --format csv --top 1
 //              7 --boards --format html (no board number, no name)
-//            and --text too when its value divided by 48 is odd
+//            and --text too when its value divided by 48 is odd, and
+//            --stats when its value divided by 96 is odd (neither with
+//            --boards, which refuses them)
 //   byte 2.. the bytes of MSGHDR.BBS; under --text, byte 2 is the number
 //            of header records that follow, and the bytes after them are
 //            those of MSGTXT.BBS
@@ -46,7 +48,10 @@
 //     period only the closing rule is checked; a JSON report parses and
 //     counts n messages, a CSV report starts with its header line, an HTML
 //     page is whole; a text report under --text without --skip-deleted or a
-//     period holds ", Messages = <n>, Bytes = ".
+//     period holds ", Messages = <n>, Bytes = ";
+//   - under --stats the weekday, hour and month sections, each with its
+//     unknown row, and the pairs add up to the messages, in the text report
+//     and in JSON; a CSV report has the share column.
 std::string CheckStatisticsRun(const uint8_t* data, size_t size);
 
 // The parts of the check that other fuzz targets share.

@@ -23,12 +23,19 @@ void* operator new(size_t size) {
   if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
   throw std::bad_alloc();
 }
-// The nothrow form (the standard library's sorts take their buffers so)
-// over malloc too, so that every block meets the free of the delete above;
-// it is not counted, as a refusal there costs no memory but only speed.
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return std::malloc(size == 0 ? 1 : size); }
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete(void* block, size_t) noexcept { std::free(block); }
+// The forms that return null instead of throwing (std::stable_sort's buffer
+// takes one), over the same malloc, so that their blocks meet the delete
+// above; else a sanitizer's own form would hand out what free gives back.
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
 
 void FailingNew::BeginIgnoringLeaks() {
 #ifdef QUORIX_LEAK_CHECKER

@@ -21,6 +21,10 @@ const OptionRow kRunOptionRows[] = {
     {"--title", 0, "TEXT", "the heading of the html page and the bulletin", &RunOptions::title},
     {"--utf8", 0, nullptr, "the text report in UTF-8 with LF line ends", &RunOptions::utf8},
     {"--boards", 0, nullptr, "an overview of every board instead of one board", &RunOptions::boards},
+    {"--activity", 0, nullptr, "messages by weekday, hour and month, and weekday by hour", &RunOptions::activity},
+    {"--percent", 0, nullptr, "each row also shows its share of the messages", &RunOptions::percent},
+    {"--pairs", 0, nullptr, "author-to-recipient pairs, most frequent first", &RunOptions::pairs},
+    {"--stats", 0, nullptr, "all three: --activity, --percent and --pairs", &RunOptions::stats},
     {"--text", 0, nullptr, "add what the texts say: bytes, quoting, programs, origins", &RunOptions::text},
     {"--help", 0, nullptr, "this text", ParsedCommandLine::kHelp},
     {"--version", 0, nullptr, "the version", ParsedCommandLine::kVersion},
@@ -30,6 +34,10 @@ const RefusedPair kRunRefusedPairs[] = {
     {"--utf8", "--format", ": that format is UTF-8 already"},
     {"--boards", "--top", ""},
     {"--boards", "--strip-re", ""},
+    {"--boards", "--activity", ""},
+    {"--boards", "--percent", ""},
+    {"--boards", "--pairs", ""},
+    {"--boards", "--stats", ""},
     {"--boards", "--text", ""},
     {"--days", "--period", ""},
     {"--days", "--since", ""},
@@ -227,6 +235,15 @@ std::string RefusedBulletinOrPeriod(const RunOptions& options) {
     return "--boards cannot be used with " + (bulletin ? format : "--ansi-plain") + ": a bulletin is of one board";
   if (options.title && !bulletin && !options.ansiPlain && options.format != ReportFormat::kHtml)
     return "--title needs --format html, ansi or avatar: only they have a heading";
+  // A bulletin shows the three sections only, without shares.
+  const std::pair<bool, const char*> optional[] = {{options.activity, "--activity"},
+                                                   {options.percent, "--percent"},
+                                                   {options.pairs, "--pairs"},
+                                                   {options.stats, "--stats"}};
+  for (const auto& [given, name] : optional)
+    if (given && (bulletin || options.ansiPlain))
+      return std::string(name) + " cannot be used with " + (bulletin ? format : "--ansi-plain") +
+             ": a bulletin shows its three sections only";
   return "";
 }
 

@@ -23,6 +23,10 @@ struct RunOptions {
   bool stripRe = false;
   bool utf8 = false;
   bool boards = false;
+  bool activity = false;  // --activity: by weekday, hour and month, and weekday against hour
+  bool percent = false;   // --percent: each row also shows its share
+  bool pairs = false;     // --pairs: author-to-recipient pairs
+  bool stats = false;     // --stats: all three
   bool text = false;  // --text: the statistics of the message texts
   ReportFormat format = ReportFormat::kText;
   bool ansiPlain = false;             // the ANSI bulletin without codes; alone, it asks for the bulletin
@@ -36,6 +40,10 @@ struct RunOptions {
     return (!since || date.key() >= since->key()) && (!until || date.key() <= until->key());
   }
   bool HasPeriod() const { return since.has_value() || until.has_value(); }
+  // The sections the options ask for, --stats counting as all three.
+  bool WantsActivity() const { return activity || stats; }
+  bool WantsPercent() const { return percent || stats; }
+  bool WantsPairs() const { return pairs || stats; }
 };
 
 struct ParsedCommandLine {

@@ -102,6 +102,10 @@ TEST(ParseCommandLine, RefusesBadOptionsWithOneLine) {
       {{"--utf8", "--ansi-plain", "5", "r.txt"}, "--utf8 cannot be used with --ansi-plain: a bulletin is in code page 437"},
       {{"--boards", "--format", "avatar", "r.txt"},
        "--boards cannot be used with --format avatar: a bulletin is of one board"},
+      {{"--stats", "--format", "ansi", "5", "r.txt"},
+       "--stats cannot be used with --format ansi: a bulletin shows its three sections only"},
+      {{"--percent", "--ansi-plain", "5", "r.txt"},
+       "--percent cannot be used with --ansi-plain: a bulletin shows its three sections only"},
       {{"--title", "Week", "5", "r.txt"}, "--title needs --format html, ansi or avatar: only they have a heading"},
       {{"--title", "Week", "--format", "csv", "5", "r.txt"},
        "--title needs --format html, ansi or avatar: only they have a heading"},
@@ -110,6 +114,7 @@ TEST(ParseCommandLine, RefusesBadOptionsWithOneLine) {
       {{"--format", "csv", "--utf8", "5", "r.txt"}, "--utf8 cannot be used with --format csv: that format is UTF-8 already"},
       {{"--boards", "--top", "3", "all.txt"}, "--boards cannot be used with --top"},
       {{"--boards", "--strip-re", "all.txt"}, "--boards cannot be used with --strip-re"},
+      {{"--boards", "--stats", "all.txt"}, "--boards cannot be used with --stats"},
       {{"--boards", "--text", "all.txt"}, "--boards cannot be used with --text"},
       {{"--boards", "5", "all.txt"}, "--boards cannot be used with a board number"},
       {{"--skip-deleted=yes", "5", "r.txt"}, "--skip-deleted takes no value"},
@@ -227,6 +232,10 @@ TEST(HelpText, ListsEveryOptionOfTheRun) {
       "  --title TEXT     the heading of the html page and the bulletin\n"
       "  --utf8           the text report in UTF-8 with LF line ends\n"
       "  --boards         an overview of every board instead of one board\n"
+      "  --activity       messages by weekday, hour and month, and weekday by hour\n"
+      "  --percent        each row also shows its share of the messages\n"
+      "  --pairs          author-to-recipient pairs, most frequent first\n"
+      "  --stats          all three: --activity, --percent and --pairs\n"
       "  --text           add what the texts say: bytes, quoting, programs, origins\n"
       "  --help           this text\n"
       "  --version        the version\n"

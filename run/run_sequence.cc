@@ -10,11 +10,13 @@
 #include "msgbase/message_base.h"
 #include "platform/platform.h"
 #include "platform/text_stream.h"
+#include "run/activity_scan.h"
 #include "run/header_scan.h"
 #include "run/moving_period.h"
 #include "run/options.h"
 #include "run/text_scan.h"
 #include "stats/report.h"
+#include "stats/report_activity.h"
 #include "stats/report_text.h"
 #include "stats/tally.h"
 #include "text/code_page_437.h"
@@ -64,6 +66,26 @@ uint8_t ParseBoardNumber(const char* text) {
 
 namespace {
 
+// The headers a scan counts handed to each of up to two takers: the
+// activity and pairs, and the text statistics.
+class EachOf : public CountedHeaders {
+ public:
+  EachOf(CountedHeaders* first, CountedHeaders* second) : first_(first), second_(second) {}
+  // What the scan hands the headers to: none, the one taker, or both.
+  CountedHeaders* one() {
+    if (first_ == nullptr || second_ == nullptr) return first_ != nullptr ? first_ : second_;
+    return this;
+  }
+  void Take(const uint8_t* header) override {
+    first_->Take(header);
+    second_->Take(header);
+  }
+
+ private:
+  CountedHeaders* first_;
+  CountedHeaders* second_;
+};
+
 // The run's report description, from the options: everything but the board
 // and its name, which only a board's report has.
 ReportDescription DescribeReport(const RunOptions& options) {
@@ -89,6 +111,7 @@ ReportDescription DescribeReport(const RunOptions& options) {
   }
   description.top = options.top;
   description.utf8 = options.utf8;
+  description.percent = options.WantsPercent();
   description.title = options.title;
   int year, month, dayOfMonth, hour, minute;
   GetPlatform().GetLocalTime(&year, &month, &dayOfMonth, &hour, &minute);
@@ -277,10 +300,12 @@ int RunStatisticsThrough(int argc, const char* const* argv) {
   int64_t scanStart = GetPlatform().ReadClockSeconds();
   CountingTheHeaders();
   uint64_t undated = 0;
+  ActivityScan extra(options.WantsActivity(), options.WantsPairs());
+  const bool gathers = options.WantsActivity() || options.WantsPairs();
   std::optional<TextScan> textScan;
   if (options.text) textScan.emplace();  // MSGTXT.BBS as it is when the run starts
-  uint64_t recordsRead = ScanHeaders(board, options.typed.empty() ? nullptr : &options, &undated,
-                                     textScan ? &*textScan : nullptr);
+  EachOf takers(gathers ? &extra : nullptr, textScan ? &*textScan : nullptr);
+  uint64_t recordsRead = ScanHeaders(board, options.typed.empty() ? nullptr : &options, &undated, takers.one());
   std::optional<TextSections> text;
   if (textScan) {
     text = RankTextSections(textScan->statistics(), description.RowLimit());
@@ -296,11 +321,15 @@ int RunStatisticsThrough(int argc, const char* const* argv) {
     WriteAuthorSection(report, description);
     WriteRecipientSection(report, description);
     if (text) WriteTextSections(report, description, *text);
+    if (options.WantsActivity()) WriteActivitySections(report, description, extra.activity(), extra.counted());
+    if (options.WantsPairs()) WritePairSection(report, description, extra.pairs(), extra.counted());
     WriteReportTrailer(report);
     // The report is complete only when every byte reached the file.
     written = report.Close();
   } else {
-    WriteFormatReport(description, *file, text ? &*text : nullptr);
+    WriteFormatReport(description, *file, text ? &*text : nullptr,
+                      options.WantsActivity() ? &extra.activity() : nullptr,
+                      options.WantsPairs() ? &extra.pairs() : nullptr);
     written = file->Commit();
   }
   return EndRun(written, reportName, scanStart);

@@ -1,5 +1,6 @@
 // Writes the sample pages of docs/: sample-report.html, the report of a small
-// board, and sample-boards.html, the overview of a base's boards.
+// board, sample-activity.html, the same board under --stats --top 5, and
+// sample-boards.html, the overview of a base's boards.
 //
 //   build-formats/stats/make_format_samples docs
 //
@@ -12,8 +13,16 @@
 //   done
 //
 // (the chromium command on one line; --no-sandbox only when run as root).
+// Those of sample-activity.html show its charts, further down the page:
+//
+//   for size in 390,2720 1280,2800; do
+//     chromium --headless --no-sandbox --disable-gpu --hide-scrollbars --window-size=$size
+//       --screenshot=docs/activity-${size%%,*}.png file://$PWD/docs/sample-activity.html
+//   done
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "stats/report_formats.h"
@@ -70,6 +79,46 @@ FormatReport SampleReport() {
   return report;
 }
 
+// The board's 231 messages over the quarter as a board's callers write
+// them: busier in the evening and at the weekend, three without a readable
+// date and two without a readable time. 1994-01-01 was a Saturday.
+Activity SampleActivity() {
+  Activity activity;
+  const int kMonthDays[3] = {31, 28, 31};
+  uint32_t state = 1994;
+  auto next = [&state](uint32_t limit) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) % limit;
+  };
+  const int kHours[] = {19, 20, 21, 22, 20, 21, 18, 23, 0, 17, 12, 21, 20, 22, 13, 8, 19, 1, 20, 21};
+  for (int i = 0; i < 231; ++i) {
+    std::optional<int> hour = kHours[next(20)];
+    if (i == 40 || i == 170) hour.reset();
+    int day = static_cast<int>(next(90));
+    if (next(3) == 0) day = day / 7 * 7 + static_cast<int>(next(2));  // a Saturday or Sunday
+    std::optional<ActivityDay> date;
+    if (i != 7 && i != 99 && i != 200) {
+      int month = 0, ofMonth = day;
+      while (ofMonth >= kMonthDays[month]) ofMonth -= kMonthDays[month++];
+      date = ActivityDay{1994, month + 1, (5 + day) % 7};
+    }
+    activity.Add(date, hour);
+  }
+  return activity;
+}
+
+// Who wrote to whom on the board, the fourteen most frequent of 96 pairs.
+FormatPairs SamplePairs() {
+  FormatPairs pairs;
+  pairs.rows = {{"Klaus M\x81ller", "All", 21}, {"Andrea Sch\x94n", "All", 17},  {"Sysop", "All", 14},
+                {"Klaus M\x81ller", "Sysop", 11}, {"Ren\x82" "e Lef\x8A" "vre", "Andrea Sch\x94n", 9},
+                {"J\x94rg Wei\xE1", "Alle", 8},    {"Andrea Sch\x94n", "Klaus M\x81ller", 7}};
+  pairs.total = 96;
+  pairs.leftOut = 91;
+  pairs.rows.resize(5);
+  return pairs;
+}
+
 FormatOverview SampleOverview() {
   FormatOverview overview;
   overview.boards = {
@@ -105,7 +154,23 @@ int main(int argc, char** argv) {
   every.top.reset();
   std::string overview;
   AppendHtml(every, SampleOverview(), &overview);
+  ReportDescription stats = SampleDescription();
+  stats.options = {"--since 1994-01-01", "--until 1994-03-31", "--top 5", "--stats"};
+  stats.top = 5;
+  stats.percent = true;
+  FormatReport withStats = SampleReport();
+  for (FormatSection* section : {&withStats.subjects, &withStats.authors, &withStats.recipients}) {
+    section->leftOut += section->rows.size() - 5;
+    section->rows.resize(5);
+  }
+  const Activity activity = SampleActivity();
+  const FormatPairs pairs = SamplePairs();
+  withStats.activity = &activity;
+  withStats.pairs = &pairs;
+  std::string activityPage;
+  AppendHtml(stats, withStats, &activityPage);
   bool ok = Write(dir + "/sample-report.html", report);
+  ok = Write(dir + "/sample-activity.html", activityPage) && ok;
   ok = Write(dir + "/sample-boards.html", overview) && ok;
   return ok ? 0 : 1;
 }

@@ -1,17 +1,107 @@
 #include "stats/pairs.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 #include "text/ascii_case.h"
 
+namespace {
+
+constexpr size_t kWordsPerName = (PairTally::kNameCapacity + 7) / 8;
+
+// The folded words of a name of `length` bytes, zero beyond its end; the
+// number of words.
+size_t NameWords(const char* text, size_t length, uint64_t* words) {
+  const size_t n = (length + 7) / 8;
+  for (size_t i = 0; i < n; ++i) {
+    uint64_t word;
+    std::memcpy(&word, text + 8 * i, 8);
+    const size_t kept = std::min<size_t>(8, length - 8 * i);
+    if (kept < 8) {
+      // Only the name's bytes, the first in memory: the low ones of the
+      // number on a little-endian machine, the high ones on a big-endian one.
+      if constexpr (std::endian::native == std::endian::little)
+        word &= (uint64_t{1} << (8 * kept)) - 1;
+      else
+        word &= ~uint64_t{0} << (8 * (8 - kept));
+    }
+    words[i] = FoldEight(word);
+  }
+  return n;
+}
+
+uint64_t Mix(uint64_t hash, uint64_t word) {
+  hash = (hash ^ word) * 0xFF51AFD7ED558CCDu;
+  return hash ^ (hash >> 32);
+}
+
+// The length of the name in a field: its length byte, at most `capacity`,
+// up to a zero byte.
+size_t FieldLength(const uint8_t* field, size_t capacity) {
+  const size_t length = std::min<size_t>(field[0], capacity);
+  const void* zero = std::memchr(field + 1, 0, length);
+  return zero == nullptr ? length : static_cast<size_t>(static_cast<const uint8_t*>(zero) - (field + 1));
+}
+
+}  // namespace
+
 void PairTally::Add(std::string_view from, std::string_view to) {
-  // A zero byte cannot occur in a name, so it keeps the two names apart.
-  key_.assign(from);
-  key_ += '\0';
-  key_ += to;
-  for (char& c : key_) c = FoldByte(c);
-  bool isNew = false;
-  size_t row = index_.Row(key_, &isNew);
-  if (isNew) pairs_.push_back({std::string(from), std::string(to), 0});
-  ++pairs_[row].count;
+  // Room for the eight-byte reads past each name's end.
+  char fromText[kNameCapacity + 8] = {};
+  char toText[kNameCapacity + 8] = {};
+  const size_t fromLength = std::min(from.size(), kNameCapacity);
+  const size_t toLength = std::min(to.size(), kNameCapacity);
+  std::memcpy(fromText, from.data(), fromLength);
+  std::memcpy(toText, to.data(), toLength);
+  AddNames(fromText, fromLength, toText, toLength);
+}
+
+void PairTally::AddFields(const uint8_t* fromField, const uint8_t* toField) {
+  AddNames(reinterpret_cast<const char*>(fromField + 1), FieldLength(fromField, kNameCapacity),
+           reinterpret_cast<const char*>(toField + 1), FieldLength(toField, kNameCapacity));
+}
+
+void PairTally::AddNames(const char* from, size_t fromLength, const char* to, size_t toLength) {
+  uint64_t words[2 * kWordsPerName];
+  const size_t fromWords = NameWords(from, fromLength, words);
+  const size_t count = fromWords + NameWords(to, toLength, words + fromWords);
+  uint64_t hash = 0x9E3779B97F4A7C15u ^ (fromLength << 8 | toLength);
+  for (size_t i = 0; i < count; ++i) hash = Mix(hash, words[i]);
+  hash = Mix(hash, 0);
+
+  if ((pairs_.size() + 1) * 2 > slots_.size()) Grow();
+  const size_t mask = slots_.size() - 1;
+  for (size_t at = hash & mask;; at = (at + 1) & mask) {
+    Slot& slot = slots_[at];
+    if (slot.row == 0) {
+      slot = {hash, static_cast<uint32_t>(pairs_.size() + 1)};
+      keys_.push_back({static_cast<uint32_t>(keyWords_.size()), static_cast<uint8_t>(fromLength),
+                       static_cast<uint8_t>(toLength)});
+      for (size_t i = 0; i < count; ++i) keyWords_.push_back(words[i]);  // a word or few: no block copy
+      pairs_.push_back({std::string(from, fromLength), std::string(to, toLength), 1});
+      return;
+    }
+    if (slot.hash != hash) continue;
+    const KeyPlace& key = keys_[slot.row - 1];
+    if (key.fromLength == fromLength && key.toLength == toLength &&
+        std::equal(words, words + count, keyWords_.begin() + key.start)) {
+      ++pairs_[slot.row - 1].count;
+      return;
+    }
+  }
+}
+
+void PairTally::Grow() {
+  std::vector<Slot> old(std::max<size_t>(64, slots_.size() * 2));
+  old.swap(slots_);
+  const size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.row == 0) continue;
+    size_t at = slot.hash & mask;
+    while (slots_[at].row != 0) at = (at + 1) & mask;
+    slots_[at] = slot;
+  }
 }
 
 std::vector<size_t> PairTally::Ranked() const {

@@ -1,6 +1,9 @@
 // Who writes to whom: author-to-recipient pairs keyed by both whole names
 // with A to Z folded ("Al" and "All" are two names here), each shown in the
-// spelling of its first header.
+// spelling of its first header. The index holds each distinct pair's folded
+// key once, as eight-byte words in one growing array, and a slot per pair in
+// an open table of twice their number at most: memory in proportion to the
+// distinct pairs, and no allocation for a pair seen before.
 #ifndef STATS_PAIRS_H_
 #define STATS_PAIRS_H_
 
@@ -9,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "stats/first_seen.h"
+#include "stats/first_seen.h"  // RankRows
 
 class PairTally {
  public:
@@ -19,17 +22,44 @@ class PairTally {
     uint64_t count = 0;
   };
 
+  // The longest name a pair keeps; longer ones are cut.
+  static constexpr size_t kNameCapacity = 35;
+
   // Counts one header of `from` to `to` (code page 437, as the header holds them).
   void Add(std::string_view from, std::string_view to);
+  // The same for a header's two name fields, each a length byte (above 35
+  // counts as 35) and the name, which ends at a zero byte. The names are
+  // read eight bytes at a time, straight from the header.
+  // REQUIRES: 40 bytes can be read after each field's length byte.
+  void AddFields(const uint8_t* fromField, const uint8_t* toField);
   const std::vector<Pair>& pairs() const { return pairs_; }
   // Indexes into pairs(), most frequent first, ties in the order the pairs
   // first occur.
   std::vector<size_t> Ranked() const;
 
  private:
-  FirstSeenRows index_;
+  // A slot of the open table: the key's hash and its pair's index + 1; 0
+  // when free.
+  struct Slot {
+    uint64_t hash = 0;
+    uint32_t row = 0;
+  };
+  // Where a pair's key is in keyWords_: the author's words, then the
+  // recipient's, each name's last word zero beyond its end.
+  struct KeyPlace {
+    uint32_t start;
+    uint8_t fromLength;
+    uint8_t toLength;
+  };
+  // Counts the pair of the names at `from` and `to` (40 bytes readable
+  // after each), of lengths at most kNameCapacity.
+  void AddNames(const char* from, size_t fromLength, const char* to, size_t toLength);
+  void Grow();
+
   std::vector<Pair> pairs_;
-  std::string key_;  // reused for each header's key
+  std::vector<KeyPlace> keys_;     // by pair
+  std::vector<uint64_t> keyWords_;  // the folded keys one after the other
+  std::vector<Slot> slots_;         // a power of two in size, at most half full
 };
 
 #endif  // STATS_PAIRS_H_

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstddef>
 #include <charconv>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -11,6 +12,8 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "stats/report_activity.h"
+#include "stats/share.h"
 #include "stats/report_bulletin.h"
 #include "stats/work_memory.h"
 #include "text/code_page_437.h"
@@ -145,6 +148,48 @@ void WriteBoardLine(TextStream& stream, const ReportDescription& description) {
   WritePeriodLine(stream, description);
 }
 
+// The rows and totals of a section under --percent, each row with its share
+// of the messages counted; the total line of a section whose total is the
+// messages also gives its rows.
+template <typename Node>
+void WriteRowsWithShares(TextStream& stream, const ReportDescription& description, const SectionLayout& section,
+                         const Node* top) {
+  uint64_t messages = 0;
+  uint64_t rows = 0;
+  if (top != nullptr) {
+    const Node* node = top;
+    do {
+      messages += node->count;
+      ++rows;
+      node = node->next;
+    } while (node != top);
+  }
+  const uint64_t limit = description.RowLimit();
+  const uint64_t shown = limit != 0 && limit < rows ? limit : rows;
+  std::string text;
+  const Node* node = top;
+  for (uint64_t i = 0; i < shown; ++i, node = node->next) {
+    AppendReportRow(std::string_view(node->text, strnlen(node->text, sizeof node->text)), node->count, &messages,
+                    &text);
+    if (text.size() >= 8192) {
+      WriteReportText(stream, description, text);
+      text.clear();
+    }
+  }
+  WriteReportText(stream, description, text);
+  if (shown < rows) stream.Print("  %llu more rows left out by --top\n", static_cast<unsigned long long>(rows - shown));
+  stream.Write(kRuleLine);
+  char totals[96];
+  std::snprintf(totals, sizeof totals, section.totals,
+                static_cast<unsigned long long>(section.totalIsSum ? messages : rows));
+  std::string line = totals;
+  // The totals' line end stays last; the rows go before it.
+  if (section.totalIsSum) line.insert(line.size() - 1, ", Rows = " + std::to_string(rows));
+  stream.Write(line.c_str());
+  stream.Write(kRuleLine);
+  if (section.endsWithFormFeed) stream.Write("\f");
+}
+
 template <typename Node>
 void WriteSection(TextStream& stream, const ReportDescription& description, const SectionLayout& section,
                   const BasicTallyList<Node>& list) {
@@ -159,6 +204,10 @@ void WriteSection(TextStream& stream, const ReportDescription& description, cons
   const uint64_t limit = description.RowLimit();
   uint64_t total = 0;
   uint64_t leftOut = 0;
+  if (description.percent) {
+    WriteRowsWithShares(stream, description, section, RankByCount(list, section.markers));
+    return;
+  }
   if (const Node* top = RankByCount(list, section.markers)) {
     // The rows go to the stream a few kilobytes at a time.
     char rows[8192];
@@ -345,6 +394,52 @@ void WriteRecipientSection(TextStream& stream, const ReportDescription& descript
   WriteSection(stream, description, kRecipientLayout, RecipientTally);
 }
 
+void WriteSectionHeading(TextStream& stream, const ReportDescription& description, const char* title,
+                         const char* columns) {
+  stream.Write(kRuleLine);
+  WriteProgramLine(stream);
+  stream.Write(kRuleLine);
+  WriteBoardLine(stream, description);
+  stream.Write(title);
+  stream.Write(columns);
+  stream.Write(kRuleLine);
+}
+
+void WriteReportText(TextStream& stream, const ReportDescription& description, const std::string& text) {
+  if (!description.utf8) {
+    stream.Write(text.data(), text.size());
+    return;
+  }
+  std::string converted;
+  AppendCodePage437AsUtf8(text, &converted);
+  stream.Write(converted.data(), converted.size());
+}
+
+void AppendReportRow(std::string_view text, uint64_t count, const uint64_t* shareOf, std::string* out) {
+  constexpr size_t kShareWidth = 7;  // " 100.0%"
+  const size_t width = shareOf ? kRowTextWidth - kShareWidth : kRowTextWidth;
+  const size_t cut = width - 2;
+  const size_t start = out->size();
+  out->push_back(' ');
+  out->append(text.substr(0, std::min(text.size(), cut)));
+  out->append(start + width - out->size(), '.');
+  // The figures through a buffer, as the rows are many.
+  char figures[48];
+  char* end = std::to_chars(figures, figures + 24, count).ptr;
+  out->append(figures, end);
+  if (shareOf) {
+    const uint64_t tenths = ShareTenths(count, *shareOf);
+    end = std::to_chars(figures, figures + 24, tenths / 10).ptr;
+    *end++ = '.';
+    *end++ = static_cast<char>('0' + tenths % 10);
+    *end++ = '%';
+    const size_t length = static_cast<size_t>(end - figures);
+    out->append(kShareWidth - std::min(kShareWidth, length), ' ');
+    out->append(figures, end);
+  }
+  out->push_back('\n');
+}
+
 void WriteReportTrailer(TextStream& stream) {
   stream.Write(kRuleLine);
   WriteProgramLine(stream);
@@ -459,9 +554,23 @@ void AppendInFormat(const ReportDescription& description, const FormatReport& re
 
 }  // namespace
 
-void WriteFormatReport(const ReportDescription& description, OutputFile& file, const TextSections* text) {
+void WriteFormatReport(const ReportDescription& description, OutputFile& file, const TextSections* text,
+                       const Activity* activity, const PairTally* pairs) {
   const uint64_t limit = description.RowLimit();
   FormatReport report;
+  report.activity = activity;
+  FormatPairs pairRows;
+  if (pairs != nullptr) {
+    const std::vector<size_t> ranked = pairs->Ranked();
+    const size_t shown = limit != 0 && limit < ranked.size() ? static_cast<size_t>(limit) : ranked.size();
+    for (size_t i = 0; i < shown; ++i) {
+      const PairTally::Pair& pair = pairs->pairs()[ranked[i]];
+      pairRows.rows.push_back({pair.from.c_str(), pair.to.c_str(), pair.count});
+    }
+    pairRows.total = ranked.size();
+    pairRows.leftOut = ranked.size() - shown;
+    report.pairs = &pairRows;
+  }
   std::optional<RankedRows<TallyNode>> subjects;
   std::optional<RankedRows<NameTallyNode>> authors;
   std::optional<RankedRows<NameTallyNode>> recipients;

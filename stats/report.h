@@ -7,6 +7,8 @@
 #include <string>
 
 #include "platform/text_stream.h"
+#include "stats/activity.h"
+#include "stats/pairs.h"
 #include "stats/report_description.h"
 #include "stats/report_formats.h"
 #include "stats/tally.h"
@@ -32,6 +34,22 @@ void WriteSubjectSection(TextStream& stream, const ReportDescription& descriptio
 void WriteAuthorSection(TextStream& stream, const ReportDescription& description);
 void WriteRecipientSection(TextStream& stream, const ReportDescription& description);
 void WriteReportTrailer(TextStream& stream);
+
+// The frame an optional section opens with, as the classic sections' (the
+// rules, the program line, the board line and the period), then `title` and
+// `columns`, each one line ending in LF, and the rule under them.
+void WriteSectionHeading(TextStream& stream, const ReportDescription& description, const char* title,
+                         const char* columns);
+// Bytes in code page 437 with LF line ends, as the report takes them: in
+// UTF-8 for a UTF-8 report, with the stream's line ends.
+void WriteReportText(TextStream& stream, const ReportDescription& description, const std::string& text);
+// A ranked row as the classic sections show it, in code page 437 with an LF:
+// a blank, `text` cut to 67 characters, full stops up to column 69, then the
+// count. With `shareOf` (--percent) the text is cut to 60 and the full stops
+// end at column 62, so that the count and the share after it, right-aligned
+// in 7 columns (count * 100 / *shareOf, FormatShare), keep the row's 70
+// columns for a count of one digit.
+void AppendReportRow(std::string_view text, uint64_t count, const uint64_t* shareOf, std::string* out);
 // A section's opening lines: rule, program line, rule, the board line and
 // the period's line with the empty line under them.
 void WriteSectionFrame(TextStream& stream, const ReportDescription& description);
@@ -42,8 +60,10 @@ void WriteBoardsReport(TextStream& stream, const ReportDescription& description,
 // sections ranked (out of memory as in RankByCount, with each section's
 // markers), then written to `file` a few hundred kilobytes at a time, the
 // rows read from the rankings one by one, and the text statistics after
-// them when `text` is given. The file is not committed.
-void WriteFormatReport(const ReportDescription& description, OutputFile& file, const TextSections* text = nullptr);
+// them when `text` is given. The file is not committed. With `activity` the
+// report also holds the activity, with `pairs` the pairs.
+void WriteFormatReport(const ReportDescription& description, OutputFile& file, const TextSections* text = nullptr,
+                       const Activity* activity = nullptr, const PairTally* pairs = nullptr);
 // The overview in description.format (CSV, JSON or HTML), to `file`.
 void WriteFormatOverview(const ReportDescription& description, const FormatOverview& overview, OutputFile& file);
 

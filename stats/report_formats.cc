@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "stats/report_formats_parts.h"
+#include "stats/share.h"
 #include "text/code_page_437.h"
 
 namespace {
@@ -84,21 +86,42 @@ std::string CsvPeriodFields(const ReportPeriod& period, bool header) {
          (period.until ? IsoDayText(*period.until) : std::string());
 }
 
-void AppendCsvSection(const FormatReport& report, const char* name, const FormatSection& section,
-                      const std::string& periodFields, std::string* out) {
+// The share column's figure: "6.3", the share without its percent sign.
+void AppendShareNumber(uint64_t count, uint64_t total, std::string* out) {
+  const uint64_t tenths = ShareTenths(count, total);
+  AppendNumber(tenths / 10, out);
+  out->push_back('.');
+  AppendNumber(tenths % 10, out);
+}
+
+// One line of a board's CSV: the section, the text (UTF-8), the count, the
+// text statistics' three empty fields with `textColumns`, under --percent
+// (`shareOf`) the share, and `periodFields`.
+void AppendCsvRow(std::string_view section, std::string_view text, uint64_t count, bool textColumns,
+                  const uint64_t* shareOf, std::string_view periodFields, std::string* out) {
+  out->append(section);
+  out->push_back(',');
+  AppendCsvField(text, out);
+  out->push_back(',');
+  AppendNumber(count, out);
+  if (textColumns) out->append(",,,");
+  if (shareOf) {
+    out->push_back(',');
+    AppendShareNumber(count, *shareOf, out);
+  }
+  out->append(periodFields);
+  out->push_back('\n');
+}
+
+void AppendCsvSection(const ReportDescription& description, const FormatReport& report, const char* name,
+                      const FormatSection& section, const std::string& periodFields, std::string* out) {
   std::string text;
   RowCursor rows(section);
   for (FormatRow row; rows.Next(&row);) {
-    out->append(name);
-    out->push_back(',');
     text.clear();
     AppendCodePage437AsUtf8(row.text, &text);
-    AppendCsvField(text, out);
-    out->push_back(',');
-    AppendNumber(row.count, out);
-    if (report.text) out->append(",,,");  // the text statistics' columns
-    out->append(periodFields);
-    out->push_back('\n');
+    AppendCsvRow(name, text, row.count, report.text != nullptr, description.percent ? &report.subjects.total : nullptr,
+                 periodFields, out);
     RowDone(report, out);
   }
 }
@@ -299,6 +322,17 @@ footer { max-width: 60rem; margin: 2rem auto 0; color: var(--muted); font-size: 
 }
 )css";
 
+// The rules of the shares and charts, only on a page that shows them, so
+// that a page without the options keeps every byte.
+constexpr std::string_view kOptionalStyle = R"css(.share { width: 5.5em; text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
+.sharebar { display: block; height: .3rem; margin-top: .15rem; background: var(--muted); border: 1px solid var(--muted); }
+svg.chart { display: block; width: 100%; max-width: 40rem; height: auto; margin: .5rem 0; }
+@media (max-width: 40em) {
+  table.ranked tr { grid-template-columns: 2.25em 1fr auto auto; }
+  table.ranked td.bar { grid-column: 2 / 5; }
+}
+)css";
+
 // Whether `text` at `at` begins a bidirectional control in UTF-8 (U+061C,
 // U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069), and its length.
 size_t BidiControlAt(std::string_view text, size_t at) {
@@ -325,13 +359,14 @@ void AppendTitleText(std::string_view title, std::string* out) {
   AppendHtmlText(kept, out);
 }
 
-void AppendPageStart(const std::string& title, std::string* out) {
+void AppendPageStart(const std::string& title, std::string* out, bool optionalStyle = false) {
   out->append("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n");
   out->append("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
   out->append("<title>");
   AppendTitleText(title, out);
   out->append("</title>\n<style>");
   out->append(kStyle);
+  if (optionalStyle) out->append(kOptionalStyle);
   out->append("</style>\n</head>\n<body>\n");
 }
 
@@ -377,6 +412,17 @@ std::string Heading(const ReportDescription& description, const std::string& fal
   return description.title ? GivenText(*description.title) : fallback;
 }
 
+// Under --percent, a row's share cell: the figure, and a bar of the share's
+// width beneath it.
+void AppendHtmlShare(uint64_t count, uint64_t total, std::string* out) {
+  out->append("</td><td class=\"share\">");
+  const std::string share = FormatShare(count, total);
+  out->append(share);
+  out->append("<span class=\"sharebar\" style=\"width:");
+  out->append(share);
+  out->append("\"></span>");
+}
+
 struct HtmlSectionLayout {
   const char* id;
   const char* title;
@@ -400,7 +446,9 @@ void AppendHtmlSection(const ReportDescription& description, const FormatReport&
   } else {
     out->append("<table class=\"ranked\">\n<thead><tr><th class=\"rank\">#</th><th class=\"text\">");
     out->append(layout.textColumn);
-    out->append("</th><th class=\"count\">Messages</th><th class=\"bar\"></th></tr></thead>\n<tbody>\n");
+    out->append("</th><th class=\"count\">Messages</th>");
+    if (description.percent) out->append("<th class=\"share\">Share</th>");
+    out->append("<th class=\"bar\"></th></tr></thead>\n<tbody>\n");
     uint64_t rank = 0;
     std::string text;
     RowCursor rows(section);
@@ -416,6 +464,7 @@ void AppendHtmlSection(const ReportDescription& description, const FormatReport&
         AppendHtmlText(text, out);
       out->append("</td><td class=\"count\">");
       AppendNumber(row.count, out);
+      if (description.percent) AppendHtmlShare(row.count, report.subjects.total, out);
       out->append("</td><td class=\"bar\"><div style=\"width:");
       AppendBarWidth(row.count, largest, out);
       out->append("\"></div></td></tr>\n");
@@ -436,14 +485,19 @@ void AppendHtmlSection(const ReportDescription& description, const FormatReport&
 }  // namespace
 
 void AppendCsv(const ReportDescription& description, const FormatReport& report, std::string* out) {
+  // The text statistics' columns, the share under --percent, then those of
+  // a moving period, which end every line.
   const std::string periodFields = CsvPeriodFields(description.period, false);
-  out->append(report.text ? "section,text,count,version,bytes,quoted" : "section,text,count")
-      .append(CsvPeriodFields(description.period, true))
-      .push_back('\n');
-  AppendCsvSection(report, "subjects", report.subjects, periodFields, out);
-  AppendCsvSection(report, "authors", report.authors, periodFields, out);
-  AppendCsvSection(report, "recipients", report.recipients, periodFields, out);
-  if (report.text) AppendTextCsv(*report.text, periodFields, out);
+  out->append("section,text,count");
+  if (report.text) out->append(",version,bytes,quoted");
+  if (description.percent) out->append(",share");
+  out->append(CsvPeriodFields(description.period, true)).push_back('\n');
+  AppendCsvSection(description, report, "subjects", report.subjects, periodFields, out);
+  AppendCsvSection(description, report, "authors", report.authors, periodFields, out);
+  AppendCsvSection(description, report, "recipients", report.recipients, periodFields, out);
+  // The text statistics' lines have no share: an empty field stands for it.
+  if (report.text) AppendTextCsv(*report.text, (description.percent ? "," : "") + periodFields, out);
+  AppendCsvActivity(description, report, out);
 }
 
 void AppendCsv(const ReportDescription& description, const FormatOverview& overview, std::string* out) {
@@ -502,6 +556,10 @@ void AppendJson(const ReportDescription& description, const FormatReport& report
       AppendJsonString(text, out);
       out->append(", \"count\": ");
       AppendNumber(row.count, out);
+      if (description.percent) {
+        out->append(", \"share\": ");
+        AppendShareNumber(row.count, report.subjects.total, out);
+      }
       out->push_back('}');
       first = false;
       RowDone(report, out);
@@ -509,6 +567,7 @@ void AppendJson(const ReportDescription& description, const FormatReport& report
     out->append(first ? "]" : "\n  ]");
   }
   if (report.text) AppendTextJson(description, *report.text, out);
+  AppendJsonActivity(description, report, out);
   out->append("\n}\n");
 }
 
@@ -547,7 +606,8 @@ void AppendJson(const ReportDescription& description, const FormatOverview& over
 void AppendHtml(const ReportDescription& description, const FormatReport& report, std::string* out) {
   const std::string heading = Heading(
       description, description.nameUtf8 ? GivenText(*description.nameUtf8) : "Board " + Number(description.board));
-  AppendPageStart(heading + " \u2013 Quorix", out);
+  const bool optional = description.percent || report.activity != nullptr || report.pairs != nullptr;
+  AppendPageStart(heading + " \u2013 Quorix", out, optional);
   AppendHeader(description, heading, out);
   out->append("<main>\n");
   AppendHtmlSection(description, report,
@@ -559,6 +619,7 @@ void AppendHtml(const ReportDescription& description, const FormatReport& report
                     {"recipients", "Recipients", "To", "recipients", "No recipients.", "(no name)"},
                     report.recipients, out);
   if (report.text) AppendTextHtml(description, *report.text, out);
+  AppendHtmlActivity(description, report, out);
   out->append("</main>\n");
   AppendPageEnd(out);
 }
@@ -609,6 +670,28 @@ void AppendHtml(const ReportDescription& description, const FormatOverview& over
   AppendPageEnd(out);
 }
 
+// The parts the optional sections' writers share with the board's report.
+void format_part::CsvRow(std::string_view section, std::string_view text, uint64_t count, bool textColumns,
+                         const uint64_t* shareOf, std::string_view periodFields, std::string* out) {
+  AppendCsvRow(section, text, count, textColumns, shareOf, periodFields, out);
+}
+std::string format_part::CsvPeriodFields(const ReportDescription& description) {
+  return ::CsvPeriodFields(description.period, false);
+}
+void format_part::ShareNumber(uint64_t count, uint64_t total, std::string* out) {
+  AppendShareNumber(count, total, out);
+}
+void format_part::Number(uint64_t value, std::string* out) { AppendNumber(value, out); }
+void format_part::JsonString(std::string_view text, std::string* out) { AppendJsonString(text, out); }
+void format_part::JsonKey(const char* key, int depth, bool first, std::string* out) {
+  AppendJsonKey(key, depth, first, out);
+}
+void format_part::HtmlText(std::string_view text, std::string* out) { AppendHtmlText(text, out); }
+void format_part::HtmlSection(const ReportDescription& description, const FormatReport& report, const char* id,
+                              const char* title, const char* textColumn, const char* totalNoun, const char* none,
+                              const FormatSection& section, std::string* out) {
+  AppendHtmlSection(description, report, {id, title, textColumn, totalNoun, none, ""}, section, out);
+}
 void AppendFormatNumber(uint64_t value, std::string* out) { AppendNumber(value, out); }
 void AppendFormatCsvField(std::string_view text, std::string* out) { AppendCsvField(text, out); }
 void AppendFormatJsonString(std::string_view text, std::string* out) { AppendJsonString(text, out); }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "stats/activity.h"
 #include "stats/report_description.h"
 #include "stats/text_sections.h"
 
@@ -49,11 +50,30 @@ struct FormatSection {
   uint64_t leftOut = 0;  // rows that --top left out; 0 without it
 };
 
-// A board's three sections.
+// One author-to-recipient pair: the names as the base holds them (code page
+// 437, zero-terminated, owned by the caller) and the messages between them.
+struct FormatPair {
+  const char* from;
+  const char* to;
+  uint64_t count;
+};
+
+// The pairs shown, most frequent first, and every pair's number.
+struct FormatPairs {
+  std::vector<FormatPair> rows;
+  uint64_t total = 0;    // the distinct pairs, shown or not
+  uint64_t leftOut = 0;  // rows that --top left out
+};
+
+// A board's three sections, and the optional ones.
 struct FormatReport {
   FormatSection subjects;
   FormatSection authors;
   FormatSection recipients;
+  // --activity's figures and --pairs' rows; none without them. Under
+  // --percent every row's share is of subjects.total, the messages counted.
+  const Activity* activity = nullptr;
+  const FormatPairs* pairs = nullptr;
   const TextSections* text = nullptr;  // --text: the text statistics after the three sections
   // Called between rows with the bytes written so far, once they reach a
   // few hundred kilobytes: it takes them and empties the string. Without
@@ -78,6 +98,9 @@ struct FormatOverview {
 // of subjects, authors and recipients in that order, the section being
 // "subjects", "authors" or "recipients". Fields are quoted where RFC 4180
 // needs it (a comma, a quote, CR or LF in them; quotes doubled). Lines end
+// in LF. Under --percent the header line is "section,text,count,share" and
+// each line ends in its share of the messages ("6.3"); the lines of the
+// optional sections follow (AppendCsvActivity).
 // in LF. With text statistics the header line is
 // "section,text,count,version,bytes,quoted", the three sections' lines end
 // in three empty fields and the lines of AppendTextCsv follow.
@@ -93,6 +116,8 @@ void AppendCsv(const ReportDescription& description, const FormatOverview& overv
 // of {"text": ..., "count": ...} in ranking order, one per line. Ends with
 // LF. Every byte is the one the JSON library writes for the same values (a
 // test holds the two side by side); the writer needs no document in memory.
+// Under --percent each row also has "share" (6.3); "activity" and "pairs"
+// follow when the report holds them (AppendJsonActivity).
 // With text statistics the member of AppendTextJson follows.
 void AppendJson(const ReportDescription& description, const FormatReport& report, std::string* out);
 // The overview: "since", "until", "options", "boards": an array of
@@ -105,6 +130,9 @@ void AppendJson(const ReportDescription& description, const FormatOverview& over
 // Every text from the base or the command line is isolated from what is
 // around it (dir="auto"), so that a right-to-left override in it turns only
 // itself around; the title, where markup cannot isolate, drops the
+// bidirectional controls of the name. Under --percent each row also shows
+// its share, with a bar of that width; the charts and the pairs follow
+// when the report holds them (AppendHtmlActivity).
 // bidirectional controls of the name. The sections of AppendTextHtml follow
 // the three with text statistics.
 void AppendHtml(const ReportDescription& description, const FormatReport& report, std::string* out);
