@@ -581,12 +581,13 @@ void TextFileRead(benchmark::State& state) {
   UseTextBase();
   Bench();
   std::vector<uint8_t> bytes(size_t{1} << 20);
+  uint64_t total = 0;
   for (auto _ : state) {
     std::unique_ptr<SharedFile> file = GetPlatform().OpenSharedForReading("MSGTXT.BBS");
-    uint64_t total = 0;
     for (size_t n; (n = file->Read(bytes.data(), bytes.size())) > 0;) total += n;
     benchmark::DoNotOptimize(total);
   }
+  state.SetBytesProcessed(static_cast<int64_t>(total));
 }
 
 BENCHMARK(TextBaseRun)->Unit(benchmark::kMillisecond);

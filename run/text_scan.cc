@@ -51,8 +51,9 @@ void TextScan::Take(const uint8_t* header) { TakeInto(header, &statistics_); }
 void TextScan::TakeInto(const uint8_t* header, TextStatistics* statistics) {
   char author[kNameFieldSize];
   CopyFieldText(header + kHeaderFromNameOffset, kNameFieldSize, author);
-  text_.clear();
-  AppendMessageText(bytes_.data(), bytes_.size(), DecodeFixed16(header + kHeaderStartBlockOffset),
-                    DecodeFixed16(header + kHeaderNumBlocksOffset), &text_);
-  statistics->Add(author, SummarizeMessage(text_));
+  ForEachTextPiece(bytes_.data(), bytes_.size(), DecodeFixed16(header + kHeaderStartBlockOffset),
+                   DecodeFixed16(header + kHeaderNumBlocksOffset),
+                   [this](std::string_view piece) { return summarizer_.Piece(piece, true); });
+  summarizer_.Finish(&summary_);
+  statistics->Add(author, summary_);
 }

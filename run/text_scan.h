@@ -7,6 +7,7 @@
 #include <string>
 
 #include "run/header_scan.h"
+#include "stats/message_lines.h"
 #include "stats/text_statistics.h"
 #include "stats/work_memory.h"
 
@@ -35,7 +36,8 @@ class TextScan : public CountedHeaders {
  private:
   WorkArray<uint8_t> bytes_;
   TextStatistics statistics_;
-  std::string text_;  // the text of the header taken last, its room kept
+  MessageSummarizer summarizer_;  // read in place, its room kept between headers
+  MessageSummary summary_;
 };
 
 #endif  // RUN_TEXT_SCAN_H_

@@ -1,9 +1,56 @@
 #include "stats/first_seen.h"
 
 #include <algorithm>
+#include <new>
 #include <numeric>
 
 #include "text/ascii_case.h"
+
+namespace {
+
+uint64_t Slot(size_t row, size_t hash) { return (uint64_t{hash} >> 32 << 32) | (row + 1); }
+
+}  // namespace
+
+size_t FirstSeenRows::Row(std::string_view key, bool* isNew) {
+  if (slots_.empty()) slots_.assign(16, 0);
+  const size_t hash = std::hash<std::string_view>()(key);
+  const uint64_t tag = uint64_t{hash} >> 32 << 32;
+  const size_t mask = slots_.size() - 1;
+  size_t at = hash & mask;
+  for (;; at = (at + 1) & mask) {
+    const uint64_t slot = slots_[at];
+    if (slot == 0) break;
+    if ((slot >> 32 << 32) == tag) {
+      const size_t row = static_cast<size_t>(slot & 0xFFFFFFFF) - 1;
+      if (KeyOf(row) == key) {
+        *isNew = false;
+        return row;
+      }
+    }
+  }
+  // Rows are numbered in 32 bits: more distinct keys than that cannot be
+  // held in working memory anyway.
+  if (hashes_.size() >= 0xFFFFFFFE) throw std::bad_alloc();
+  *isNew = true;
+  const size_t row = hashes_.size();
+  hashes_.push_back(hash);
+  starts_.push_back(keys_.size());
+  keys_.append(key);
+  slots_[at] = Slot(row, hash);
+  if (hashes_.size() * 2 > slots_.size()) Grow();
+  return row;
+}
+
+void FirstSeenRows::Grow() {
+  slots_.assign(slots_.size() * 2, 0);
+  const size_t mask = slots_.size() - 1;
+  for (size_t row = 0; row < hashes_.size(); ++row) {
+    size_t at = hashes_[row] & mask;
+    while (slots_[at] != 0) at = (at + 1) & mask;
+    slots_[at] = Slot(row, hashes_[row]);
+  }
+}
 
 std::vector<size_t> RankRows(const std::vector<uint64_t>& counts) {
   std::vector<size_t> order(counts.size());

@@ -5,31 +5,35 @@
 #define STATS_FIRST_SEEN_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class FirstSeenRows {
  public:
   // The row of `key`: a new one, numbered size() - 1, when the key is new
   // (*isNew then true).
-  size_t Row(std::string_view key, bool* isNew) {
-    // Looked up by the view: a key is copied only when it is new.
-    auto found = rows_.find(key);
-    *isNew = found == rows_.end();
-    if (*isNew) found = rows_.emplace(std::string(key), rows_.size()).first;
-    return found->second;
-  }
-  size_t size() const { return rows_.size(); }
+  size_t Row(std::string_view key, bool* isNew);
+  size_t size() const { return hashes_.size(); }
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
-  };
-  std::unordered_map<std::string, size_t, Hash, std::equal_to<>> rows_;
+  std::string_view KeyOf(size_t row) const {
+    const size_t end = row + 1 < starts_.size() ? starts_[row + 1] : keys_.size();
+    return std::string_view(keys_).substr(starts_[row], end - starts_[row]);
+  }
+  void Grow();
+
+  // Looked up by the view in a table of open addressing, a power of two of
+  // slots at most half full: a key is copied only when it is new, and a
+  // look-up costs no division and, mostly, one slot. A slot holds its row
+  // + 1 (0 for an empty slot) and the high half of the key's hash, which
+  // settles nearly every slot without comparing keys.
+  std::vector<uint64_t> slots_;
+  std::vector<size_t> hashes_;  // each row's key's hash, for growing
+  std::vector<size_t> starts_;  // where each row's key begins in keys_
+  std::string keys_;            // the keys, one after the other
 };
 
 // The row numbers 0 to counts.size() - 1 ordered by count, highest first,

@@ -1,7 +1,9 @@
 #include "stats/message_lines.h"
 
 #include <algorithm>
-#include <iterator>
+#include <bit>
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -28,23 +30,21 @@ bool IsVersion(std::string_view word) {
   return (word[0] == 'v' || word[0] == 'V') && word.size() > 1 && IsDigit(word[1]);
 }
 
-// The program named by the words of `words`; false when they name none.
+// The program named by the words of `words`; false, with both empty, when
+// they name none. Written straight into the strings' room.
 bool ReadProgram(std::string_view words, std::string* program, std::string* version) {
-  std::string name;
+  program->clear();
+  version->clear();
   for (std::string_view word = NextWord(&words); !word.empty(); word = NextWord(&words)) {
     if (IsVersion(word)) {
-      if (name.empty()) return false;
-      *program = name;
-      *version = std::string(word);
+      if (program->empty()) return false;
+      version->assign(word);
       return true;
     }
-    if (!name.empty()) name += ' ';
-    name += word;
+    if (!program->empty()) program->push_back(' ');
+    program->append(word);
   }
-  if (name.empty()) return false;
-  *program = name;
-  version->clear();
-  return true;
+  return !program->empty();
 }
 
 // A decimal number of 1 to 5 digits, at most 65535, at the start of *text,
@@ -82,10 +82,34 @@ bool ParseNetworkAddress(std::string_view word, NetworkAddress* address) {
   return word.empty() || word.front() == '@';
 }
 
+void AppendDecimal(unsigned value, std::string* out) {
+  char digits[10];
+  size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (n > 0) out->push_back(digits[--n]);
+}
+
+uint64_t PackAddress(const NetworkAddress& a) {
+  return uint64_t{a.zone} << 48 | uint64_t{a.network} << 32 | uint64_t{a.node} << 16 | a.point;
+}
+
 void FormatNetworkAddress(const NetworkAddress& parsed, std::string* address, std::string* net) {
-  net->assign(std::to_string(parsed.zone)).append(":").append(std::to_string(parsed.network));
-  address->assign(*net).append("/").append(std::to_string(parsed.node));
-  if (parsed.point != 0) address->append(".").append(std::to_string(parsed.point));
+  // Written digit by digit into the strings' room: an address is formatted
+  // for every message counted.
+  net->clear();
+  AppendDecimal(parsed.zone, net);
+  net->push_back(':');
+  AppendDecimal(parsed.network, net);
+  address->assign(*net);
+  address->push_back('/');
+  AppendDecimal(parsed.node, address);
+  if (parsed.point != 0) {
+    address->push_back('.');
+    AppendDecimal(parsed.point, address);
+  }
 }
 
 bool IsQuoted(std::string_view line) {
@@ -112,66 +136,6 @@ std::string_view EndingParentheses(std::string_view line) {
   return line.substr(open + 1, line.size() - open - 2);
 }
 
-class Summarizer {
- public:
-  void Line(std::string_view line) {
-    // Only a line's first byte can make it other than text: tested first,
-    // since nearly every line is text.
-    switch (line.empty() ? '\0' : line.front()) {
-      case 'S':
-        if (StartsWith(line, "SEEN-BY:")) return;
-        break;
-      case '\x01':
-        if (!StartsWith(line, "\x01PATH:")) Kludge(line.substr(1));
-        return;
-      case '-':
-        if (line == "---" || StartsWith(line, "--- ")) {
-          tear_ = line.substr(3);
-          hasTear_ = true;
-          return;
-        }
-        break;
-      case ' ':
-        if (StartsWith(line, " * Origin: ")) {
-          NetworkAddress address;
-          if (ParseNetworkAddress(EndingParentheses(line), &address)) {
-            originLine_ = address;
-            hasOriginLine_ = true;
-          }
-          return;
-        }
-        break;
-    }
-    summary_.bytes += line.size();
-    if (IsQuoted(line)) summary_.quoted += line.size();
-  }
-
-  MessageSummary Finish() {
-    if (!hasPid_ && hasTear_) ReadProgram(tear_, &summary_.program, &summary_.version);
-    if (hasMsgid_ || hasOriginLine_)
-      FormatNetworkAddress(hasMsgid_ ? msgid_ : originLine_, &summary_.origin, &summary_.net);
-    return summary_;
-  }
-
- private:
-  void Kludge(std::string_view kludge) {
-    if (!hasPid_ && StartsWith(kludge, "PID:"))
-      hasPid_ = ReadProgram(kludge.substr(4), &summary_.program, &summary_.version);
-    if (!hasMsgid_ && StartsWith(kludge, "MSGID:")) {
-      std::string_view words = kludge.substr(6);
-      hasMsgid_ = ParseNetworkAddress(NextWord(&words), &msgid_);
-    }
-  }
-
-  MessageSummary summary_;
-  bool hasPid_ = false;
-  bool hasTear_ = false;
-  bool hasMsgid_ = false;       // msgid_ is the first MSGID kludge's address
-  bool hasOriginLine_ = false;  // originLine_ is the last origin line's address
-  std::string tear_;            // the last tear line's words
-  NetworkAddress msgid_, originLine_;
-};
-
 }  // namespace
 
 bool ReadNetworkAddress(std::string_view word, std::string* address, std::string* net) {
@@ -181,24 +145,193 @@ bool ReadNetworkAddress(std::string_view word, std::string* address, std::string
   return true;
 }
 
-MessageSummary SummarizeMessage(std::string_view text) {
-  Summarizer summarizer;
-  std::string stripped;  // a line that holds LF bytes, without them
-  // Most texts hold no LF at all: one search tells, and their lines are
-  // then taken as they stand.
-  const bool anyLf = text.find('\n') != std::string_view::npos;
-  for (size_t at = 0; at < text.size();) {
-    // Whole lines at a time: a base's texts are megabytes, so the bytes are
-    // searched, not copied one by one.
-    size_t end = std::min(text.find('\r', at), text.size());
-    std::string_view line = text.substr(at, end - at);
-    if (anyLf && line.find('\n') != std::string_view::npos) {
-      stripped.clear();
-      std::remove_copy(line.begin(), line.end(), std::back_inserter(stripped), '\n');
-      line = stripped;
+void FormatPackedAddress(uint64_t packed, std::string* address, std::string* net) {
+  NetworkAddress parsed;
+  parsed.zone = static_cast<unsigned>(packed >> 48);
+  parsed.network = static_cast<unsigned>(packed >> 32) & 0xFFFF;
+  parsed.node = static_cast<unsigned>(packed >> 16) & 0xFFFF;
+  parsed.point = static_cast<unsigned>(packed) & 0xFFFF;
+  FormatNetworkAddress(parsed, address, net);
+}
+
+void MessageSummarizer::Line(std::string_view line) {
+  // Only a line's first byte can make it other than text: tested first,
+  // since nearly every line is text.
+  switch (line.empty() ? '\0' : line.front()) {
+    case 'S':
+      if (StartsWith(line, "SEEN-BY:")) return;
+      break;
+    case '\x01':
+      if (!StartsWith(line, "\x01PATH:")) Kludge(line.substr(1));
+      return;
+    case '-':
+      if (line == "---" || StartsWith(line, "--- ")) {
+        tear_.assign(line.substr(3));
+        hasTear_ = true;
+        return;
+      }
+      break;
+    case ' ':
+      if (StartsWith(line, " * Origin: ")) {
+        NetworkAddress address;
+        if (ParseNetworkAddress(EndingParentheses(line), &address)) {
+          originLine_ = PackAddress(address);
+          hasOriginLine_ = true;
+        }
+        return;
+      }
+      break;
+  }
+  summary_.bytes += line.size();
+  if (IsQuoted(line)) summary_.quoted += line.size();
+}
+
+void MessageSummarizer::Kludge(std::string_view kludge) {
+  if (!hasPid_ && StartsWith(kludge, "PID:"))
+    hasPid_ = ReadProgram(kludge.substr(4), &summary_.program, &summary_.version);
+  if (!hasMsgid_ && StartsWith(kludge, "MSGID:")) {
+    std::string_view words = kludge.substr(6);
+    NetworkAddress address;
+    hasMsgid_ = ParseNetworkAddress(NextWord(&words), &address);
+    if (hasMsgid_) msgid_ = PackAddress(address);
+  }
+}
+
+bool MessageSummarizer::Piece(std::string_view bytes, bool stopAtZero) {
+  bool goesOn = true;
+#if QUORIX_MESSAGE_LINES_SSE2
+  for (size_t at = 0; at < bytes.size() && goesOn; at += kWindow)
+    goesOn = Window(bytes.substr(at, kWindow), stopAtZero);
+#else
+  if (stopAtZero) {
+    const void* zero = std::memchr(bytes.data(), 0, bytes.size());
+    if (zero != nullptr) {
+      bytes = bytes.substr(0, static_cast<size_t>(static_cast<const char*>(zero) - bytes.data()));
+      goesOn = false;
     }
-    summarizer.Line(line);
+  }
+  Lines(bytes, std::memchr(bytes.data(), '\n', bytes.size()) != nullptr);
+#endif
+  if (!goesOn) {
+    if (!carry_.empty()) Line(carry_);
+    carry_.clear();
+  }
+  return goesOn;
+}
+
+#if QUORIX_MESSAGE_LINES_SSE2
+bool MessageSummarizer::Window(std::string_view bytes, bool stopAtZero) {
+  // Where the CR, LF and zero bytes of the window stand, one bit a byte,
+  // sixteen bytes at a time.
+  uint64_t crs[kWindow / 64] = {}, lfs = 0;
+  size_t zeroAt = bytes.size();
+  for (size_t at = 0; at < bytes.size(); at += 16) {
+    const size_t left = bytes.size() - at;
+    unsigned cr = 0, lf = 0, zero = 0;
+    if (left >= 16 || bytes.size() >= 16) {
+      // A last part of fewer than 16 bytes is read as the window's last 16
+      // bytes, the bits of those before it shifted out: no byte outside the
+      // window is read, and none is copied.
+      const size_t back = left >= 16 ? 0 : 16 - left;
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at - back));
+      cr = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')))) >> back;
+      lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))) >> back;
+      zero = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) >> back;
+    } else {
+      for (size_t i = 0; i < left; ++i) {
+        cr |= unsigned{bytes[at + i] == '\r'} << i;
+        lf |= unsigned{bytes[at + i] == '\n'} << i;
+        zero |= unsigned{bytes[at + i] == '\0'} << i;
+      }
+    }
+    lfs |= lf;
+    crs[at / 64] |= uint64_t{cr} << (at % 64);
+    if (stopAtZero && zero != 0) {
+      zeroAt = at + static_cast<size_t>(std::countr_zero(zero));
+      break;
+    }
+  }
+  const bool goesOn = zeroAt == bytes.size();
+  bytes = bytes.substr(0, zeroAt);
+  if (lfs != 0) {
+    // LF bytes are rare: such a window is searched line by line. (An LF
+    // after the zero is no matter: the search is only slower.)
+    Lines(bytes, true);
+    return goesOn;
+  }
+  size_t at = 0;
+  for (size_t word = 0; word < kWindow / 64; ++word) {
+    for (uint64_t bits = crs[word]; bits != 0; bits &= bits - 1) {
+      const size_t end = word * 64 + static_cast<size_t>(std::countr_zero(bits));
+      if (end >= bytes.size()) break;  // past the zero
+      const std::string_view line = bytes.substr(at, end - at);
+      if (carry_.empty()) {
+        Line(line);
+      } else {
+        carry_.append(line);
+        Line(carry_);
+        carry_.clear();
+      }
+      at = end + 1;
+    }
+  }
+  carry_.append(bytes.substr(at));
+  return goesOn;
+}
+#endif
+
+void MessageSummarizer::Lines(std::string_view bytes, bool anyLf) {
+  // Whole lines at a time: the bytes are searched, not copied one by one.
+  for (size_t at = 0;;) {
+    const void* cr = std::memchr(bytes.data() + at, '\r', bytes.size() - at);
+    if (cr == nullptr) {
+      AppendWithoutLf(bytes.substr(at), anyLf);
+      break;
+    }
+    const size_t end = static_cast<size_t>(static_cast<const char*>(cr) - bytes.data());
+    const std::string_view line = bytes.substr(at, end - at);
+    if (carry_.empty() && !(anyLf && line.find('\n') != std::string_view::npos)) {
+      Line(line);
+    } else {
+      AppendWithoutLf(line, anyLf);
+      Line(carry_);
+      carry_.clear();
+    }
     at = end + 1;
   }
-  return summarizer.Finish();
+}
+
+void MessageSummarizer::AppendWithoutLf(std::string_view part, bool anyLf) {
+  if (!anyLf) {
+    carry_.append(part);
+    return;
+  }
+  for (char c : part)
+    if (c != '\n') carry_.push_back(c);
+}
+
+void MessageSummarizer::Finish(MessageSummary* summary) {
+  if (!carry_.empty()) Line(carry_);
+  if (!hasPid_ && hasTear_) ReadProgram(tear_, &summary_.program, &summary_.version);
+  summary_.hasAddress = hasMsgid_ || hasOriginLine_;
+  summary_.address = hasMsgid_ ? msgid_ : hasOriginLine_ ? originLine_ : 0;
+  std::swap(*summary, summary_);
+  summary_.bytes = summary_.quoted = 0;
+  summary_.program.clear();
+  summary_.version.clear();
+  summary_.origin.clear();
+  summary_.net.clear();
+  summary_.hasAddress = false;
+  summary_.address = 0;
+  carry_.clear();
+  hasPid_ = hasTear_ = hasMsgid_ = hasOriginLine_ = false;
+}
+
+MessageSummary SummarizeMessage(std::string_view text) {
+  MessageSummarizer summarizer;
+  summarizer.Piece(text, false);
+  MessageSummary summary;
+  summarizer.Finish(&summary);
+  if (summary.hasAddress) FormatPackedAddress(summary.address, &summary.origin, &summary.net);
+  return summary;
 }

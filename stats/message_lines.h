@@ -20,6 +20,15 @@
 #include <string>
 #include <string_view>
 
+// Pieces are searched sixteen bytes at a time where the compiler gives
+// SSE2 (every x86-64 system), else with memchr.
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define QUORIX_MESSAGE_LINES_SSE2 1
+#else
+#define QUORIX_MESSAGE_LINES_SSE2 0
+#endif
+
 struct MessageSummary {
   uint64_t bytes = 0;   // the bytes of its text lines
   uint64_t quoted = 0;  // of those, the bytes of its quoted lines
@@ -35,6 +44,48 @@ struct MessageSummary {
   // parentheses; empty when neither gives one.
   std::string origin;
   std::string net;  // "zone:net" of `origin`; empty with it
+  // The same address as numbers: zone, net, node and point, 16 bits each
+  // from the highest; hasAddress false when there is none. Set by every
+  // summary the text is read for; the strings above only by
+  // SummarizeMessage (FormatPackedAddress gives them).
+  bool hasAddress = false;
+  uint64_t address = 0;
+};
+
+// Summarizes a text given in pieces one after the other, as its blocks give
+// it: a line may run on from one piece into the next. The pieces are read in
+// place; only a line that spans pieces or holds LF bytes is copied.
+class MessageSummarizer {
+ public:
+  // Takes the next piece of the text. With `stopAtZero` the text ends at a
+  // zero byte: the bytes before it are taken, and false says the text ended.
+  bool Piece(std::string_view bytes, bool stopAtZero);
+  // Sets *summary to the text's (its strings origin and net empty) and
+  // makes the summarizer ready for the next text, its room kept.
+  void Finish(MessageSummary* summary);
+
+ private:
+  void Line(std::string_view line);
+  void Kludge(std::string_view kludge);
+  // The lines of `bytes`, which hold no zero byte that ends the text; the
+  // last one, without its CR, is kept in carry_. `anyLf`: they may hold LF.
+  void Lines(std::string_view bytes, bool anyLf);
+#if QUORIX_MESSAGE_LINES_SSE2
+  // Piece for at most kWindow bytes.
+  static constexpr size_t kWindow = 256;
+  bool Window(std::string_view bytes, bool stopAtZero);
+#endif
+  // Adds `part` to carry_, its LF bytes dropped when `anyLf`.
+  void AppendWithoutLf(std::string_view part, bool anyLf);
+
+  MessageSummary summary_;
+  bool hasPid_ = false;
+  bool hasTear_ = false;
+  bool hasMsgid_ = false;       // msgid_ is the first MSGID kludge's address
+  bool hasOriginLine_ = false;  // originLine_ is the last origin line's address
+  std::string tear_;            // the last tear line's words
+  uint64_t msgid_ = 0, originLine_ = 0;
+  std::string carry_;  // the line read so far, when it spans pieces or held LF
 };
 
 // The summary of a whole text, zero bytes included as they stand (the text
@@ -45,5 +96,8 @@ MessageSummary SummarizeMessage(std::string_view text);
 // digits and at most 65535, read from the whole of `word`; on success
 // *address and *net are set as in MessageSummary.
 bool ReadNetworkAddress(std::string_view word, std::string* address, std::string* net);
+
+// *address and *net of MessageSummary::address.
+void FormatPackedAddress(uint64_t packed, std::string* address, std::string* net);
 
 #endif  // STATS_MESSAGE_LINES_H_

@@ -28,6 +28,54 @@ TEST(SummarizeMessage, CountsTheBytesOfTextLinesOnly) {
   EXPECT_EQ("2:280", s.net);
 }
 
+// A text handed over in two pieces, cut at every byte, says the same as
+// whole: lines, CR LF pairs and LF bytes run on from one piece to the next.
+TEST(MessageSummarizer, ATextCutAnywhereSaysTheSame) {
+  const std::string text =
+      "\x01PID: Writer 2.5\r"         // kludge
+      "Hello Ann,\r\n"                // 10 bytes
+      " AC> you\nwrote\r"             // " AC> youwrote", 13, quoted
+      "Bye\r"                         // 3
+      " * Origin: Here (2:280/7.1)";  // the last line, without a line end
+  MessageSummarizer summarizer;
+  for (size_t cut = 0; cut <= text.size(); ++cut) {
+    EXPECT_TRUE(summarizer.Piece(std::string_view(text).substr(0, cut), true));
+    EXPECT_TRUE(summarizer.Piece(std::string_view(text).substr(cut), true));
+    MessageSummary s;
+    summarizer.Finish(&s);
+    EXPECT_EQ(10u + 13 + 3, s.bytes) << cut;
+    EXPECT_EQ(13u, s.quoted) << cut;
+    EXPECT_EQ("Writer", s.program) << cut;
+    EXPECT_EQ("2.5", s.version) << cut;
+    EXPECT_TRUE(s.hasAddress) << cut;
+    EXPECT_EQ(uint64_t{2} << 48 | uint64_t{280} << 32 | uint64_t{7} << 16 | 1, s.address) << cut;
+    EXPECT_EQ("", s.origin) << cut;  // the numbers only: texts are made when counted
+  }
+}
+
+// With stopAtZero a zero byte ends the text, the line before it included;
+// without, it is a byte of its line. Finish leaves nothing for the next text.
+TEST(MessageSummarizer, AZeroEndsTheTextWhenAsked) {
+  MessageSummarizer summarizer;
+  MessageSummary s;
+  EXPECT_TRUE(summarizer.Piece("abc\rde", true));
+  EXPECT_FALSE(summarizer.Piece(std::string_view("f\0ghi\r", 6), true));
+  summarizer.Finish(&s);
+  EXPECT_EQ(3u + 3, s.bytes);  // "abc" and "def"
+
+  EXPECT_TRUE(summarizer.Piece(std::string_view("> x\0y\r--- Editor", 16), false));
+  summarizer.Finish(&s);
+  EXPECT_EQ(5u, s.bytes);  // "> x", the zero and "y"
+  EXPECT_EQ(5u, s.quoted);
+  EXPECT_EQ("Editor", s.program);
+  EXPECT_EQ("", s.version);
+  EXPECT_FALSE(s.hasAddress);
+
+  summarizer.Finish(&s);  // an empty text
+  EXPECT_EQ(0u, s.bytes);
+  EXPECT_EQ("", s.program);
+}
+
 // A line is routing, a kludge, a tear or an origin line only when it
 // begins exactly so; near misses are text and count their bytes.
 TEST(SummarizeMessage, LinesThatOnlyResembleOthersAreText) {

@@ -29,4 +29,24 @@ TEST(FirstSeenRows, RanksByCountThenFirstSeen) {
   EXPECT_EQ((std::vector<size_t>{1, 3, 0, 2}), RankRows({2, 5, 1, 5}));
 }
 
+// Keys that are prefixes of one another, the empty key, and enough keys to
+// grow the table many times: each keeps the row it was first given.
+TEST(FirstSeenRows, KeepsEveryRowAsItGrows) {
+  FirstSeenRows rows;
+  bool isNew = false;
+  std::string key;
+  for (size_t i = 0; i < 3000; ++i) {
+    EXPECT_EQ(i, rows.Row(key, &isNew));
+    EXPECT_TRUE(isNew) << i;
+    key += static_cast<char>('a' + i % 26);
+  }
+  EXPECT_EQ(3000u, rows.size());
+  key.clear();
+  for (size_t i = 0; i < 3000; ++i) {
+    EXPECT_EQ(i, rows.Row(key, &isNew));
+    EXPECT_FALSE(isNew) << i;
+    key += static_cast<char>('a' + i % 26);
+  }
+}
+
 }  // namespace

@@ -13,11 +13,12 @@ __extension__ typedef unsigned __int128 Wide;
 
 }  // namespace
 
-void TextStatistics::Rows::Count(std::string_view key, std::string_view name, std::string_view version) {
+size_t TextStatistics::Rows::Count(std::string_view key, std::string_view name, std::string_view version) {
   bool isNew = false;
   size_t row = index.Row(key, &isNew);
   if (isNew) rows.push_back({std::string(name), std::string(version), 0});
   ++rows[row].count;
+  return row;
 }
 
 void TextStatistics::Add(std::string_view author, const MessageSummary& message) {
@@ -33,17 +34,47 @@ void TextStatistics::Add(std::string_view author, const MessageSummary& message)
   ++messages_;
   bytes_ += message.bytes;
   quoted_ += message.quoted;
+  CountProgram(message);
+  CountOrigin(message);
+}
 
+void TextStatistics::CountProgram(const MessageSummary& message) {
+  // A board's messages come from a few programs: the pairs met lately are
+  // kept with their rows, most recent first, and counted without a look-up.
+  for (size_t i = 0; i < recentPrograms_.size(); ++i) {
+    RecentProgram& recent = recentPrograms_[i];
+    if (recent.used && recent.program == message.program && recent.version == message.version) {
+      ++programs_.rows[recent.programRow].count;
+      ++versions_.rows[recent.versionRow].count;
+      std::rotate(recentPrograms_.begin(), recentPrograms_.begin() + i, recentPrograms_.begin() + i + 1);
+      return;
+    }
+  }
   const std::string_view program = message.program.empty() ? std::string_view(kUnknownRow) : message.program;
-  programs_.Count(program, program, "");
+  RecentProgram counted;
+  counted.used = true;
+  counted.programRow = programs_.Count(program, program, "");
   // A zero byte cannot occur in a line, so it keeps name and version apart.
   key_.assign(program).push_back('\0');
   key_.append(message.version);
-  versions_.Count(key_, program, message.program.empty() ? "" : message.version);
-  const std::string_view origin = message.origin.empty() ? std::string_view(kUnknownRow) : message.origin;
-  origins_.Count(origin, origin, "");
-  const std::string_view net = message.net.empty() ? std::string_view(kUnknownRow) : message.net;
-  nets_.Count(net, net, "");
+  counted.versionRow = versions_.Count(key_, program, message.program.empty() ? "" : message.version);
+  counted.program = message.program;
+  counted.version = message.version;
+  std::move_backward(recentPrograms_.begin(), recentPrograms_.end() - 1, recentPrograms_.end());
+  recentPrograms_[0] = std::move(counted);
+}
+
+void TextStatistics::CountOrigin(const MessageSummary& message) {
+  if (!message.hasAddress) {
+    const std::string_view origin = message.origin.empty() ? std::string_view(kUnknownRow) : message.origin;
+    origins_.Count(origin, origin, "");
+    const std::string_view net = message.net.empty() ? std::string_view(kUnknownRow) : message.net;
+    nets_.Count(net, net, "");
+    return;
+  }
+  FormatPackedAddress(message.address, &origin_, &net_);
+  origins_.Count(origin_, origin_, "");
+  nets_.Count(net_, net_, "");
 }
 
 std::vector<size_t> TextStatistics::ByBytes() const {

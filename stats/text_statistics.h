@@ -4,6 +4,7 @@
 #ifndef STATS_TEXT_STATISTICS_H_
 #define STATS_TEXT_STATISTICS_H_
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -58,8 +59,18 @@ class TextStatistics {
   struct Rows {
     FirstSeenRows index;
     std::vector<Row> rows;
-    void Count(std::string_view key, std::string_view name, std::string_view version);
+    // Counts one more of `key`, made a row of `name` and `version` when
+    // new; returns its row.
+    size_t Count(std::string_view key, std::string_view name, std::string_view version);
   };
+  struct RecentProgram {
+    bool used = false;
+    std::string program, version;  // as the summary gives them
+    size_t programRow = 0, versionRow = 0;
+  };
+
+  void CountProgram(const MessageSummary& message);
+  void CountOrigin(const MessageSummary& message);
 
   FirstSeenRows authorIndex_;
   std::vector<Author> authors_;
@@ -68,6 +79,8 @@ class TextStatistics {
   uint64_t bytes_ = 0;
   uint64_t quoted_ = 0;
   std::string key_;  // the key being looked up, its room kept between messages
+  std::array<RecentProgram, 4> recentPrograms_;
+  std::string origin_, net_;  // an address's texts, their room kept
 };
 
 #endif  // STATS_TEXT_STATISTICS_H_
