@@ -93,7 +93,7 @@ When PutDate(uint8_t* field, const uint8_t* shares, Random& random) {
     field[0] = static_cast<uint8_t>(length);
     std::memcpy(field + 1, text, std::min<size_t>(std::strlen(text), 8));
   };
-  char text[16];
+  char text[40];  // room for any three ints, as the compiler sees them
   auto dated = [&](int year, When when) {
     std::snprintf(text, sizeof text, "%02d-%02d-%02d", 1 + static_cast<int>(random.Below(12)),
                   1 + static_cast<int>(random.Below(28)), year % 100);
