@@ -1,9 +1,11 @@
+// The optional sections of a board's report (activity and pairs) as CSV,
+// JSON and HTML.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "stats/format_pieces.h"
 #include "stats/report_charts.h"
-#include "stats/report_formats_parts.h"
 #include "text/code_page_437.h"
 
 namespace {
@@ -39,61 +41,60 @@ void AppendJsonCounts(const uint64_t* counts, size_t n, bool shares, uint64_t to
   for (size_t i = 0; i < n; ++i) {
     if (i > 0) out->append(", ");
     if (shares)
-      format_part::ShareNumber(counts[i], total, out);
+      AppendFormatShareNumber(counts[i], total, out);
     else
-      format_part::Number(counts[i], out);
+      AppendFormatNumber(counts[i], out);
   }
   out->push_back(']');
 }
 
 void AppendJsonActivityMember(const ReportDescription& description, const Activity& activity, uint64_t total,
                               std::string* out) {
-  using format_part::JsonKey;
-  JsonKey("activity", 1, false, out);
+  AppendFormatJsonKey("activity", 1, false, out);
   out->push_back('{');
-  JsonKey("weekday", 2, true, out);
+  AppendFormatJsonKey("weekday", 2, true, out);
   AppendJsonCounts(activity.weekday, 7, false, total, out);
   if (description.percent) {
-    JsonKey("weekday_share", 2, false, out);
+    AppendFormatJsonKey("weekday_share", 2, false, out);
     AppendJsonCounts(activity.weekday, 7, true, total, out);
   }
-  JsonKey("hour", 2, false, out);
+  AppendFormatJsonKey("hour", 2, false, out);
   AppendJsonCounts(activity.hour, 24, false, total, out);
   if (description.percent) {
-    JsonKey("hour_share", 2, false, out);
+    AppendFormatJsonKey("hour_share", 2, false, out);
     AppendJsonCounts(activity.hour, 24, true, total, out);
   }
-  JsonKey("month", 2, false, out);
+  AppendFormatJsonKey("month", 2, false, out);
   out->push_back('[');
   for (size_t i = 0; i < activity.months.size(); ++i) {
     out->append(i == 0 ? "\n      {\"month\": " : ",\n      {\"month\": ");
-    format_part::JsonString(MonthText(activity, i), out);
+    AppendFormatJsonString(MonthText(activity, i), out);
     out->append(", \"count\": ");
-    format_part::Number(activity.months[i], out);
+    AppendFormatNumber(activity.months[i], out);
     if (description.percent) {
       out->append(", \"share\": ");
-      format_part::ShareNumber(activity.months[i], total, out);
+      AppendFormatShareNumber(activity.months[i], total, out);
     }
     out->push_back('}');
   }
   out->append(activity.months.empty() ? "]" : "\n    ]");
-  JsonKey("grid", 2, false, out);
+  AppendFormatJsonKey("grid", 2, false, out);
   out->push_back('[');
   for (int day = 0; day < 7; ++day) {
     out->append(day == 0 ? "\n      " : ",\n      ");
     AppendJsonCounts(activity.grid[day], 24, false, total, out);
   }
   out->append("\n    ]");
-  JsonKey("unknown_date", 2, false, out);
-  format_part::Number(activity.unknownDate, out);
-  JsonKey("unknown_time", 2, false, out);
-  format_part::Number(activity.unknownTime, out);
+  AppendFormatJsonKey("unknown_date", 2, false, out);
+  AppendFormatNumber(activity.unknownDate, out);
+  AppendFormatJsonKey("unknown_time", 2, false, out);
+  AppendFormatNumber(activity.unknownTime, out);
   out->append("\n  }");
 }
 
 void AppendJsonPairsMember(const ReportDescription& description, const FormatPairs& pairs, uint64_t total,
                            std::string* out) {
-  format_part::JsonKey("pairs", 1, false, out);
+  AppendFormatJsonKey("pairs", 1, false, out);
   out->push_back('[');
   std::string text;
   for (size_t i = 0; i < pairs.rows.size(); ++i) {
@@ -101,16 +102,16 @@ void AppendJsonPairsMember(const ReportDescription& description, const FormatPai
     out->append(i == 0 ? "\n    {\"from\": " : ",\n    {\"from\": ");
     text.clear();
     AppendCodePage437AsUtf8(pair.from, &text);
-    format_part::JsonString(text, out);
+    AppendFormatJsonString(text, out);
     out->append(", \"to\": ");
     text.clear();
     AppendCodePage437AsUtf8(pair.to, &text);
-    format_part::JsonString(text, out);
+    AppendFormatJsonString(text, out);
     out->append(", \"count\": ");
-    format_part::Number(pair.count, out);
+    AppendFormatNumber(pair.count, out);
     if (description.percent) {
       out->append(", \"share\": ");
-      format_part::ShareNumber(pair.count, total, out);
+      AppendFormatShareNumber(pair.count, total, out);
     }
     out->push_back('}');
   }
@@ -121,7 +122,7 @@ void AppendJsonPairsMember(const ReportDescription& description, const FormatPai
 // headers it could not place.
 void AppendUnknownLine(const char* what, uint64_t count, std::string* out) {
   out->append("<p class=\"totals\">").append(what).append(": ");
-  format_part::Number(count, out);
+  AppendFormatNumber(count, out);
   out->append("</p>\n");
 }
 
@@ -166,25 +167,32 @@ void AppendHtmlCharts(const Activity& activity, std::string* out) {
 void AppendCsvActivity(const ReportDescription& description, const FormatReport& report, std::string* out) {
   const uint64_t* shareOf = description.percent ? &report.subjects.total : nullptr;
   const bool textColumns = report.text != nullptr;
-  const std::string periodFields = format_part::CsvPeriodFields(description);
+  const std::string periodFields = FormatCsvPeriodFields(description.period, false);
   if (const Activity* activity = report.activity) {
     for (int day = 0; day < 7; ++day)
-      format_part::CsvRow(description.board, "weekday", kDays[day], activity->weekday[day], textColumns, shareOf, periodFields, out);
-    format_part::CsvRow(description.board, "weekday", "unknown", activity->unknownDate, textColumns, shareOf, periodFields, out);
+      AppendFormatCsvRow(description.board, "weekday", kDays[day], activity->weekday[day], textColumns, shareOf,
+                         periodFields, out);
+    AppendFormatCsvRow(description.board, "weekday", "unknown", activity->unknownDate, textColumns, shareOf,
+                       periodFields, out);
     for (int hour = 0; hour < 24; ++hour)
-      format_part::CsvRow(description.board, "hour", HourLabel(hour), activity->hour[hour], textColumns, shareOf, periodFields, out);
-    format_part::CsvRow(description.board, "hour", "unknown", activity->unknownTime, textColumns, shareOf, periodFields, out);
+      AppendFormatCsvRow(description.board, "hour", HourLabel(hour), activity->hour[hour], textColumns, shareOf,
+                         periodFields, out);
+    AppendFormatCsvRow(description.board, "hour", "unknown", activity->unknownTime, textColumns, shareOf, periodFields,
+                       out);
     for (size_t i = 0; i < activity->months.size(); ++i)
-      format_part::CsvRow(description.board, "month", MonthText(*activity, i), activity->months[i], textColumns, shareOf, periodFields, out);
-    format_part::CsvRow(description.board, "month", "unknown", activity->unknownDate, textColumns, shareOf, periodFields, out);
+      AppendFormatCsvRow(description.board, "month", MonthText(*activity, i), activity->months[i], textColumns, shareOf,
+                         periodFields, out);
+    AppendFormatCsvRow(description.board, "month", "unknown", activity->unknownDate, textColumns, shareOf, periodFields,
+                       out);
     for (int day = 0; day < 7; ++day)
       for (int hour = 0; hour < 24; ++hour)
-        format_part::CsvRow(description.board, "grid", std::string(kDays[day]) + " " + HourLabel(hour), activity->grid[day][hour],
-                            textColumns, shareOf, periodFields, out);
+        AppendFormatCsvRow(description.board, "grid", std::string(kDays[day]) + " " + HourLabel(hour),
+                           activity->grid[day][hour], textColumns, shareOf, periodFields, out);
   }
   if (report.pairs)
     for (const FormatPair& pair : report.pairs->rows)
-      format_part::CsvRow(description.board, "pairs", PairUtf8(pair), pair.count, textColumns, shareOf, periodFields, out);
+      AppendFormatCsvRow(description.board, "pairs", PairUtf8(pair), pair.count, textColumns, shareOf, periodFields,
+                         out);
 }
 
 void AppendJsonActivity(const ReportDescription& description, const FormatReport& report, std::string* out) {
@@ -206,7 +214,7 @@ void AppendHtmlActivity(const ReportDescription& description, const FormatReport
     }
     section.total = report.pairs->total;
     section.leftOut = report.pairs->leftOut;
-    format_part::HtmlSection(description, report, "pairs", "Authors to recipients", "From -> To", "pairs", "No pairs.",
-                             section, out);
+    AppendFormatHtmlSection(description, report,
+                            {"pairs", "Authors to recipients", "From -> To", "pairs", "No pairs.", ""}, section, out);
   }
 }
