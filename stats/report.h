@@ -9,6 +9,7 @@
 #include "platform/text_stream.h"
 #include "stats/activity.h"
 #include "stats/pairs.h"
+#include "stats/rank_by_count.h"
 #include "stats/report_description.h"
 #include "stats/report_formats.h"
 #include "stats/tally.h"
@@ -18,13 +19,6 @@ inline constexpr char RunLabel[] = "Subjects/Names Report";
 static_assert(sizeof(RunLabel) == 22, "RunLabel holds 21 characters");
 // The version text shown in the report: "1.00 ", with its trailing blank.
 extern const char kReportVersion[];
-
-// A new ring holding a copy of every node of `list` (same text, same count),
-// counts never rising from its top, equal counts in list order. Out of
-// memory ends the program with one of `markers` (top, new top, after equal
-// counts, after a higher count) and status 2. Returns null for an empty list.
-TallyNode* RankByCount(const TallyList& list, const char* const markers[4]);
-NameTallyNode* RankByCount(const NameTallyList& list, const char* const markers[4]);
 
 // The text report's parts, on `stream`, as `description` says: the board
 // line (its name or its number), the period's line, --top's limit and the
