@@ -191,84 +191,99 @@ void AppendHtml(const ReportDescription& description, const FormatReport& report
   AppendPageEnd(out);
 }
 
-void AppendHtml(const ReportDescription& description, const FormatOverview& overview, std::string* out) {
+namespace {
+
+constexpr std::string_view kUnknownCell = "<span class=\"none\">\u2013</span>";
+
+// A board's row of the overview's table; `most` is the largest count of
+// headers, the full bar.
+void AppendBoardRow(const FormatOverview& overview, const FormatBoard& board, uint64_t most, std::string* out) {
   const bool names = overview.ShowsNames();
+  const std::string unknown(kUnknownCell);
+  out->append("<tr><td class=\"number board\">#");
+  AppendFormatNumber(board.board, out);
+  if (names) {
+    out->append("</td><td class=\"name\">");
+    if (board.nameUtf8) {
+      out->append("<bdi>");
+      AppendFormatHtmlText(FormatGivenText(*board.nameUtf8), out);
+      out->append("</bdi>");
+    }
+  }
+  out->append("</td><td class=\"number headers\">");
+  AppendFormatNumber(board.headers, out);
+  out->append("</td><td class=\"number deleted\">");
+  AppendFormatNumber(board.deleted, out);
+  out->append("</td><td class=\"date first\">");
+  out->append(board.first ? Html(FormatGivenText(*board.first)) : unknown);
+  out->append("</td><td class=\"date last\">");
+  out->append(board.last ? Html(FormatGivenText(*board.last)) : unknown);
+  out->append("</td><td class=\"bar\"><div style=\"width:");
+  AppendFormatBarWidth(board.headers, most, out);
+  out->append("\"></div></td>");
+  if (overview.busiest) {
+    out->append("<td class=\"date busiest\">");
+    out->append(board.busiestDay.empty() ? unknown : Html(board.busiestDay));
+    out->append("</td><td class=\"number busiest\">");
+    if (board.busiestHour < 0)
+      out->append(unknown);
+    else
+      AppendFormatNumber(static_cast<uint64_t>(board.busiestHour), out);
+    out->append("</td>");
+  }
+  if (overview.index && board.file.empty()) {
+    out->append("<td class=\"file\">").append(unknown).append("</td>");
+  } else if (overview.index) {
+    out->append("<td class=\"file\"><a href=\"");
+    AppendFormatHtmlText(FormatGivenText(board.file), out);
+    out->append("\">");
+    AppendFormatHtmlText(FormatGivenText(board.file), out);
+    out->append("</a></td>");
+  }
+  out->append("</tr>\n");
+}
+
+// The overview's table of a board a row, with the totals under them.
+void AppendBoardsTable(const FormatOverview& overview, std::string* out) {
+  const bool names = overview.ShowsNames();
+  uint64_t most = 0;
+  uint64_t headers = 0;
+  uint64_t deleted = 0;
+  for (const FormatBoard& board : overview.boards) {
+    most = std::max(most, board.headers);
+    headers += board.headers;
+    deleted += board.deleted;
+  }
+  out->append("<table class=\"boards\">\n<thead><tr><th class=\"number\">Board</th>");
+  if (names) out->append("<th class=\"name\">Name</th>");
+  out->append(
+      "<th class=\"number\">Headers</th>"
+      "<th class=\"number\">Deleted</th><th class=\"date\">First</th><th class=\"date\">Last</th>"
+      "<th class=\"bar\"></th>");
+  if (overview.busiest) out->append("<th class=\"date\">Busiest day</th><th class=\"number\">Busiest hour</th>");
+  out->append(overview.index ? "<th class=\"file\">Report</th></tr></thead>\n<tbody>\n" : "</tr></thead>\n<tbody>\n");
+  for (const FormatBoard& board : overview.boards) AppendBoardRow(overview, board, most, out);
+  out->append("</tbody>\n<tfoot><tr><td class=\"number board\">All</td>");
+  if (names) out->append("<td></td>");
+  out->append("<td class=\"number headers\">");
+  AppendFormatNumber(headers, out);
+  out->append("</td><td class=\"number deleted\">");
+  AppendFormatNumber(deleted, out);
+  const int rest = 3 + (overview.index ? 1 : 0) + (overview.busiest ? 2 : 0);
+  out->append("</td><td colspan=\"").append(std::to_string(rest)).append("\"></td></tr></tfoot>\n</table>\n");
+}
+
+}  // namespace
+
+void AppendHtml(const ReportDescription& description, const FormatOverview& overview, std::string* out) {
   const std::string heading = Heading(description, "Message Bases");
   AppendPageStart(heading + " \u2013 Quorix", out);
   AppendHeader(description, heading, out);
   out->append("<main>\n<section id=\"boards\">\n<h2>Boards</h2>\n");
-  if (overview.boards.empty()) {
+  if (overview.boards.empty())
     out->append("<p class=\"none\">No board has messages.</p>\n");
-  } else {
-    uint64_t most = 0;
-    uint64_t headers = 0;
-    uint64_t deleted = 0;
-    for (const FormatBoard& board : overview.boards) {
-      most = std::max(most, board.headers);
-      headers += board.headers;
-      deleted += board.deleted;
-    }
-    out->append("<table class=\"boards\">\n<thead><tr><th class=\"number\">Board</th>");
-    if (names) out->append("<th class=\"name\">Name</th>");
-    out->append(
-        "<th class=\"number\">Headers</th>"
-        "<th class=\"number\">Deleted</th><th class=\"date\">First</th><th class=\"date\">Last</th>"
-        "<th class=\"bar\"></th>");
-    if (overview.busiest) out->append("<th class=\"date\">Busiest day</th><th class=\"number\">Busiest hour</th>");
-    out->append(overview.index ? "<th class=\"file\">Report</th></tr></thead>\n<tbody>\n" : "</tr></thead>\n<tbody>\n");
-    const std::string unknown = "<span class=\"none\">\u2013</span>";
-    for (const FormatBoard& board : overview.boards) {
-      out->append("<tr><td class=\"number board\">#");
-      AppendFormatNumber(board.board, out);
-      if (names) {
-        out->append("</td><td class=\"name\">");
-        if (board.nameUtf8) {
-          out->append("<bdi>");
-          AppendFormatHtmlText(FormatGivenText(*board.nameUtf8), out);
-          out->append("</bdi>");
-        }
-      }
-      out->append("</td><td class=\"number headers\">");
-      AppendFormatNumber(board.headers, out);
-      out->append("</td><td class=\"number deleted\">");
-      AppendFormatNumber(board.deleted, out);
-      out->append("</td><td class=\"date first\">");
-      out->append(board.first ? Html(FormatGivenText(*board.first)) : unknown);
-      out->append("</td><td class=\"date last\">");
-      out->append(board.last ? Html(FormatGivenText(*board.last)) : unknown);
-      out->append("</td><td class=\"bar\"><div style=\"width:");
-      AppendFormatBarWidth(board.headers, most, out);
-      out->append("\"></div></td>");
-      if (overview.busiest) {
-        out->append("<td class=\"date busiest\">");
-        out->append(board.busiestDay.empty() ? unknown : Html(board.busiestDay));
-        out->append("</td><td class=\"number busiest\">");
-        if (board.busiestHour < 0)
-          out->append(unknown);
-        else
-          AppendFormatNumber(static_cast<uint64_t>(board.busiestHour), out);
-        out->append("</td>");
-      }
-      if (overview.index && board.file.empty()) {
-        out->append("<td class=\"file\">").append(unknown).append("</td>");
-      } else if (overview.index) {
-        out->append("<td class=\"file\"><a href=\"");
-        AppendFormatHtmlText(FormatGivenText(board.file), out);
-        out->append("\">");
-        AppendFormatHtmlText(FormatGivenText(board.file), out);
-        out->append("</a></td>");
-      }
-      out->append("</tr>\n");
-    }
-    out->append("</tbody>\n<tfoot><tr><td class=\"number board\">All</td>");
-    if (names) out->append("<td></td>");
-    out->append("<td class=\"number headers\">");
-    AppendFormatNumber(headers, out);
-    out->append("</td><td class=\"number deleted\">");
-    AppendFormatNumber(deleted, out);
-    const int rest = 3 + (overview.index ? 1 : 0) + (overview.busiest ? 2 : 0);
-    out->append("</td><td colspan=\"").append(std::to_string(rest)).append("\"></td></tr></tfoot>\n</table>\n");
-  }
+  else
+    AppendBoardsTable(overview, out);
   out->append("</section>\n</main>\n");
   AppendPageEnd(out);
 }

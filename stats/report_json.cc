@@ -2,7 +2,6 @@
 // boards, written as the JSON library writes them with an indent of two.
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "stats/format_pieces.h"
 #include "stats/report_formats.h"
@@ -47,6 +46,74 @@ void AppendJsonPeriodAndOptions(const ReportDescription& description, bool first
   out->append("\n  ]");
 }
 
+// A section's member: its rows, each an object of its text, its count and
+// under --percent its share of the messages.
+void AppendJsonSection(const ReportDescription& description, const FormatReport& report, const char* key,
+                       const FormatSection& section, std::string* out) {
+  std::string text;
+  AppendFormatJsonKey(key, 1, false, out);
+  out->push_back('[');
+  bool first = true;
+  FormatRowCursor rows(section);
+  for (FormatRow row; rows.Next(&row);) {
+    text.clear();
+    AppendCodePage437AsUtf8(row.text, &text);
+    out->append(first ? "\n    {\"text\": " : ",\n    {\"text\": ");
+    AppendFormatJsonString(text, out);
+    out->append(", \"count\": ");
+    AppendFormatNumber(row.count, out);
+    if (description.percent) {
+      out->append(", \"share\": ");
+      AppendFormatShareNumber(row.count, report.subjects.total, out);
+    }
+    out->push_back('}');
+    first = false;
+    FormatRowDone(report, out);
+  }
+  out->append(first ? "]" : "\n  ]");
+}
+
+// A board's object of the overview, its members after the opening brace.
+void AppendJsonBoard(const FormatOverview& overview, const FormatBoard& board, std::string* out) {
+  const bool names = overview.ShowsNames();
+  AppendJsonNumberMember("board", board.board, 3, true, out);
+  if (names) {
+    AppendFormatJsonKey("name", 3, false, out);
+    if (board.nameUtf8)
+      AppendJsonGivenText(*board.nameUtf8, out);
+    else
+      out->append("null");
+  }
+  AppendJsonNumberMember("headers", board.headers, 3, false, out);
+  AppendJsonNumberMember("deleted", board.deleted, 3, false, out);
+  AppendFormatJsonKey("first", 3, false, out);
+  if (board.first)
+    AppendJsonGivenText(*board.first, out);
+  else
+    out->append("null");
+  AppendFormatJsonKey("last", 3, false, out);
+  if (board.last)
+    AppendJsonGivenText(*board.last, out);
+  else
+    out->append("null");
+  if (overview.index) {
+    AppendFormatJsonKey("file", 3, false, out);
+    AppendJsonGivenText(board.file, out);
+  }
+  if (overview.busiest) {
+    AppendFormatJsonKey("busiest_weekday", 3, false, out);
+    if (board.busiestDay.empty())
+      out->append("null");
+    else
+      AppendJsonGivenText(board.busiestDay, out);
+    AppendFormatJsonKey("busiest_hour", 3, false, out);
+    if (board.busiestHour < 0)
+      out->append("null");
+    else
+      AppendFormatNumber(static_cast<uint64_t>(board.busiestHour), out);
+  }
+}
+
 }  // namespace
 
 void AppendJson(const ReportDescription& description, const FormatReport& report, std::string* out) {
@@ -72,38 +139,15 @@ void AppendJson(const ReportDescription& description, const FormatReport& report
     out->append("\n    }");
   }
   out->append("\n  }");
-  const std::pair<const char*, const FormatSection*> sections[] = {
-      {"subjects", &report.subjects}, {"authors", &report.authors}, {"recipients", &report.recipients}};
-  std::string text;
-  for (const auto& [key, section] : sections) {
-    AppendFormatJsonKey(key, 1, false, out);
-    out->push_back('[');
-    bool first = true;
-    FormatRowCursor rows(*section);
-    for (FormatRow row; rows.Next(&row);) {
-      text.clear();
-      AppendCodePage437AsUtf8(row.text, &text);
-      out->append(first ? "\n    {\"text\": " : ",\n    {\"text\": ");
-      AppendFormatJsonString(text, out);
-      out->append(", \"count\": ");
-      AppendFormatNumber(row.count, out);
-      if (description.percent) {
-        out->append(", \"share\": ");
-        AppendFormatShareNumber(row.count, report.subjects.total, out);
-      }
-      out->push_back('}');
-      first = false;
-      FormatRowDone(report, out);
-    }
-    out->append(first ? "]" : "\n  ]");
-  }
+  AppendJsonSection(description, report, "subjects", report.subjects, out);
+  AppendJsonSection(description, report, "authors", report.authors, out);
+  AppendJsonSection(description, report, "recipients", report.recipients, out);
   if (report.text) AppendTextJson(description, *report.text, out);
   AppendJsonActivity(description, report, out);
   out->append("\n}\n");
 }
 
 void AppendJson(const ReportDescription& description, const FormatOverview& overview, std::string* out) {
-  const bool names = overview.ShowsNames();
   out->push_back('{');
   AppendJsonPeriodAndOptions(description, true, out);
   AppendFormatJsonKey("boards", 1, false, out);
@@ -115,42 +159,7 @@ void AppendJson(const ReportDescription& description, const FormatOverview& over
     for (const FormatBoard& board : overview.boards) {
       out->append(first ? "\n    {" : ",\n    {");
       first = false;
-      AppendJsonNumberMember("board", board.board, 3, true, out);
-      if (names) {
-        AppendFormatJsonKey("name", 3, false, out);
-        if (board.nameUtf8)
-          AppendJsonGivenText(*board.nameUtf8, out);
-        else
-          out->append("null");
-      }
-      AppendJsonNumberMember("headers", board.headers, 3, false, out);
-      AppendJsonNumberMember("deleted", board.deleted, 3, false, out);
-      AppendFormatJsonKey("first", 3, false, out);
-      if (board.first)
-        AppendJsonGivenText(*board.first, out);
-      else
-        out->append("null");
-      AppendFormatJsonKey("last", 3, false, out);
-      if (board.last)
-        AppendJsonGivenText(*board.last, out);
-      else
-        out->append("null");
-      if (overview.index) {
-        AppendFormatJsonKey("file", 3, false, out);
-        AppendJsonGivenText(board.file, out);
-      }
-      if (overview.busiest) {
-        AppendFormatJsonKey("busiest_weekday", 3, false, out);
-        if (board.busiestDay.empty())
-          out->append("null");
-        else
-          AppendJsonGivenText(board.busiestDay, out);
-        AppendFormatJsonKey("busiest_hour", 3, false, out);
-        if (board.busiestHour < 0)
-          out->append("null");
-        else
-          AppendFormatNumber(static_cast<uint64_t>(board.busiestHour), out);
-      }
+      AppendJsonBoard(overview, board, out);
       out->append("\n    }");
     }
     out->append("\n  ]");
