@@ -1,9 +1,11 @@
 // The real platform on Windows.
+// windows.h in a block of its own, ahead of shellapi.h, which needs it.
+#include <windows.h>
+
+#include <direct.h>
 #include <fcntl.h>
 #include <io.h>
-#include <direct.h>
 #include <share.h>
-#include <windows.h>
 #include <shellapi.h>
 #undef WriteConsole  // windows.h maps it to WriteConsoleA, which is not ours
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -323,6 +325,14 @@ std::vector<std::string> Words(const std::string& line) {
   return words;
 }
 
+#ifdef _WIN32
+// The browser checks run on the POSIX build, where Debian's Chromium is.
+std::string FindChromium() { return {}; }
+std::string DumpDom(const std::string&, const std::string&, std::string* failure) {
+  *failure = "no browser on this system";
+  return {};
+}
+#else
 // Chromium as Debian installs it, else `chromium` on PATH; empty when there
 // is none.
 std::string FindChromium() {
@@ -357,6 +367,7 @@ std::string DumpDom(const std::string& chromium, const std::string& html, std::s
   std::filesystem::remove_all(dir, ignored);
   return dom.str();
 }
+#endif
 
 // The part of `dom` from `open` to the `close` after it; empty when absent.
 std::string Between(const std::string& dom, const std::string& open, const std::string& close) {

@@ -28,7 +28,10 @@ std::string ReadNamesFile(const std::string& path) {
   uint64_t size = 0;
   if (file == nullptr) {
     reason = GetPlatform().LastOpenError();
-    if (reason.empty()) reason = "No such file or directory";
+    // Only regular files are opened: a folder or a device is there but is
+    // no names file.
+    if (reason.empty())
+      reason = GetPlatform().IdentifyPath(path.c_str()).known ? "Not a regular file" : "No such file or directory";
   } else if (!file->GetSize(&size)) {
     reason = file->LastError();
   } else {

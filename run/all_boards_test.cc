@@ -312,8 +312,10 @@ TEST_F(AllBoardsTest, AQuietRunTellsOnlyOfTrouble) {
       {{"--base", "nowhere", "2", "r.txt"}, 1, kNoBase + "\n"},
       {{"--names", "none.txt", "2", "r.txt"}, 3,
        "Error - Could not read the names file none.txt: No such file or directory\n"},
+      {{"--names", "folder", "2", "r.txt"}, 3, "Error - Could not read the names file folder: Not a regular file\n"},
       {{"2", ""}, 2, "Error - Could not create the report file : No such file or directory\n"},
   };
+  fake.directories.insert("folder");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     std::vector<const char*> quiet = c.args;
