@@ -105,14 +105,14 @@ struct Texts {
   std::vector<std::string> subjects, authors, recipients;
 };
 
-const char* const kWords[] = {"modem", "board", "files", "door", "game", "help", "new", "old", "fast",
-                              "slow", "net", "mail", "echo", "node", "sysop", "upload", "list", "area",
-                              "music", "disk", "card", "printer", "weekend", "meeting", "question", "answer",
-                              "trade", "sale", "wanted", "program", "pascal", "basic"};
-const char* const kFirst[] = {"Ann", "Bob", "Cy", "Dee", "Eve", "Fay", "Gus", "Hal", "Ida", "Jo", "Kim", "Lou",
-                              "Max", "Ned", "Oda", "Pat"};
+const char* const kWords[] = {"modem",    "board",  "files", "door", "game",   "help",    "new",     "old",
+                              "fast",     "slow",   "net",   "mail", "echo",   "node",    "sysop",   "upload",
+                              "list",     "area",   "music", "disk", "card",   "printer", "weekend", "meeting",
+                              "question", "answer", "trade", "sale", "wanted", "program", "pascal",  "basic"};
+const char* const kFirst[] = {"Ann", "Bob", "Cy",  "Dee", "Eve", "Fay", "Gus", "Hal",
+                              "Ida", "Jo",  "Kim", "Lou", "Max", "Ned", "Oda", "Pat"};
 const char* const kLast[] = {"Adams", "Brown", "Clark", "Davis", "Evans", "Ford", "Green", "Hill",
-                             "Irwin", "Jones", "King", "Lewis", "Moore", "Nash", "Owens", "Price"};
+                             "Irwin", "Jones", "King",  "Lewis", "Moore", "Nash", "Owens", "Price"};
 
 // Subjects of a few words (a quarter of them replies), names of a first
 // name, a surname and a number: distinct texts differ early, as real ones do.
@@ -135,7 +135,9 @@ Texts MakeRealBoard(int count) {
   for (uint32_t t = 0; t < 3000; ++t) topics.push_back(Subject(t * 4 + 1));  // no "Re: " of their own
   std::vector<std::string> callers;
   for (uint32_t c = 0; c < 800; ++c) callers.push_back(Name(c * 37));
-  auto skewed = [&](size_t n) { return static_cast<size_t>(n * std::pow(std::generate_canonical<double, 32>(random), 2.5)); };
+  auto skewed = [&](size_t n) {
+    return static_cast<size_t>(n * std::pow(std::generate_canonical<double, 32>(random), 2.5));
+  };
   Texts texts;
   std::vector<bool> started(topics.size());
   for (int i = 0; i < count; ++i) {
@@ -198,7 +200,13 @@ const Texts& UseBase(int64_t count64, int64_t base64) {
     Texts texts = MakeTexts(count, base);
     std::vector<MessageDraft> messages(static_cast<size_t>(count));
     for (size_t i = 0; i < messages.size(); ++i)
-      messages[i] = {5, texts.recipients[i], texts.authors[i], texts.subjects[i], "", 0, PostingDate(i, messages.size()),
+      messages[i] = {5,
+                     texts.recipients[i],
+                     texts.authors[i],
+                     texts.subjects[i],
+                     "",
+                     0,
+                     PostingDate(i, messages.size()),
                      PostingTime(i)};
     fs::create_directories(dir);
     WriteBase(dir.string(), BuildBase(messages));
@@ -272,9 +280,7 @@ void WholeRunActivity(benchmark::State& state) {
   MeasureRun(state, {"quorix", "--activity", "5", "/dev/null", "Bench"});
 }
 void WholeRunPairs(benchmark::State& state) { MeasureRun(state, {"quorix", "--pairs", "5", "/dev/null", "Bench"}); }
-void WholeRunPercent(benchmark::State& state) {
-  MeasureRun(state, {"quorix", "--percent", "5", "/dev/null", "Bench"});
-}
+void WholeRunPercent(benchmark::State& state) { MeasureRun(state, {"quorix", "--percent", "5", "/dev/null", "Bench"}); }
 // The whole run with the ANSI bulletin: the same count, 20 rows a section
 // written and the rest only counted.
 void WholeRunBulletin(benchmark::State& state) {
@@ -613,7 +619,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::string base = name.substr(args);
       base = base.substr(0, base.find("/iterations:"));
       for (const auto& [other, readTime] : times_)
-        if (other == "ReadOnlyPass" + base && readTime > 0) std::printf("  %-58s %8.2f\n", name.c_str(), time / readTime);
+        if (other == "ReadOnlyPass" + base && readTime > 0)
+          std::printf("  %-58s %8.2f\n", name.c_str(), time / readTime);
     }
     // What --stats and each of its options cost: the run with it against
     // the run without it, the median of each when the measures are

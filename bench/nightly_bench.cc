@@ -95,16 +95,32 @@ int main(int argc, char** argv) {
     }
   };
   std::vector<Measure> measures = {
-      {"all of the real base", [&] { quorix("real", {"--all", "real-all"}); }, {}},
-      {"its largest board alone", [&] { quorix("real", {"1", "real-1.txt"}); }, {}},
+      {"all of the real base",
+       [&] {
+         quorix("real", {"--all", "real-all"});
+       },
+       {}},
+      {"its largest board alone",
+       [&] {
+         quorix("real", {"1", "real-1.txt"});
+       },
+       {}},
       {"its nine boards one by one",
        [&] {
          quorix("real", {"1", "real-1.txt"});
          for (int b = 2; b <= 9; ++b) quorix("real", {std::to_string(b * 3), "real-b.txt"});
        },
        {}},
-      {"all of 200 boards of 500", [&] { quorix("many", {"--all", "many-all"}); }, {}},
-      {"one board of 100,000", [&] { quorix("one", {"7", "one-7.txt"}); }, {}},
+      {"all of 200 boards of 500",
+       [&] {
+         quorix("many", {"--all", "many-all"});
+       },
+       {}},
+      {"one board of 100,000",
+       [&] {
+         quorix("one", {"7", "one-7.txt"});
+       },
+       {}},
   };
   for (int r = 0; r < runs; ++r)
     for (Measure& m : measures) {
@@ -120,7 +136,9 @@ int main(int argc, char** argv) {
   std::printf("--all / the nine runs one by one %.2f (expected below 1)\n", all / nine);
   std::printf("200 x 500 --all / 100,000 alone  %.2f (expected at most 2)\n",
               Median(measures[3].ms) / Median(measures[4].ms));
-  if (std::getenv("QUORIX_BENCH_KEEP") == nullptr) fs::remove_all(work);
-  else std::printf("bases kept in %s\n", work.c_str());
+  if (std::getenv("QUORIX_BENCH_KEEP") == nullptr)
+    fs::remove_all(work);
+  else
+    std::printf("bases kept in %s\n", work.c_str());
   return 0;
 }

@@ -14,15 +14,12 @@ bool IsLeapYear(int year) { return year % 4 == 0; }
 
 int DaysInMonth(int month, int year) {
   switch (month) {
-    case 2:
-      return IsLeapYear(year) ? 29 : 28;
+    case 2: return IsLeapYear(year) ? 29 : 28;
     case 4:
     case 6:
     case 9:
-    case 11:
-      return 30;
-    default:
-      return 31;
+    case 11: return 30;
+    default: return 31;
   }
 }
 
@@ -79,7 +76,7 @@ void FormatDate(int32_t dateNumber, char* destination) {
   }
   char digits[12];
   std::snprintf(digits, sizeof digits, "%08d", static_cast<int>(dateNumber));
-  const char layout[] = {digits[4], digits[5], '/', digits[6], digits[7], '/',
+  const char layout[] = {digits[4], digits[5], '/',       digits[6], digits[7], '/',
                          digits[0], digits[1], digits[2], digits[3], '\0'};
   std::memcpy(destination, layout, sizeof layout);
 }

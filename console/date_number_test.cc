@@ -40,9 +40,9 @@ TEST(ParseDate, ChecksTidiesAndConverts) {
       {"12/31/2099", 1, 20991231, "12/31/2099"},
       {"12/25/0099", 1, 19991225, "12/25/1999"},
       {"01/01/0000", 1, 19000101, "01/01/1900"},
-      {"12/25/  99", 1, 19991225, "12/25/1999"},  // leading blanks of the year skipped
-      {"12-25-1993", 1, 19931225, "12-25-1993"},  // separators are not examined
-      {"12 25 1993", 1, 19931225, "1202501993"},  // separator spaces become zeros
+      {"12/25/  99", 1, 19991225, "12/25/1999"},    // leading blanks of the year skipped
+      {"12-25-1993", 1, 19931225, "12-25-1993"},    // separators are not examined
+      {"12 25 1993", 1, 19931225, "1202501993"},    // separator spaces become zeros
       {"1 /45/1993", 0, kUntouched, "01/45/1993"},  // tidied, then refused
       {"  /  /1993", 0, kUntouched, "00/00/1993"},
       // A negative year rewritten below 1000 gives three digits: the text

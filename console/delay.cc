@@ -24,9 +24,8 @@ void CalibrateDelay() {
     ++count;
   }
   int64_t factor = count / 100;
-  DelayFactor = factor > std::numeric_limits<int32_t>::max()
-                    ? std::numeric_limits<int32_t>::max()
-                    : static_cast<int32_t>(factor);
+  DelayFactor = factor > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                             : static_cast<int32_t>(factor);
 }
 
 void Delay(int16_t n) {

@@ -90,8 +90,8 @@ TEST_F(FileExistsTest, WithoutNameTestsTheDirectoryText) {
 TEST(FileExists, JoinedPathOverSixtySevenCharactersIsNotTested) {
   FakePlatform fake;
   const std::string directory(60, 'd');
-  fake.files[directory + "ABC.TXT"] = "";    // 67 characters
-  fake.files[directory + "ABCD.TXT"] = "";   // 68 characters
+  fake.files[directory + "ABC.TXT"] = "";   // 67 characters
+  fake.files[directory + "ABCD.TXT"] = "";  // 68 characters
   fake.files[std::string(67, 'n')] = "";
   fake.files[std::string(68, 'n')] = "";
   EXPECT_EQ(1, FileExists(directory.c_str(), "ABC.TXT"));

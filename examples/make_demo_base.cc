@@ -20,8 +20,8 @@ uint32_t Next(uint32_t limit) {
 }
 
 const char* const kPeople[] = {
-    "Ann Carter",  "ann carter",   "ANN CARTER",  "Bob Miller", "Jürgen Weiß", "Chloé Martin",
-    "Dave Wilson", "Sysop",        "SYSOP",       "Eve Adams",  "Frank Ortiz", "Grace Lee",
+    "Ann Carter",  "ann carter",     "ANN CARTER",  "Bob Miller",  "Jürgen Weiß", "Chloé Martin",
+    "Dave Wilson", "Sysop",          "SYSOP",       "Eve Adams",   "Frank Ortiz", "Grace Lee",
     "Hiro Tanaka", "Ingrid Nyström", "Jack O'Neil", "Karl Brandt",
 };
 
@@ -31,13 +31,13 @@ struct Topic {
 };
 
 const Topic kTopics[] = {
-    {1, "Welcome to the board"},     {1, "New file areas online"},   {1, "Board rules"},
-    {1, "Downtime this weekend"},    {2, "Turbo Pascal 7 vs C"},     {2, "Need help with interrupts"},
-    {2, "Best text editor?"},        {2, "Assembler tricks"},        {2, "Modem init strings"},
-    {3, "FS: 14.4 modem"},           {3, "WTB: VGA card"},           {3, "Trading floppy disks"},
-    {5, "Hello everybody"},          {5, "Weather in the valley"},   {5, "Café meetup on Friday"},
-    {5, "Favourite BBS door games"}, {5, "Recipes: Käsespätzle"},   {5, "Music of the 80s"},
-    {5, "Lost cat near the market"}, {5, "Happy new year!"},         {5, "Book club: next title"},
+    {1, "Welcome to the board"},     {1, "New file areas online"}, {1, "Board rules"},
+    {1, "Downtime this weekend"},    {2, "Turbo Pascal 7 vs C"},   {2, "Need help with interrupts"},
+    {2, "Best text editor?"},        {2, "Assembler tricks"},      {2, "Modem init strings"},
+    {3, "FS: 14.4 modem"},           {3, "WTB: VGA card"},         {3, "Trading floppy disks"},
+    {5, "Hello everybody"},          {5, "Weather in the valley"}, {5, "Café meetup on Friday"},
+    {5, "Favourite BBS door games"}, {5, "Recipes: Käsespätzle"},  {5, "Music of the 80s"},
+    {5, "Lost cat near the market"}, {5, "Happy new year!"},       {5, "Book club: next title"},
 };
 
 // Code page 437 for the few letters outside ASCII that the texts use.

@@ -40,9 +40,10 @@ void DrawPanel() {
 void DrawParagraph() {
   FillArea(' ', 8, 40, 16, 78, kPaper);
   DrawBox(1, 8, 40, 16, 78, kPaper, 0);
-  PutWrapped("Text is wrapped word by word into the area given, and runs of    spaces "
-             "count as one. Every row is blanked before its words are written.",
-             34, 9, 42, kPaper);
+  PutWrapped(
+      "Text is wrapped word by word into the area given, and runs of    spaces "
+      "count as one. Every row is blanked before its words are written.",
+      34, 9, 42, kPaper);
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ void PutField(uint8_t* field, size_t fieldSize, const Text& text, bool damaged, 
   std::memcpy(field + 1, text.data(), text.size());
   if (!damaged) return;
   field[0] = static_cast<uint8_t>(random.Next());
-  for (size_t i = 1 + text.size(); i < fieldSize; ++i) field[i] = static_cast<uint8_t>(random.Below(3) ? 'a' + random.Below(26) : 0);
+  for (size_t i = 1 + text.size(); i < fieldSize; ++i)
+    field[i] = static_cast<uint8_t>(random.Below(3) ? 'a' + random.Below(26) : 0);
 }
 
 // The text the field holds: a length above the capacity is the capacity,
@@ -229,7 +230,10 @@ LargeBase ExpandLargeBase(const uint8_t* data, size_t size) {
     header[kHeaderBoardOffset] = chosen ? board : static_cast<uint8_t>(board + 1 + random.Below(otherBoards));
     const bool deleted = random.Share(d[14]);
     header[kHeaderAttributeOffset] = static_cast<uint8_t>((random.Next() & 0xFE) | (deleted ? kDeletedAttribute : 0));
-    std::memcpy(header + kHeaderTimeOffset, "\x05" "12:00", 6);
+    std::memcpy(header + kHeaderTimeOffset,
+                "\x05"
+                "12:00",
+                6);
     const When when = PutDate(header + kHeaderDateOffset, d + 15, random);
     static constexpr size_t kOffsets[3] = {kHeaderSubjectOffset, kHeaderFromNameOffset, kHeaderToNameOffset};
     size_t picked[3];
@@ -272,12 +276,13 @@ LargeBase ExpandLargeBase(const uint8_t* data, size_t size) {
 }
 
 std::string LargeBaseDescription::Bytes() const {
-  std::string bytes = {static_cast<char>(board), static_cast<char>(options), static_cast<char>(formatAndName),
-                       static_cast<char>(top), static_cast<char>(headers), static_cast<char>(headers >> 8),
-                       static_cast<char>(headers >> 16), static_cast<char>(otherBoards), static_cast<char>(share),
-                       static_cast<char>(subjects), static_cast<char>(names), static_cast<char>(shortest),
-                       static_cast<char>(longer), static_cast<char>(damaged), static_cast<char>(deleted),
-                       static_cast<char>(outside), static_cast<char>(unreadable), static_cast<char>(edges),
-                       static_cast<char>(seed), static_cast<char>(seed >> 8)};
+  std::string bytes = {
+      static_cast<char>(board),         static_cast<char>(options),     static_cast<char>(formatAndName),
+      static_cast<char>(top),           static_cast<char>(headers),     static_cast<char>(headers >> 8),
+      static_cast<char>(headers >> 16), static_cast<char>(otherBoards), static_cast<char>(share),
+      static_cast<char>(subjects),      static_cast<char>(names),       static_cast<char>(shortest),
+      static_cast<char>(longer),        static_cast<char>(damaged),     static_cast<char>(deleted),
+      static_cast<char>(outside),       static_cast<char>(unreadable),  static_cast<char>(edges),
+      static_cast<char>(seed),          static_cast<char>(seed >> 8)};
   return bytes + pool;
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cinttypes>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,14 +42,16 @@ std::string CheckRows(const LargeBase& base, int s, const std::vector<uint64_t>&
   }
   const std::optional<uint64_t> distinct = Distinct(base, s);
   if (!base.top) {
-    if (sum != base.messages) return "the rows sum to " + std::to_string(sum) + ", not " + std::to_string(base.messages) + where;
+    if (sum != base.messages)
+      return "the rows sum to " + std::to_string(sum) + ", not " + std::to_string(base.messages) + where;
     if (distinct && counts.size() != *distinct)
       return std::to_string(counts.size()) + " rows for " + std::to_string(*distinct) + " distinct texts" + where;
     return "";
   }
   if (sum > base.messages) return "the rows shown sum to more than the messages" + where;
   if (counts.size() > *base.top) return "more rows than --top allows" + where;
-  if (distinct && counts.size() != std::min(*base.top, *distinct)) return "the wrong number of rows under --top" + where;
+  if (distinct && counts.size() != std::min(*base.top, *distinct))
+    return "the wrong number of rows under --top" + where;
   return "";
 }
 
@@ -66,11 +68,13 @@ std::string CheckText(const LargeBase& base, const std::string& report) {
                                     base.boardDeleted[b])))
         return "the overview's line of board " + std::to_string(b) + " differs";
     }
-    if (!Holds(report, Line("  Boards = %" PRIu64 ", Headers = %" PRIu64, boards, base.messages - base.boardHeaders[0]) + end))
+    if (!Holds(report,
+               Line("  Boards = %" PRIu64 ", Headers = %" PRIu64, boards, base.messages - base.boardHeaders[0]) + end))
       return "the overview's totals differ";
     return "";
   }
-  if (!Holds(report, Line("  Total Messages = %" PRIu64, base.messages) + end)) return "the report's Total Messages differs";
+  if (!Holds(report, Line("  Total Messages = %" PRIu64, base.messages) + end))
+    return "the report's Total Messages differs";
   if (base.authors && !Holds(report, Line(" Total Authors = %" PRIu64, *base.authors) + end))
     return "the report's Total Authors differs";
   if (base.recipients && !Holds(report, Line(" Total Recipients = %" PRIu64, *base.recipients) + end))
@@ -108,7 +112,8 @@ std::string CheckJsonLayout(const LargeBase& base, const std::string& report) {
     if (std::string broken = CheckRows(base, s, counts); !broken.empty()) return broken;
     const std::optional<uint64_t> distinct = Distinct(base, s);
     // The program's own total of distinct texts; the subjects' total is the messages.
-    const std::optional<uint64_t> total = s == 0 ? distinct : std::optional<uint64_t>(totals[kSections[s]].get<uint64_t>());
+    const std::optional<uint64_t> total = s == 0 ? distinct
+                                                 : std::optional<uint64_t>(totals[kSections[s]].get<uint64_t>());
     if (s > 0 && distinct && *total != *distinct) return std::string("the JSON report's ") + kSections[s] + " differ";
     const uint64_t leftOut = base.top ? totals["left_out"][kSections[s]].get<uint64_t>() : 0;
     if (total && counts.size() + leftOut != *total)
@@ -240,7 +245,8 @@ std::string CheckBulletinSection(const LargeBase& base, int s, const std::vector
     const uint64_t count = std::strtoull(row.substr(50, 10).c_str(), nullptr, 10);
     if (count == 0 || (highest != 0 && count > highest)) return "rows not ranked by count" + where;
     if (highest == 0) highest = count;
-    if (row.substr(60) != std::string((count * 18 + highest - 1) / highest, '\xDB')) return "a bar out of scale" + where;
+    if (row.substr(60) != std::string((count * 18 + highest - 1) / highest, '\xDB'))
+      return "a bar out of scale" + where;
     sum += count;
     ++shown;
   }
@@ -298,7 +304,8 @@ std::string CheckLargeBaseRun(const uint8_t* data, size_t size) {
     return "status " + std::to_string(run.status) + " where " + std::to_string(base.status) + " was due";
   if (run.status != 0) return "";
   const uint64_t records = base.headers.size() / 187;
-  if (!Holds(run.console, Line("%" PRIu64 " Messages Read in ", records))) return "the console's count of headers differs";
+  if (!Holds(run.console, Line("%" PRIu64 " Messages Read in ", records)))
+    return "the console's count of headers differs";
   const std::string undated = " headers without a readable date left out of the period.\n";
   if (base.period && base.undated > 0 ? !Holds(run.console, "\n" + std::to_string(base.undated) + undated)
                                       : Holds(run.console, undated))

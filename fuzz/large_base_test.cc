@@ -33,8 +33,8 @@ TEST(LargeBase, CountsWhatTheDescriptionSays) {
        5000, 0},
       {"every date outside the period",
        [](LargeBaseDescription& d) { d.otherBoards = 0, d.outside = 255, d.options = 16 | 32; }, 0, 0},
-      {"every date inside the period",
-       [](LargeBaseDescription& d) { d.otherBoards = 0, d.options = 16 | 32; }, 5000, 0},
+      {"every date inside the period", [](LargeBaseDescription& d) { d.otherBoards = 0, d.options = 16 | 32; }, 5000,
+       0},
       {"deleted and undated: the deleted are skipped first",
        [](LargeBaseDescription& d) { d.otherBoards = 0, d.deleted = 255, d.unreadable = 255, d.options = 2 | 16; }, 0,
        0},
@@ -111,11 +111,16 @@ TEST(LargeBase, RefusedArgumentsAndBoardZero) {
     int status;
   };
   const Case cases[] = {
-      {"--top 0", 5, 1, 0, 0, 3},         {"--top 1", 5, 1, 0, 1, 0},
-      {"--utf8 with csv", 5, 8, 1, 10, 3}, {"--utf8 with text", 5, 8, 0, 10, 0},
-      {"--boards with --top", 5, 64 | 1, 0, 10, 3}, {"--boards with --strip-re", 5, 64 | 4, 0, 10, 3},
-      {"board 0", 0, 0, 0, 10, 2},        {"--boards needs no board", 0, 64, 2, 10, 0},
-      {"a bulletin", 5, 128 | 1, 1, 30, 0}, {"a bulletin with --utf8", 5, 128 | 8, 2, 10, 3},
+      {"--top 0", 5, 1, 0, 0, 3},
+      {"--top 1", 5, 1, 0, 1, 0},
+      {"--utf8 with csv", 5, 8, 1, 10, 3},
+      {"--utf8 with text", 5, 8, 0, 10, 0},
+      {"--boards with --top", 5, 64 | 1, 0, 10, 3},
+      {"--boards with --strip-re", 5, 64 | 4, 0, 10, 3},
+      {"board 0", 0, 0, 0, 10, 2},
+      {"--boards needs no board", 0, 64, 2, 10, 0},
+      {"a bulletin", 5, 128 | 1, 1, 30, 0},
+      {"a bulletin with --utf8", 5, 128 | 8, 2, 10, 3},
       {"a bulletin with --boards", 0, 128 | 64, 0, 10, 3},
   };
   for (const Case& c : cases) {

@@ -56,7 +56,8 @@ std::string Input(uint8_t board, uint8_t control, const std::string& headers) {
 // The control byte's addition that chooses --text; the input's bytes are
 // then the number of headers, the headers and MSGTXT.BBS.
 constexpr uint8_t kText = 48;
-std::string TextInput(uint8_t board, uint8_t control, const std::vector<std::string>& headers, const std::string& text) {
+std::string TextInput(uint8_t board, uint8_t control, const std::vector<std::string>& headers,
+                      const std::string& text) {
   std::string bytes(1, static_cast<char>(headers.size()));
   for (const std::string& header : headers) bytes += header;
   return Input(board, static_cast<uint8_t>(control + kText), bytes + text);
@@ -69,8 +70,8 @@ uint32_t Next(uint32_t limit) {
   return (state >> 16) % limit;
 }
 
-const char* const kSubjects[] = {"Hello", "Re: Hello", "re: hello world", "HELLO", "Modem help",
-                                 "RE: Modem help needed", "For sale", "", "a", "ab"};
+const char* const kSubjects[] = {
+    "Hello", "Re: Hello", "re: hello world", "HELLO", "Modem help", "RE: Modem help needed", "For sale", "", "a", "ab"};
 const char* const kNames[] = {"Ann Carter", "ann carter", "ANN", "Bob", "Sysop", "SYSOP", "", "All"};
 
 // `count` headers, most on `board`, some on its neighbours, texts from
@@ -88,8 +89,8 @@ std::string Mixed(int board, int count) {
 // a leap day, the week's edge and the day's edges, and some that cannot be
 // read, between names of both cases: for the runs under --stats.
 std::string Dated(int board) {
-  const char* const dates[] = {"12-31-99", "01-01-00", "02-29-00", "02-29-99", "03-05-00", "03-06-00",
-                               "13-45-99", "00-00-00", "1-5-00",   "05-15-00"};
+  const char* const dates[] = {"12-31-99", "01-01-00", "02-29-00", "02-29-99", "03-05-00",
+                               "03-06-00", "13-45-99", "00-00-00", "1-5-00",   "05-15-00"};
   const char* const times[] = {"23:59", "00:00", "12:61", "25:00", "ab:cd", "7:00", "10:00"};
   static uint16_t number = 0;
   std::string headers;
@@ -168,54 +169,66 @@ std::vector<Seed> LargeBaseSeeds() {
       seed("board-headers-6144", [](D& d) { d.headers = 6144, d.otherBoards = 0; }),
       seed("board-headers-6145", [](D& d) { d.headers = 6145, d.otherBoards = 0, d.seed = 2; }),
       seed("text-classic-20000", [](D& d) { d.headers = 20000, d.share = 230, d.subjects = 200, d.names = 31; }),
-      seed("many-distinct-texts", [](D& d) {
-        d.headers = 60000, d.share = 255, d.otherBoards = 0, d.subjects = 255, d.names = 0x80 | 0x20 | 31;
-        d.shortest = 12, d.longer = 28;
-      }),
+      seed("many-distinct-texts",
+           [](D& d) {
+             d.headers = 60000, d.share = 255, d.otherBoards = 0, d.subjects = 255, d.names = 0x80 | 0x20 | 31;
+             d.shortest = 12, d.longer = 28;
+           }),
       seed("most-headers", [](D& d) { d.headers = 70000, d.share = 128, d.otherBoards = 3, d.names = 0x40 | 20; }),
       seed("csv-top-5", [](D& d) { d.headers = 8000, d.options = kTop, d.top = 5, d.formatAndName = kCsv; }),
-      seed("json-period-skip-deleted", [](D& d) {
-        d.headers = 12000, d.options = kSince | kUntil | kSkipDeleted, d.formatAndName = kJson;
-        d.deleted = 40, d.outside = 40, d.unreadable = 20, d.edges = 60;
-      }),
-      seed("json-top-1-since", [](D& d) {
-        d.headers = 9000, d.options = kTop | kSince, d.top = 1, d.formatAndName = kJson | 1 << 2, d.outside = 90;
-      }),
-      seed("html-strip-re", [&](D& d) {
-        d.headers = 10000, d.options = kStripRe, d.formatAndName = kHtml | 2 << 2, d.pool = replies;
-      }),
-      seed("text-strip-re-until", [&](D& d) {
-        d.headers = 7000, d.options = kStripRe | kUntil, d.outside = 50, d.edges = 50, d.pool = replies;
-      }),
-      seed("utf8-high-bytes", [&](D& d) { d.headers = 9000, d.options = kUtf8Option, d.formatAndName = 2 << 2, d.pool = highBytes; }),
-      seed("csv-quotes-and-commas", [](D& d) {
-        d.headers = 5000, d.formatAndName = kCsv | 3 << 2, d.pool = std::string("a,\"b\"\r\nc,d\"\"e\0f", 15);
-      }),
+      seed("json-period-skip-deleted",
+           [](D& d) {
+             d.headers = 12000, d.options = kSince | kUntil | kSkipDeleted, d.formatAndName = kJson;
+             d.deleted = 40, d.outside = 40, d.unreadable = 20, d.edges = 60;
+           }),
+      seed("json-top-1-since",
+           [](D& d) {
+             d.headers = 9000, d.options = kTop | kSince, d.top = 1, d.formatAndName = kJson | 1 << 2, d.outside = 90;
+           }),
+      seed("html-strip-re",
+           [&](D& d) { d.headers = 10000, d.options = kStripRe, d.formatAndName = kHtml | 2 << 2, d.pool = replies; }),
+      seed("text-strip-re-until",
+           [&](D& d) {
+             d.headers = 7000, d.options = kStripRe | kUntil, d.outside = 50, d.edges = 50, d.pool = replies;
+           }),
+      seed("utf8-high-bytes",
+           [&](D& d) { d.headers = 9000, d.options = kUtf8Option, d.formatAndName = 2 << 2, d.pool = highBytes; }),
+      seed("csv-quotes-and-commas",
+           [](D& d) {
+             d.headers = 5000, d.formatAndName = kCsv | 3 << 2, d.pool = std::string("a,\"b\"\r\nc,d\"\"e\0f", 15);
+           }),
       seed("damaged-lengths", [](D& d) { d.headers = 10000, d.damaged = 64, d.formatAndName = kJson; }),
       seed("texts-at-capacity", [](D& d) { d.headers = 6000, d.shortest = 72, d.longer = 255; }),
       seed("boards-text", [](D& d) { d.headers = 9000, d.options = kBoards | kSkipDeleted, d.otherBoards = 7; }),
-      seed("boards-csv-period", [](D& d) {
-        d.headers = 9000, d.board = 252, d.options = kBoards | kSince, d.otherBoards = 7, d.formatAndName = kCsv;
-        d.unreadable = 30, d.outside = 60;
-      }),
-      seed("boards-json", [](D& d) {
-        d.headers = 9000, d.board = 250, d.options = kBoards | kUntil, d.otherBoards = 7, d.formatAndName = kJson;
-      }),
+      seed("boards-csv-period",
+           [](D& d) {
+             d.headers = 9000, d.board = 252, d.options = kBoards | kSince, d.otherBoards = 7, d.formatAndName = kCsv;
+             d.unreadable = 30, d.outside = 60;
+           }),
+      seed("boards-json",
+           [](D& d) {
+             d.headers = 9000, d.board = 250, d.options = kBoards | kUntil, d.otherBoards = 7, d.formatAndName = kJson;
+           }),
       seed("boards-html", [](D& d) { d.headers = 3000, d.options = kBoards, d.formatAndName = kHtml; }),
-      seed("ansi-many-distinct-texts", [](D& d) {
-        d.headers = 9000, d.options = kBulletin, d.subjects = 120, d.names = 30, d.formatAndName = 1 << 2;
-      }),
-      seed("avatar-top-25-period", [&](D& d) {
-        d.headers = 6000, d.options = kBulletin | kTop | kSince | kUntil, d.top = 25, d.outside = 40;
-        d.formatAndName = kAvatar | 2 << 2, d.pool = highBytes;
-      }),
-      seed("ansi-plain-few-texts", [](D& d) {
-        d.headers = 5000, d.options = kBulletin | kTop, d.top = 3, d.subjects = 2, d.names = 1,
-        d.formatAndName = kAnsiPlain;
-      }),
-      seed("ansi-control-bytes", [](D& d) {
-        d.headers = 4000, d.options = kBulletin, d.pool = std::string("\x1b[2J\x16\x01\x0c\r\n\x07\x7f\xff ab", 16);
-      }),
+      seed("ansi-many-distinct-texts",
+           [](D& d) {
+             d.headers = 9000, d.options = kBulletin, d.subjects = 120, d.names = 30, d.formatAndName = 1 << 2;
+           }),
+      seed("avatar-top-25-period",
+           [&](D& d) {
+             d.headers = 6000, d.options = kBulletin | kTop | kSince | kUntil, d.top = 25, d.outside = 40;
+             d.formatAndName = kAvatar | 2 << 2, d.pool = highBytes;
+           }),
+      seed("ansi-plain-few-texts",
+           [](D& d) {
+             d.headers = 5000, d.options = kBulletin | kTop, d.top = 3, d.subjects = 2, d.names = 1,
+             d.formatAndName = kAnsiPlain;
+           }),
+      seed("ansi-control-bytes",
+           [](D& d) {
+             d.headers = 4000, d.options = kBulletin,
+             d.pool = std::string("\x1b[2J\x16\x01\x0c\r\n\x07\x7f\xff ab", 16);
+           }),
       seed("ansi-with-boards-refused", [](D& d) { d.options = kBulletin | kBoards; }),
       seed("board-0-refused", [](D& d) { d.board = 0; }),
       seed("top-0-refused", [](D& d) { d.options = kTop, d.top = 0; }),
@@ -313,7 +326,8 @@ int main(int argc, char** argv) {
   // divided by 48 even, so without --text): the classic run, JSON, CSV
   // under --top, --skip-deleted.
   for (const auto& [name, options] : {std::pair<const char*, uint8_t>{"stats-dates-and-times", 96},
-                                      {"stats-json", 96 + 5 * 6}, {"stats-csv-top-1", 96 + 6 * 6},
+                                      {"stats-json", 96 + 5 * 6},
+                                      {"stats-csv-top-1", 96 + 6 * 6},
                                       {"stats-skip-deleted-utf8-name", 96 + 2 * 6 + kUtf8}})
     seeds.push_back({name, Input(5, options, Dated(5))});
 

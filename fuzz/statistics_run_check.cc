@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr size_t kHeaderBytes = 187;  // one MSGHDR.BBS record
-constexpr size_t kBoardByte = 26;     // its board byte
+constexpr size_t kHeaderBytes = 187;   // one MSGHDR.BBS record
+constexpr size_t kBoardByte = 26;      // its board byte
 constexpr size_t kAttributeByte = 24;  // its attributes, bit 0 set when deleted
 
 // The other four files come from this base; the run reads only MSGHDR.BBS of
@@ -43,26 +43,21 @@ std::string LongName() {
 std::string FuzzBoardName(uint8_t control, bool* given) {
   *given = true;
   switch (control % 6) {
-    case 1:
-      return "General";
+    case 1: return "General";
     case 2:
       return "G\xC3\xA9n\xC3\xA9ral Caf\xC3\xA9 \xC2\xBD \xE2\x98\xBA \xE2\x80\x93 \xE2\x82\xAC";  // "Général Café ½ ☺ – €"
-    case 3:
-      return "Bad \xC3( \xFF \xED\xA0\x80 \xC0\xAF end \xE2\x82";
-    case 4:
-      return "";
-    case 5:
-      return LongName();
-    default:
-      *given = false;
-      return "";
+    case 3: return "Bad \xC3( \xFF \xED\xA0\x80 \xC0\xAF end \xE2\x82";
+    case 4: return "";
+    case 5: return LongName();
+    default: *given = false; return "";
   }
 }
 
 uint64_t HeadersOfBoard(const std::string& headers, uint8_t board, bool liveOnly) {
   uint64_t count = 0;
   for (size_t at = 0; at + kHeaderBytes <= headers.size(); at += kHeaderBytes)
-    if (static_cast<uint8_t>(headers[at + kBoardByte]) == board && !(liveOnly && (headers[at + kAttributeByte] & 1) != 0))
+    if (static_cast<uint8_t>(headers[at + kBoardByte]) == board &&
+        !(liveOnly && (headers[at + kAttributeByte] & 1) != 0))
       ++count;
   return count;
 }
@@ -124,8 +119,8 @@ std::string CheckReport(int set, bool stats, const std::string& report, const st
     if (stats && !Holds(report, line + ", Rows = ")) return "the report lacks \"" + line + ", Rows = \"";
     for (const char* title : {"Messages by Weekday", "Messages by Hour of the Day", "Messages by Month"}) {
       const size_t section = stats ? report.find(std::string(title) + lineEnd) : std::string::npos;
-      if (stats && (section == std::string::npos || report.find("  Total Messages = ", section) !=
-                                                         report.find(line + lineEnd, section)))
+      if (stats && (section == std::string::npos ||
+                    report.find("  Total Messages = ", section) != report.find(line + lineEnd, section)))
         return std::string("the section ") + title + " does not total " + std::to_string(messages) + " messages";
     }
     if (!stats && !Holds(report, line + lineEnd)) return "the report lacks \"" + line + "\"";
@@ -187,14 +182,15 @@ FakeRun RunOnFakeBase(const std::vector<std::string>& args, const std::string& h
   }
   CloseMessageBase();  // the base's streams point into `fake`
 
-  if (run.broken.empty() && (run.status < 0 || run.status > 3)) run.broken = "exit status " + std::to_string(run.status);
+  if (run.broken.empty() && (run.status < 0 || run.status > 3))
+    run.broken = "exit status " + std::to_string(run.status);
   for (int i = 0; run.broken.empty() && i < kBaseFileCount; ++i) {
     auto held = fake.files.find(kBaseFileNames[i]);
-    if (held == fake.files.end() || held->second != before[i])
-      run.broken = std::string(kBaseFileNames[i]) + " changed";
+    if (held == fake.files.end() || held->second != before[i]) run.broken = std::string(kBaseFileNames[i]) + " changed";
   }
   run.console = std::move(fake.console);
-  if (auto report = fake.files.find(kFakeReportName); report != fake.files.end()) run.report = std::move(report->second);
+  if (auto report = fake.files.find(kFakeReportName); report != fake.files.end())
+    run.report = std::move(report->second);
   if (run.broken.empty() && run.status == 0 && !Holds(run.console, "Done.")) run.broken = "status 0 without \"Done.\"";
   return run;
 }

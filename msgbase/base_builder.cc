@@ -21,8 +21,7 @@ void Put16(std::string& record, size_t offset, uint16_t value) {
 
 }  // namespace
 
-std::string MakeHeader(const MessageDraft& message, uint16_t number, uint16_t firstBlock,
-                       uint16_t blockCount) {
+std::string MakeHeader(const MessageDraft& message, uint16_t number, uint16_t firstBlock, uint16_t blockCount) {
   std::string record(kMessageHeaderSize, '\0');
   Put16(record, 0, number);       // message number
   Put16(record, 8, firstBlock);   // first text block

@@ -27,8 +27,7 @@ struct BaseFiles {
 
 // One 187-byte MSGHDR.BBS record. Texts longer than their field are cut to
 // its capacity.
-std::string MakeHeader(const MessageDraft& message, uint16_t number, uint16_t firstBlock,
-                       uint16_t blockCount);
+std::string MakeHeader(const MessageDraft& message, uint16_t number, uint16_t firstBlock, uint16_t blockCount);
 
 // A whole base holding `messages` in order, message numbers from 1, with
 // index, recipient index, text blocks and the info record's counts.

@@ -5,8 +5,8 @@
 
 #include "text/ascii_case.h"
 
-const char* const kBaseFileNames[kBaseFileCount] = {"MSGHDR.BBS", "MSGIDX.BBS", "MSGINFO.BBS",
-                                                    "MSGTOIDX.BBS", "MSGTXT.BBS"};
+const char* const kBaseFileNames[kBaseFileCount] = {"MSGHDR.BBS", "MSGIDX.BBS", "MSGINFO.BBS", "MSGTOIDX.BBS",
+                                                    "MSGTXT.BBS"};
 
 MessageBaseFiles MessageBase;
 
@@ -35,7 +35,8 @@ int OpenFiles(bool forWriting) {
   for (int i = 0; i < kBaseFileCount; ++i) {
     BaseFile& file = MessageBase.files[i];
     const std::string path = BaseFilePath(kBaseFileNames[i]);
-    file.stream = forWriting ? GetPlatform().OpenShared(path.c_str()) : GetPlatform().OpenSharedForReading(path.c_str());
+    file.stream = forWriting ? GetPlatform().OpenShared(path.c_str())
+                             : GetPlatform().OpenSharedForReading(path.c_str());
     openErrors[i] = file.stream ? std::string() : GetPlatform().LastOpenError();
     file.open = file.stream ? 1 : 0;
     file.failed = file.stream ? 0 : 1;

@@ -75,8 +75,7 @@ TEST_F(OpenMessageBaseTest, NamesEveryFailedFileInTableOrder) {
     EXPECT_EQ(banner + "Error opening QBBS Files: " + c.tail, local.console);
     EXPECT_EQ(0, MessageBase.allOpen);
     EXPECT_EQ(c.missing.size() + c.directories.size(), MessageBase.failedCount);
-    for (int i = 0; i < kBaseFileCount; ++i)
-      EXPECT_EQ(1 - MessageBase.files[i].open, MessageBase.files[i].failed);
+    for (int i = 0; i < kBaseFileCount; ++i) EXPECT_EQ(1 - MessageBase.files[i].open, MessageBase.files[i].failed);
     CloseMessageBase();
   }
   SetPlatform(&fake);

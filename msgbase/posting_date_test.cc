@@ -28,17 +28,49 @@ TEST(ReadPostingDate, ReadsTwoDigitYearsInTheBasesCenturyWindow) {
     int key;  // 0: no readable date
   };
   const Case cases[] = {
-      {"\x08" "12-31-79", 20791231}, {"\x08" "01-01-80", 19800101}, {"\x08" "06-15-99", 19990615},
-      {"\x08" "01-01-00", 20000101}, {"\x08" "02-29-00", 20000229}, {"\x08" "02-29-01", 0},
-      {"\x08" "00-00-00", 0},        {"\x08" "13-01-94", 0},        {"\x08" "1a-01-94", 0},
-      {"\x07" "01-01-94", 0},        {"\x08" "01/01/94", 0},        {std::string("\x08\0\0\0\0\0\0\0\0", 9), 0},
+      {"\x08"
+       "12-31-79",
+       20791231},
+      {"\x08"
+       "01-01-80",
+       19800101},
+      {"\x08"
+       "06-15-99",
+       19990615},
+      {"\x08"
+       "01-01-00",
+       20000101},
+      {"\x08"
+       "02-29-00",
+       20000229},
+      {"\x08"
+       "02-29-01",
+       0},
+      {"\x08"
+       "00-00-00",
+       0},
+      {"\x08"
+       "13-01-94",
+       0},
+      {"\x08"
+       "1a-01-94",
+       0},
+      {"\x07"
+       "01-01-94",
+       0},
+      {"\x08"
+       "01/01/94",
+       0},
+      {std::string("\x08\0\0\0\0\0\0\0\0", 9), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field.substr(1));
     std::optional<PostingDate> date = ReadPostingDate(reinterpret_cast<const uint8_t*>(c.field.data()));
     EXPECT_EQ(c.key, date ? date->key() : 0);
   }
-  EXPECT_EQ("1994-03-07", ReadPostingDate(reinterpret_cast<const uint8_t*>("\x08" "03-07-94"))->ToString());
+  EXPECT_EQ("1994-03-07", ReadPostingDate(reinterpret_cast<const uint8_t*>("\x08"
+                                                                           "03-07-94"))
+                              ->ToString());
 }
 
 PostingDate Date(int year, int month, int day) { return PostingDate{year, month, day}; }
@@ -50,11 +82,32 @@ std::optional<int> Hour(const std::string& field) {
 }
 
 TEST(ReadPostingHour, ReadsOnlyWholeTimesOfTheDay) {
-  EXPECT_EQ(0, Hour("\x05" "00:00"));
-  EXPECT_EQ(23, Hour("\x05" "23:59"));
-  EXPECT_EQ(9, Hour("\x05" "09:30"));
-  for (const char* bad : {"\x05" "24:00", "\x05" "12:60", "\x05" "25:61", "\x05" "ab:cd", "\x05" "12-30",
-                          "\x04" "12:30", "\x06" "12:30", "\x00" "12:30", "\xFF" "12:30", "\x05" " 1:30"})
+  EXPECT_EQ(0, Hour("\x05"
+                    "00:00"));
+  EXPECT_EQ(23, Hour("\x05"
+                     "23:59"));
+  EXPECT_EQ(9, Hour("\x05"
+                    "09:30"));
+  for (const char* bad : {"\x05"
+                          "24:00",
+                          "\x05"
+                          "12:60",
+                          "\x05"
+                          "25:61",
+                          "\x05"
+                          "ab:cd",
+                          "\x05"
+                          "12-30",
+                          "\x04"
+                          "12:30",
+                          "\x06"
+                          "12:30",
+                          "\x00"
+                          "12:30",
+                          "\xFF"
+                          "12:30",
+                          "\x05"
+                          " 1:30"})
     EXPECT_FALSE(Hour(std::string(bad, 6)).has_value()) << bad + 1;
 }
 
@@ -65,7 +118,7 @@ TEST(DayNumber, CountsDaysOfTheProlepticCalendar) {
     int weekday;  // Monday 0
   };
   const Case cases[] = {
-      {Date(1, 1, 1), 0, 0},          {Date(1980, 1, 1), 722814, 1}, {Date(2000, 1, 1), 730119, 5},
+      {Date(1, 1, 1), 0, 0},           {Date(1980, 1, 1), 722814, 1},   {Date(2000, 1, 1), 730119, 5},
       {Date(2026, 12, 25), 739974, 4}, {Date(2079, 12, 31), 759338, 6}, {Date(9999, 12, 31), 3652058, 4},
   };
   for (const Case& c : cases) {

@@ -42,8 +42,7 @@ uint16_t ReadNumbered(const BaseFile& file, void* buffer, uint16_t recordNumber,
   return ReadOne(file.stream.get(), buffer, size);
 }
 
-uint16_t WriteNumbered(const BaseFile& file, const void* buffer, uint16_t recordNumber,
-                       size_t size) {
+uint16_t WriteNumbered(const BaseFile& file, const void* buffer, uint16_t recordNumber, size_t size) {
   if (!IsOpen(file)) return 0;
   if (!SeekRecord(file, recordNumber, size)) return 0;
   return WriteOne(file.stream.get(), buffer, size);
@@ -124,12 +123,8 @@ uint16_t WriteRecord125(const void* buffer, uint16_t recordNumber) {
   return WriteNumbered(Aux(5), buffer, recordNumber, kRecord125Size);
 }
 
-uint16_t ReadInfoRecord(InfoRecord* info) {
-  return ReadWhole(Entry(kInfoFile), info, kInfoRecordSize);
-}
-uint16_t WriteInfoRecord(const InfoRecord* info) {
-  return WriteWhole(Entry(kInfoFile), info, kInfoRecordSize);
-}
+uint16_t ReadInfoRecord(InfoRecord* info) { return ReadWhole(Entry(kInfoFile), info, kInfoRecordSize); }
+uint16_t WriteInfoRecord(const InfoRecord* info) { return WriteWhole(Entry(kInfoFile), info, kInfoRecordSize); }
 uint16_t ReadRecord168(void* buffer) { return ReadWhole(Aux(1), buffer, kRecord168Size); }
 uint16_t WriteRecord168(const void* buffer) { return WriteWhole(Aux(1), buffer, kRecord168Size); }
 uint16_t ReadRecord71(void* buffer) { return ReadWhole(Aux(2), buffer, kRecord71Size); }
@@ -154,15 +149,10 @@ uint16_t WriteRecord9711(void* buffer) {
 uint16_t ReadRecord400() { return ReadWhole(Record400File, FixedBuffer400, kRecord400Size); }
 uint16_t WriteRecord400() { return WriteWhole(Record400File, FixedBuffer400, kRecord400Size); }
 
-uint16_t ReadRecord453(void* buffer, SharedFile* stream) {
-  return ReadWholeFrom(stream, buffer, kRecord453Size);
-}
-uint16_t WriteRecord453(const void* buffer, SharedFile* stream) {
-  return WriteWholeTo(stream, buffer, kRecord453Size);
-}
+uint16_t ReadRecord453(void* buffer, SharedFile* stream) { return ReadWholeFrom(stream, buffer, kRecord453Size); }
+uint16_t WriteRecord453(const void* buffer, SharedFile* stream) { return WriteWholeTo(stream, buffer, kRecord453Size); }
 
-uint16_t RemoveMessage(MessageHeader* header, IndexRecord* index, InfoRecord* info,
-                       uint16_t recordNumber) {
+uint16_t RemoveMessage(MessageHeader* header, IndexRecord* index, InfoRecord* info, uint16_t recordNumber) {
   assert(header != nullptr && index != nullptr && info != nullptr);
   uint8_t& attribute = header->bytes[kHeaderAttributeOffset];
   // Removed before: its counts have already fallen.

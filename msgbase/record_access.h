@@ -68,8 +68,7 @@ constexpr size_t kRecord9711Size = 9711;
 constexpr size_t kRecord9711TextsOffset = 1911;
 constexpr int kRecord9711TextCount = 200;
 constexpr size_t kRecord9711TextFieldSize = 39;
-static_assert(kRecord9711TextsOffset + kRecord9711TextCount * kRecord9711TextFieldSize ==
-                  kRecord9711Size,
+static_assert(kRecord9711TextsOffset + kRecord9711TextCount * kRecord9711TextFieldSize == kRecord9711Size,
               "the 200 text fields end the record");
 
 // By number: MSGHDR.BBS, MSGIDX.BBS, MSGTOIDX.BBS, MSGTXT.BBS and aux slots
@@ -131,7 +130,6 @@ uint16_t WriteRecord453(const void* buffer, SharedFile* stream);
 // every case, whatever the single reads and writes gave. MSGTOIDX.BBS and
 // MSGTXT.BBS are not touched, and nothing is moved or shortened.
 // REQUIRES: the three buffers are not null.
-uint16_t RemoveMessage(MessageHeader* header, IndexRecord* index, InfoRecord* info,
-                       uint16_t recordNumber);
+uint16_t RemoveMessage(MessageHeader* header, IndexRecord* index, InfoRecord* info, uint16_t recordNumber);
 
 #endif  // MSGBASE_RECORD_ACCESS_H_

@@ -38,8 +38,7 @@ class RealFilesTest : public ::testing::Test {
   }
 
   static void Put(const char* name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   static std::string Get(const char* name) {
     std::ifstream in(name, std::ios::binary);

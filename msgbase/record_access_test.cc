@@ -29,28 +29,16 @@ std::vector<NumberedCase> NumberedCases() {
   return {
       {"MSGHDR.BBS", &MessageBase.files[kHeaderFile], "MSGHDR.BBS", 187,
        [](void* b, uint16_t n) { return ReadHeaderRecord(static_cast<MessageHeader*>(b), n); },
-       [](const void* b, uint16_t n) {
-         return WriteHeaderRecord(static_cast<const MessageHeader*>(b), n);
-       },
-       12255045},
+       [](const void* b, uint16_t n) { return WriteHeaderRecord(static_cast<const MessageHeader*>(b), n); }, 12255045},
       {"MSGIDX.BBS", &MessageBase.files[kIndexFile], "MSGIDX.BBS", 3,
        [](void* b, uint16_t n) { return ReadIndexRecord(static_cast<IndexRecord*>(b), n); },
-       [](const void* b, uint16_t n) {
-         return WriteIndexRecord(static_cast<const IndexRecord*>(b), n);
-       },
-       196605},
+       [](const void* b, uint16_t n) { return WriteIndexRecord(static_cast<const IndexRecord*>(b), n); }, 196605},
       {"MSGTOIDX.BBS", &MessageBase.files[kToIndexFile], "MSGTOIDX.BBS", 36,
        [](void* b, uint16_t n) { return ReadToIndexRecord(static_cast<ToIndexRecord*>(b), n); },
-       [](const void* b, uint16_t n) {
-         return WriteToIndexRecord(static_cast<const ToIndexRecord*>(b), n);
-       },
-       2359260},
+       [](const void* b, uint16_t n) { return WriteToIndexRecord(static_cast<const ToIndexRecord*>(b), n); }, 2359260},
       {"MSGTXT.BBS", &MessageBase.files[kTextFile], "MSGTXT.BBS", 256,
        [](void* b, uint16_t n) { return ReadTextBlock(static_cast<TextBlock*>(b), n); },
-       [](const void* b, uint16_t n) {
-         return WriteTextBlock(static_cast<const TextBlock*>(b), n);
-       },
-       16776960},
+       [](const void* b, uint16_t n) { return WriteTextBlock(static_cast<const TextBlock*>(b), n); }, 16776960},
       {"aux slot 3", &AuxFiles[2], "AUX3.DAT", 158, ReadRecord158, WriteRecord158, 10354530},
       {"aux slot 4", &AuxFiles[3], "AUX4.DAT", 7, ReadRecord7, WriteRecord7, 458745},
       {"aux slot 5", &AuxFiles[4], "AUX5.DAT", 125, ReadRecord125, WriteRecord125, 8191875},
@@ -154,8 +142,7 @@ TEST_F(RecordAccessTest, NumberedPositionsDoNotWrap) {
     c.read(buffer.data(), 65535);
     c.write(buffer.data(), 65535);
     c.read(buffer.data(), 256);
-    EXPECT_EQ((std::vector<uint64_t>{c.record65535At, c.record65535At, 256 * c.size}),
-              stream->seeks);
+    EXPECT_EQ((std::vector<uint64_t>{c.record65535At, c.record65535At, 256 * c.size}), stream->seeks);
     EXPECT_EQ(c.record65535At + c.size, bytes.size());
     CloseSlot(*c.slot);
   }
@@ -271,8 +258,7 @@ TEST_F(RecordAccessTest, OwnSlotsKeepTheHeaderAndIndexFilesIntact) {
   EXPECT_EQ(before, fake.files);
   MessageHeader header{};
   EXPECT_EQ(1, ReadHeaderRecord(&header, 0));
-  EXPECT_EQ(before.at("MSGHDR.BBS").substr(0, kMessageHeaderSize),
-            BytesOf(&header, kMessageHeaderSize));
+  EXPECT_EQ(before.at("MSGHDR.BBS").substr(0, kMessageHeaderSize), BytesOf(&header, kMessageHeaderSize));
 }
 
 TEST_F(RecordAccessTest, RefusedPositionsAndShortWritesGiveZero) {

@@ -81,8 +81,7 @@ TEST_F(RemoveMessageTest, MarksTheMessageDeletedAndLowersItsCounts) {
     expected["MSGHDR.BBS"][187 + 24] = static_cast<char>(c.attribute | 0x01);
     expected["MSGIDX.BBS"].replace(3, 2, "\xFF\xFF");
     expected["MSGINFO.BBS"].replace(4, 2, Le16(c.totalAfter));
-    if (c.board >= 1 && c.board <= 200)
-      expected["MSGINFO.BBS"].replace(4 + 2 * c.board, 2, Le16(c.boardCountAfter));
+    if (c.board >= 1 && c.board <= 200) expected["MSGINFO.BBS"].replace(4 + 2 * c.board, 2, Le16(c.boardCountAfter));
     EXPECT_EQ(expected, fake.files);
     EXPECT_EQ(expected["MSGHDR.BBS"].substr(187, 187), BytesOf(&header, 187));
     EXPECT_EQ(expected["MSGIDX.BBS"].substr(3, 3), BytesOf(&index, 3));

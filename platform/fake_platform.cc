@@ -158,7 +158,7 @@ CreatedOutput FakePlatform::CreateOutput(const char* name, const ProtectedFiles&
   ++fileOpens;
   CreatedOutput result;
   if (*name == '\0' || uncreatable.count(name) || directories.count(name)) {
-    result.reason = *name == '\0' ? "No such file or directory"
+    result.reason = *name == '\0'             ? "No such file or directory"
                     : directories.count(name) ? "Is a directory"
                                               : "Permission denied";
     return result;
@@ -196,9 +196,7 @@ std::vector<Platform::HeldFailure> FakePlatform::CommitHeldReports() {
   return failures;
 }
 
-bool FakePlatform::PathExists(const char* path) {
-  return files.count(path) > 0 || directories.count(path) > 0;
-}
+bool FakePlatform::PathExists(const char* path) { return files.count(path) > 0 || directories.count(path) > 0; }
 
 void FakePlatform::ClaimStandardStreams() {
   ++streamClaims;
@@ -267,7 +265,7 @@ void FakePlatform::ForgetBlocks() {
 void* FakePlatform::AllocateWorkspace(size_t size) {
   ++workspaceAllocations;
   if (failWorkspaceFrom > 0 && workspaceAllocations >= failWorkspaceFrom) return nullptr;
-  void* piece = ::operator new(size == 0 ? 1 : size, std::align_val_t{64}, std::nothrow);
+  void* piece = ::operator new (size == 0 ? 1 : size, std::align_val_t{64}, std::nothrow);
   if (piece) Workspace().insert(piece);
   return piece;
 }
@@ -275,7 +273,7 @@ void* FakePlatform::AllocateWorkspace(size_t size) {
 void FakePlatform::ReleaseWorkspace(void* piece) {
   if (piece == nullptr) return;
   if (Workspace().erase(piece) == 0) throw std::logic_error("released workspace that is not allocated");
-  ::operator delete(piece, std::align_val_t{64});
+  ::operator delete (piece, std::align_val_t{64});
 }
 
 int64_t FakePlatform::liveWorkspace() { return static_cast<int64_t>(Workspace().size()); }
@@ -298,8 +296,7 @@ void FakePlatform::SetCursorType(int startLine, int endLine) {
   cursorEnd = endLine;
 }
 
-void FakePlatform::ScrollWindow(bool up, int lines, int attribute, int top, int left, int bottom,
-                                int right) {
+void FakePlatform::ScrollWindow(bool up, int lines, int attribute, int top, int left, int bottom, int right) {
   ScrollCells(videoMode == 7 ? mono : colour, up, lines, attribute, top, left, bottom, right);
 }
 

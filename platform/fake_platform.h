@@ -29,14 +29,14 @@ class FakePlatform : public Platform {
   // Files by name. A name absent as written is matched case-insensitively,
   // as the real platform does.
   std::map<std::string, std::string> files;
-  std::set<std::string> directories;     // exist for PathExists, cannot be opened
-  std::set<std::string> readOnly;        // OpenShared refuses them; OpenSharedForReading opens them
-  std::set<std::string> uncreatable;     // CreateOutput fails for them ("Permission denied")
+  std::set<std::string> directories;  // exist for PathExists, cannot be opened
+  std::set<std::string> readOnly;     // OpenShared refuses them; OpenSharedForReading opens them
+  std::set<std::string> uncreatable;  // CreateOutput fails for them ("Permission denied")
   // Reports written in place, as a device is: every write reaches `files` at
   // once, and the old contents go at creation. Other reports replace their
   // old contents only on Commit.
   std::set<std::string> inPlace;
-  bool failOutputWrites = false;         // every OutputFile's Commit reports failure
+  bool failOutputWrites = false;  // every OutputFile's Commit reports failure
   // Reports committed after HoldReports, waiting for CommitHeldReports,
   // which puts them in place but for those named in `unplaceable` ("Permission
   // denied"); heldCommits counts its calls.
@@ -57,11 +57,11 @@ class FakePlatform : public Platform {
   // Arguments as a system that keeps the command line as Unicode hands them
   // over (UnicodeArgument); empty: arguments are bytes, as on POSIX.
   std::map<int, std::u32string> unicodeArguments;
-  int streamClaims = 0;                  // calls of ClaimStandardStreams
-  int fileOpens = 0;                     // calls of OpenShared, OpenSharedForReading and CreateOutput
-  std::vector<int> opensAtClaims;        // fileOpens at each call of ClaimStandardStreams
+  int streamClaims = 0;            // calls of ClaimStandardStreams
+  int fileOpens = 0;               // calls of OpenShared, OpenSharedForReading and CreateOutput
+  std::vector<int> opensAtClaims;  // fileOpens at each call of ClaimStandardStreams
 
-  std::string console;  // everything written to standard output
+  std::string console;      // everything written to standard output
   std::string errorStream;  // everything written to standard error
 
   // The clock: clockSource, when set, is called with the number of reads
@@ -76,7 +76,7 @@ class FakePlatform : public Platform {
   // Allocation number failAllocationsFrom (1 for the first) and every later
   // one return null; 0 never fails.
   int64_t failAllocationsFrom = 0;
-  int64_t allocations = 0;     // calls of Allocate
+  int64_t allocations = 0;  // calls of Allocate
   // The same for AllocateWorkspace, counted apart. Workspace outlives the
   // fake that gave it (a later test may release it), so it is held for the
   // whole process.
@@ -119,8 +119,7 @@ class FakePlatform : public Platform {
   uint8_t* VideoMemory(uint16_t segment) override;
   void SetCursorPosition(int row, int column) override;
   void SetCursorType(int startLine, int endLine) override;
-  void ScrollWindow(bool up, int lines, int attribute, int top, int left, int bottom,
-                    int right) override;
+  void ScrollWindow(bool up, int lines, int attribute, int top, int left, int bottom, int right) override;
   void PresentScreen() override;
   bool KeyReady() override;
   uint16_t ReadKey() override;

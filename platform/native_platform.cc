@@ -162,8 +162,7 @@ void NativePlatform::SetCursorType(int startLine, int endLine) {
   cursorEnd_ = endLine;
 }
 
-void NativePlatform::ScrollWindow(bool up, int lines, int attribute, int top, int left, int bottom,
-                                  int right) {
+void NativePlatform::ScrollWindow(bool up, int lines, int attribute, int top, int left, int bottom, int right) {
   ScrollCells(CurrentCells(), up, lines, attribute, top, left, bottom, right);
 }
 

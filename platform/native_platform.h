@@ -48,8 +48,7 @@ class NativePlatform : public Platform {
   uint8_t* VideoMemory(uint16_t segment) override;
   void SetCursorPosition(int row, int column) override;
   void SetCursorType(int startLine, int endLine) override;
-  void ScrollWindow(bool up, int lines, int attribute, int top, int left, int bottom,
-                    int right) override;
+  void ScrollWindow(bool up, int lines, int attribute, int top, int left, int bottom, int right) override;
   void PresentScreen() override;
   bool KeyReady() override;
   uint16_t ReadKey() override;

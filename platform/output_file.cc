@@ -166,8 +166,9 @@ std::vector<HeldReportFailure> CommitHeldReportFiles() {
   // One sync for each folder, for all the renames in it.
   for (size_t i = 0; i < folders.size(); ++i) {
     bool seen = false;
-    for (size_t j = 0; j < i && !seen; ++j) seen = folders[j].substr(0, folders[j].find_last_of(native::kSeparator)) ==
-                                                   folders[i].substr(0, folders[i].find_last_of(native::kSeparator));
+    for (size_t j = 0; j < i && !seen; ++j)
+      seen = folders[j].substr(0, folders[j].find_last_of(native::kSeparator)) ==
+             folders[i].substr(0, folders[i].find_last_of(native::kSeparator));
     if (!seen) native::SyncFolderOf(folders[i]);
   }
   return failures;

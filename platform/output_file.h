@@ -78,7 +78,7 @@ void ForgetPending(int slot);
 // Each returns false with the system's text in `*reason` on failure.
 namespace native {
 #if defined(_WIN32)
-constexpr size_t kSuffixLength = 16;  // hexadecimal digits of a random number
+constexpr size_t kSuffixLength = 16;   // hexadecimal digits of a random number
 constexpr PathChar kSeparator = '\\';  // a path that starts "\\?\" takes no "/"
 #else
 constexpr size_t kSuffixLength = 6;  // the letters and digits of mkostemp

@@ -17,7 +17,7 @@ namespace {
 
 // The signals whose default action ends the program: the report file is
 // removed, then the signal ends the program as it would have.
-const int kStopSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGPIPE,  SIGQUIT, SIGUSR1,
+const int kStopSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGPIPE, SIGQUIT, SIGUSR1,
                             SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
 
 extern "C" void StopOnSignal(int signalNumber) {

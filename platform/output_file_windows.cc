@@ -21,13 +21,12 @@ BOOL WINAPI StopOnConsoleEvent(DWORD) {
 // The system's text for `error`, without its line end.
 std::string ErrorText(DWORD error) {
   char* text = nullptr;
-  DWORD length = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-      0, reinterpret_cast<char*>(&text), 0, nullptr);
+  DWORD length =
+      FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
   std::string reason = length > 0 && text != nullptr ? std::string(text, length) : std::string();
   if (text != nullptr) LocalFree(text);
-  while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n' || reason.back() == ' '))
-    reason.pop_back();
+  while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
   if (reason.empty()) reason = "Windows error " + std::to_string(error);
   return reason;
 }
@@ -47,14 +46,13 @@ CreatedOutput Refused() {
 
 FileIdentity IdentityOfHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* info) {
   if (!GetFileInformationByHandle(handle, info)) return {};
-  return {true, info->dwVolumeSerialNumber,
-          (static_cast<uint64_t>(info->nFileIndexHigh) << 32) | info->nFileIndexLow};
+  return {true, info->dwVolumeSerialNumber, (static_cast<uint64_t>(info->nFileIndexHigh) << 32) | info->nFileIndexLow};
 }
 
 // An existing file or directory opened for its identity and name only.
 HANDLE OpenForQuery(const std::wstring& path) {
-  return CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  return CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 FileIdentity IdentifyDirectory(const std::wstring& path) {
@@ -229,8 +227,8 @@ CreatedOutput CreateReportFile(const char* name, const ProtectedFiles& keep) {
   HANDLE handle = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
     partial = PartialName(where.directory, where.leaf);
-    handle = CreateFileW(partial.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
-                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    handle = CreateFileW(partial.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
   }
   if (handle == INVALID_HANDLE_VALUE) {
@@ -296,8 +294,7 @@ bool SyncAll(const std::vector<NativeHandle>& handles, std::string* reason) {
 
 void SyncFolderOf(const NativePath&) {}  // the rename is written through by the system
 
-bool Replace(NativeHandle file, const NativePath&, const NativePath& final, bool* refused, std::string* reason,
-             bool) {
+bool Replace(NativeHandle file, const NativePath&, const NativePath& final, bool* refused, std::string* reason, bool) {
   // Renamed through its own handle: nobody else may delete or move it.
   size_t bytes = sizeof(FILE_RENAME_INFO) + final.size() * sizeof(wchar_t);
   std::vector<char> buffer(bytes, 0);

@@ -110,8 +110,7 @@ void ConsolePrint(const char* format, ...) {
   EmitConsole(text.data(), text.size());
 }
 
-void ScrollCells(uint8_t* cells, bool up, int lines, int attribute, int top, int left, int bottom,
-                 int right) {
+void ScrollCells(uint8_t* cells, bool up, int lines, int attribute, int top, int left, int bottom, int right) {
   int height = bottom - top + 1;
   if (height <= 0 || right < left) return;
   if (lines <= 0 || lines >= height) lines = height;  // the BIOS blanks the whole window

@@ -211,8 +211,7 @@ class Platform {
   // Functions 06h (up) and 07h (down) on the memory of the current mode:
   // moves the window's rows by `lines` and blanks the rows that come in with
   // `attribute`; 0 lines, or more lines than the window has, blanks it all.
-  virtual void ScrollWindow(bool up, int lines, int attribute, int top, int left, int bottom,
-                            int right) = 0;
+  virtual void ScrollWindow(bool up, int lines, int attribute, int top, int left, int bottom, int right) = 0;
   // Brings the real display up to date with screen memory and the cursor.
   // Called after every operation that changed cells, the cursor or its shape.
   virtual void PresentScreen() = 0;
@@ -260,7 +259,6 @@ void ConsoleWrite(const char* text);
 
 // The BIOS scroll on 80x25 cell memory, shared by the real and the fake
 // platform. The corners are taken as given; the caller has checked them.
-void ScrollCells(uint8_t* cells, bool up, int lines, int attribute, int top, int left, int bottom,
-                 int right);
+void ScrollCells(uint8_t* cells, bool up, int lines, int attribute, int top, int left, int bottom, int right);
 
 #endif  // PLATFORM_PLATFORM_H_

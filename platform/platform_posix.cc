@@ -1,7 +1,7 @@
 // The real platform on POSIX systems.
 #include <dirent.h>
-#include <strings.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,8 +99,7 @@ std::string FindIgnoringCase(const char* name) {
   DIR* dir = opendir(directory.c_str());
   if (dir == nullptr) return found;
   while (dirent* entry = readdir(dir)) {
-    if (strcasecmp(entry->d_name, leaf.c_str()) == 0 && (found.empty() || entry->d_name < found))
-      found = entry->d_name;
+    if (strcasecmp(entry->d_name, leaf.c_str()) == 0 && (found.empty() || entry->d_name < found)) found = entry->d_name;
   }
   closedir(dir);
   if (found.empty()) return found;
@@ -152,9 +151,7 @@ class PosixPlatform : public NativePlatform {
  public:
   ~PosixPlatform() override { GiveBackMemory(); }
 
-  std::unique_ptr<SharedFile> OpenShared(const char* name) override {
-    return OpenBaseFile(name, O_RDWR, &openError_);
-  }
+  std::unique_ptr<SharedFile> OpenShared(const char* name) override { return OpenBaseFile(name, O_RDWR, &openError_); }
 
   std::unique_ptr<SharedFile> OpenSharedForReading(const char* name) override {
     return OpenBaseFile(name, O_RDONLY, &openError_);
@@ -229,7 +226,6 @@ class PosixPlatform : public NativePlatform {
     *hour = local.tm_hour;
     *minute = local.tm_min;
   }
-
 };
 
 }  // namespace

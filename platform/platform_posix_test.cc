@@ -28,12 +28,12 @@ TEST(OutputFile, KnowsThePartialFilesOfItsReport) {
     bool partial;
   } cases[] = {
       {".r.txt.quorix-AbC123", true},
-      {".r.txt.quorix-AbC12", false},     // a suffix too short
-      {".r.txt.quorix-AbC1234", false},   // or too long
-      {".r.txt.quorix-AbC.23", false},    // not letters and digits
-      {".R.TXT.quorix-AbC123", false},    // another report, in its case
-      {"r.txt.quorix-AbC123", false},     // no leading dot
-      {".rr.txt.quorix-AbC123", false},   // a longer name
+      {".r.txt.quorix-AbC12", false},                            // a suffix too short
+      {".r.txt.quorix-AbC1234", false},                          // or too long
+      {".r.txt.quorix-AbC.23", false},                           // not letters and digits
+      {".R.TXT.quorix-AbC123", false},                           // another report, in its case
+      {"r.txt.quorix-AbC123", false},                            // no leading dot
+      {".rr.txt.quorix-AbC123", false},                          // a longer name
       {"." + longLeaf.substr(0, 200) + ".quorix-AbC123", true},  // cut as it was made
   };
   for (const auto& c : cases) {

@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <set>
-#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/fake_platform.h"
 #include "platform/native_platform.h"
@@ -50,9 +50,7 @@ class RealSide {
     fs::remove_all(dir_);
   }
   Platform& platform() { return DefaultPlatform(); }
-  void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
+  void Put(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
   std::string Get(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -163,7 +161,8 @@ TEST(DefaultPlatform, SmallAndLargeBlocksCanBeUsedAndReleased) {
     std::memset(block, i & 0xFF, 200);
     small.push_back(block);
   }
-  for (size_t i = 1; i < small.size(); ++i) ASSERT_TRUE(small[i - 1] + 200 <= small[i] || small[i] + 200 <= small[i - 1]);
+  for (size_t i = 1; i < small.size(); ++i)
+    ASSERT_TRUE(small[i - 1] + 200 <= small[i] || small[i] + 200 <= small[i - 1]);
   EXPECT_EQ(static_cast<char>(39999 & 0xFF), small.back()[199]);
   char* large = static_cast<char*>(real.Allocate(kScreenBytes));
   ASSERT_NE(nullptr, large);

@@ -141,8 +141,8 @@ void ClaimStream(DWORD which, int fd, bool input) {
   bool closed = handle == nullptr || handle == INVALID_HANDLE_VALUE || _get_osfhandle(fd) == -2 ||
                 _get_osfhandle(fd) == -1;
   if (!closed) return;
-  HANDLE null = CreateFileA("NUL", input ? GENERIC_READ : GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE null = CreateFileA("NUL", input ? GENERIC_READ : GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
   if (null == INVALID_HANDLE_VALUE) ExitProcess(2);  // without it a base file could become the console
   SetStdHandle(which, null);
   int nullFd = _open_osfhandle(reinterpret_cast<intptr_t>(null), input ? _O_RDONLY : _O_WRONLY);
@@ -164,9 +164,7 @@ class WindowsPlatform : public NativePlatform {
   }
   ~WindowsPlatform() override { GiveBackMemory(); }
 
-  std::unique_ptr<SharedFile> OpenShared(const char* name) override {
-    return OpenBaseFile(name, "r+b", &openError_);
-  }
+  std::unique_ptr<SharedFile> OpenShared(const char* name) override { return OpenBaseFile(name, "r+b", &openError_); }
 
   std::unique_ptr<SharedFile> OpenSharedForReading(const char* name) override {
     return OpenBaseFile(name, "rb", &openError_);
@@ -178,15 +176,16 @@ class WindowsPlatform : public NativePlatform {
     if (_mkdir(path) == 0) return true;
     const int error = errno;
     const DWORD attributes = GetFileAttributesA(path);
-    if (error == EEXIST && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
+    if (error == EEXIST && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+      return true;
     *reason = std::strerror(error == EEXIST ? ENOTDIR : error);
     return false;
   }
 
   FileIdentity IdentifyPath(const char* path) override {
     // Backup semantics open directories too; no access is asked for.
-    HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return {};
     FileIdentity identity = IdentityOfHandle(handle);
     CloseHandle(handle);
@@ -221,9 +220,7 @@ class WindowsPlatform : public NativePlatform {
     return found;
   }
 
-  bool PathExists(const char* path) override {
-    return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
-  }
+  bool PathExists(const char* path) override { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
   void* AllocatePiece(size_t size) override { return _aligned_malloc(size, 64); }
   void ReleasePiece(void* piece) override { _aligned_free(piece); }

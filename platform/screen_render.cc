@@ -63,13 +63,11 @@ void AppendCursorMove(std::string* out, int row, int column) {
   *out += move;
 }
 
-const uint8_t* CellAt(const uint8_t* cells, int row, int column) {
-  return cells + (row * kScreenColumns + column) * 2;
-}
+const uint8_t* CellAt(const uint8_t* cells, int row, int column) { return cells + (row * kScreenColumns + column) * 2; }
 
 bool CursorVisible(const ScreenState& s) {
-  return (s.cursorStart & 0x20) == 0 && s.cursorStart <= s.cursorEnd && s.cursorRow >= 0 &&
-         s.cursorRow < kScreenRows && s.cursorColumn >= 0 && s.cursorColumn < kScreenColumns;
+  return (s.cursorStart & 0x20) == 0 && s.cursorStart <= s.cursorEnd && s.cursorRow >= 0 && s.cursorRow < kScreenRows &&
+         s.cursorColumn >= 0 && s.cursorColumn < kScreenColumns;
 }
 
 // Blinking block when the cursor covers the upper half of the cell or more,
@@ -95,8 +93,7 @@ std::string AttributeToSgr(uint8_t attribute) {
   char sgr[32];
   int foreground = kAnsiColour[attribute & 7] + ((attribute & 0x08) ? 90 : 30);
   int background = kAnsiColour[(attribute >> 4) & 7] + 40;
-  std::snprintf(sgr, sizeof sgr, "\x1b[0;%d;%d%sm", foreground, background,
-                (attribute & 0x80) ? ";5" : "");
+  std::snprintf(sgr, sizeof sgr, "\x1b[0;%d;%d%sm", foreground, background, (attribute & 0x80) ? ";5" : "");
   return sgr;
 }
 
@@ -111,8 +108,7 @@ std::string RenderScreenDiff(const ShownScreen& shown, const ScreenState& wanted
              std::memcmp(CellAt(shown.cells, row, first), CellAt(wanted.cells, row, first), 2) == 0)
         ++first;
       if (first == kScreenColumns) continue;  // No change.
-      while (std::memcmp(CellAt(shown.cells, row, last), CellAt(wanted.cells, row, last), 2) == 0)
-        --last;
+      while (std::memcmp(CellAt(shown.cells, row, last), CellAt(wanted.cells, row, last), 2) == 0) --last;
     }
     if (!drew) {
       out += "\x1b[?25l";
@@ -134,8 +130,8 @@ std::string RenderScreenDiff(const ShownScreen& shown, const ScreenState& wanted
   // The terminal's cursor follows the emulated one also while hidden, so
   // that console text appears where the program's cursor stands.
   bool visible = CursorVisible(wanted);
-  bool onScreen = wanted.cursorRow >= 0 && wanted.cursorRow < kScreenRows &&
-                  wanted.cursorColumn >= 0 && wanted.cursorColumn < kScreenColumns;
+  bool onScreen = wanted.cursorRow >= 0 && wanted.cursorRow < kScreenRows && wanted.cursorColumn >= 0 &&
+                  wanted.cursorColumn < kScreenColumns;
   bool moved = wanted.cursorRow != shown.cursorRow || wanted.cursorColumn != shown.cursorColumn;
   if (onScreen && (drew || moved || !shown.known || (visible && !shown.cursorVisible)))
     AppendCursorMove(&out, wanted.cursorRow, wanted.cursorColumn);

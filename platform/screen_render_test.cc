@@ -36,12 +36,10 @@ TEST(Cp437ToUtf8, MapsEveryRangeOfTheCodePage) {
     const char* utf8;
   };
   const Case cases[] = {
-      {'A', "A"},           {' ', " "},           {'~', "~"},
-      {0x00, " "},          {0x01, "\u263A"},     {0x07, "\u2022"},  {0x1F, "\u25BC"},
-      {0x7F, "\u2302"},     {0x82, "\u00E9"},     {0x9B, "\u00A2"},  {0xA5, "\u00D1"},
-      {0xB0, "\u2591"},     {0xB3, "\u2502"},     {0xBA, "\u2551"},  {0xC4, "\u2500"},
-      {0xC9, "\u2554"},     {0xCD, "\u2550"},     {0xD5, "\u2552"},  {0xDB, "\u2588"},
-      {0xE1, "\u00DF"},     {0xE3, "\u03C0"},     {0xFE, "\u25A0"},  {0xFF, "\u00A0"},
+      {'A', "A"},       {' ', " "},       {'~', "~"},       {0x00, " "},      {0x01, "\u263A"}, {0x07, "\u2022"},
+      {0x1F, "\u25BC"}, {0x7F, "\u2302"}, {0x82, "\u00E9"}, {0x9B, "\u00A2"}, {0xA5, "\u00D1"}, {0xB0, "\u2591"},
+      {0xB3, "\u2502"}, {0xBA, "\u2551"}, {0xC4, "\u2500"}, {0xC9, "\u2554"}, {0xCD, "\u2550"}, {0xD5, "\u2552"},
+      {0xDB, "\u2588"}, {0xE1, "\u00DF"}, {0xE3, "\u03C0"}, {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.character));
@@ -56,8 +54,7 @@ TEST(Cp437FromCodePoint, InvertsTheTable) {
     std::string utf8 = Cp437ToUtf8(static_cast<uint8_t>(character));
     uint32_t codePoint = static_cast<unsigned char>(utf8[0]);
     if (utf8.size() == 2) codePoint = (codePoint & 0x1F) << 6 | (utf8[1] & 0x3F);
-    if (utf8.size() == 3)
-      codePoint = (codePoint & 0x0F) << 12 | (utf8[1] & 0x3F) << 6 | (utf8[2] & 0x3F);
+    if (utf8.size() == 3) codePoint = (codePoint & 0x0F) << 12 | (utf8[1] & 0x3F) << 6 | (utf8[2] & 0x3F);
     EXPECT_EQ(character, Cp437FromCodePoint(codePoint));
   }
   EXPECT_EQ(-1, Cp437FromCodePoint(0x20AC));  // the euro sign is not in the code page
@@ -69,14 +66,14 @@ TEST(AttributeToSgr, MapsPcColoursToAnsi) {
     const char* sgr;
   };
   const Case cases[] = {
-      {0x07, "\x1b[0;37;40m"},     // light grey on black
-      {0x1E, "\x1b[0;93;44m"},     // yellow on blue
-      {0x4F, "\x1b[0;97;41m"},     // white on red
-      {0x21, "\x1b[0;34;42m"},     // blue on green
-      {0x36, "\x1b[0;33;46m"},     // brown on cyan
-      {0x5C, "\x1b[0;91;45m"},     // light red on magenta
-      {0x70, "\x1b[0;30;47m"},     // black on light grey
-      {0x8A, "\x1b[0;92;40;5m"},   // blinking light green
+      {0x07, "\x1b[0;37;40m"},    // light grey on black
+      {0x1E, "\x1b[0;93;44m"},    // yellow on blue
+      {0x4F, "\x1b[0;97;41m"},    // white on red
+      {0x21, "\x1b[0;34;42m"},    // blue on green
+      {0x36, "\x1b[0;33;46m"},    // brown on cyan
+      {0x5C, "\x1b[0;91;45m"},    // light red on magenta
+      {0x70, "\x1b[0;30;47m"},    // black on light grey
+      {0x8A, "\x1b[0;92;40;5m"},  // blinking light green
       {0xF0, "\x1b[0;30;47;5m"},
   };
   for (const Case& c : cases) {
@@ -107,8 +104,8 @@ TEST(RenderScreenDiff, LaterFramesSendOnlyWhatChanged) {
   Case cases[] = {
       {"nothing changed", before, ""},
       {"one cell", before, "\x1b[?25l\x1b[3;6H\x1b[0;93;44mA\x1b[0m\x1b[1;1H\x1b[?25h"},
-      {"a span with an unchanged cell in it, one colour change",
-       before, "\x1b[?25l\x1b[25;77H\x1b[0;37;40mx  \x1b[0;30;47mz\x1b[0m\x1b[1;1H\x1b[?25h"},
+      {"a span with an unchanged cell in it, one colour change", before,
+       "\x1b[?25l\x1b[25;77H\x1b[0;37;40mx  \x1b[0;30;47mz\x1b[0m\x1b[1;1H\x1b[?25h"},
       {"two rows", before,
        "\x1b[?25l\x1b[1;1H\x1b[0;37;40m\xE2\x98\xBA\x1b[2;80H\xE2\x96\x88\x1b[0m\x1b[1;1H\x1b[?25h"},
       {"attribute only", before, "\x1b[?25l\x1b[13;41H\x1b[0;30;47;5m \x1b[0m\x1b[1;1H\x1b[?25h"},

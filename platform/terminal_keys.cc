@@ -32,23 +32,33 @@ uint16_t ControlKey(unsigned char c) {
     case 0x1D: return 0x1B1D;
     case 0x1E: return 0x071E;
     case 0x1F: return 0x0C1F;
-    default:   return static_cast<uint16_t>(kScanCodes['a' + c - 1 - 0x20] << 8 | c);  // Ctrl-A to Ctrl-Z
+    default: return static_cast<uint16_t>(kScanCodes['a' + c - 1 - 0x20] << 8 | c);  // Ctrl-A to Ctrl-Z
   }
 }
 
 // The key of ESC [ <number> ~.
 uint16_t TildeKey(int number) {
   switch (number) {
-    case 1: case 7: return 0x4700;  // Home
-    case 2: return 0x5200;          // Insert
-    case 3: return 0x5300;          // Delete
-    case 4: case 8: return 0x4F00;  // End
-    case 5: return 0x4900;          // Page Up
-    case 6: return 0x5100;          // Page Down
-    case 11: case 12: case 13: case 14: case 15: return static_cast<uint16_t>((0x3B + number - 11) << 8);  // F1-F5
-    case 17: case 18: case 19: case 20: case 21: return static_cast<uint16_t>((0x40 + number - 17) << 8);  // F6-F10
-    case 23: return 0x8500;  // F11
-    case 24: return 0x8600;  // F12
+    case 1:
+    case 7: return 0x4700;  // Home
+    case 2: return 0x5200;  // Insert
+    case 3: return 0x5300;  // Delete
+    case 4:
+    case 8: return 0x4F00;  // End
+    case 5: return 0x4900;  // Page Up
+    case 6: return 0x5100;  // Page Down
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return static_cast<uint16_t>((0x3B + number - 11) << 8);  // F1-F5
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return static_cast<uint16_t>((0x40 + number - 17) << 8);  // F6-F10
+    case 23: return 0x8500;                                            // F11
+    case 24: return 0x8600;                                            // F12
     default: return 0;
   }
 }

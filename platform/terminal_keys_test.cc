@@ -13,8 +13,7 @@ struct Decoded {
 
 Decoded Decode(const std::string& bytes, bool more) {
   uint16_t key = 0xFFFF;
-  size_t used = DecodeTerminalKey(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                                  more, &key);
+  size_t used = DecodeTerminalKey(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), more, &key);
   return {used, key};
 }
 

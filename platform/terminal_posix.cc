@@ -47,8 +47,8 @@ TerminalState& State() {
 }
 
 // Read by the signal handlers, so kept outside the state object.
-volatile sig_atomic_t drawing = 0;    // something was drawn and not yet put back
-volatile sig_atomic_t rawInput = 0;   // standard input is in raw mode
+volatile sig_atomic_t drawing = 0;       // something was drawn and not yet put back
+volatile sig_atomic_t rawInput = 0;      // standard input is in raw mode
 volatile sig_atomic_t redrawNeeded = 0;  // the terminal was used by others meanwhile
 struct termios savedModes;
 
@@ -201,8 +201,7 @@ void DecodePending() {
     size_t used = DecodeTerminalKey(bytes, pending.size(), true, &key);
     if (used == 0) {
       if (ReadInput(kEscapeWaitMs)) continue;
-      used = DecodeTerminalKey(reinterpret_cast<const unsigned char*>(pending.data()), pending.size(),
-                               false, &key);
+      used = DecodeTerminalKey(reinterpret_cast<const unsigned char*>(pending.data()), pending.size(), false, &key);
     }
     pending.erase(0, used);
     if (key != 0) state.keys.push_back(key);

@@ -97,8 +97,8 @@ uint16_t KeyOfEvent(const INPUT_RECORD& record) {
   if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) return 0;
   const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
   WORD v = key.wVirtualKeyCode;
-  bool modifier = v == VK_SHIFT || v == VK_CONTROL || v == VK_MENU || v == VK_CAPITAL ||
-                  v == VK_NUMLOCK || v == VK_SCROLL || v == VK_LWIN || v == VK_RWIN;
+  bool modifier = v == VK_SHIFT || v == VK_CONTROL || v == VK_MENU || v == VK_CAPITAL || v == VK_NUMLOCK ||
+                  v == VK_SCROLL || v == VK_LWIN || v == VK_RWIN;
   return BiosKeyCode({key.wVirtualScanCode, key.uChar.UnicodeChar, modifier});
 }
 
@@ -165,12 +165,10 @@ void DecodePending(HANDLE in) {
     }
     state.afterCr = pending[0] == '\r';
     uint16_t key = 0;
-    size_t used = DecodeTerminalKey(reinterpret_cast<const unsigned char*>(pending.data()), pending.size(),
-                                    true, &key);
+    size_t used = DecodeTerminalKey(reinterpret_cast<const unsigned char*>(pending.data()), pending.size(), true, &key);
     if (used == 0) {
       if (ReadInputBytes(in, false)) continue;
-      used = DecodeTerminalKey(reinterpret_cast<const unsigned char*>(pending.data()), pending.size(), false,
-                               &key);
+      used = DecodeTerminalKey(reinterpret_cast<const unsigned char*>(pending.data()), pending.size(), false, &key);
     }
     pending.erase(0, used);
     if (key != 0) state.keys.push_back(key);

@@ -407,7 +407,8 @@ TEST_F(ActivityRunTest, HtmlInChromiumHoldsTheFiguresOfTheTextReport) {
   // The text report's figures, read from its rows.
   ASSERT_EQ(0, Run({"--stats", "5", "r.txt"}));
   std::map<std::string, std::string> weekday, hour, month;
-  for (auto [title, into] : {std::pair{"Messages by Weekday", &weekday}, {"Messages by Hour of the Day", &hour},
+  for (auto [title, into] : {std::pair{"Messages by Weekday", &weekday},
+                             {"Messages by Hour of the Day", &hour},
                              {"Messages by Month", &month}}) {
     std::istringstream rows(Rows(title));
     for (std::string line; std::getline(rows, line);) {
@@ -446,8 +447,7 @@ TEST_F(ActivityRunTest, HtmlInChromiumHoldsTheFiguresOfTheTextReport) {
   EXPECT_EQ(hour, ChartFigures(dom, "hours-chart"));
   EXPECT_EQ(month, ChartFigures(dom, "months-chart"));
   for (const char* id : {"hours-chart", "weekdays-chart", "months-chart", "grid-chart"})
-    EXPECT_NE(std::string::npos, dom.find("aria-labelledby=\"" + std::string(id) + "-title " + id + "-desc\""))
-        << id;
+    EXPECT_NE(std::string::npos, dom.find("aria-labelledby=\"" + std::string(id) + "-title " + id + "-desc\"")) << id;
   EXPECT_NE(std::string::npos, dom.find("<title id=\"hours-chart-title\">Messages by hour of the day</title>"));
 
   // The hours' columns: 24, the busiest (10:00, 7) the full 150 high, 00:00

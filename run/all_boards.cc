@@ -100,8 +100,8 @@ class EveryBoard : public HeaderVisitor {
       StripReplyPrefixes(subject);
       taken = tally->Add(subject, author, recipient);
     } else {
-      taken = tally->AddFields(header + kHeaderSubjectOffset, header + kHeaderFromNameOffset,
-                               header + kHeaderToNameOffset);
+      taken =
+          tally->AddFields(header + kHeaderSubjectOffset, header + kHeaderFromNameOffset, header + kHeaderToNameOffset);
     }
     if (!taken) OutOfMemoryStop(kStartMarkers[0]);
   }
@@ -299,8 +299,7 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
     tally->CountUpTo(tally->headers());
     tally->Finish();
     // One progress frame for each board counted, as the scan shows one a batch.
-    static const char* const kFrames[4] = {"Working... | \r", "Working... / \r", "Working... - \r",
-                                           "Working... \\ \r"};
+    static const char* const kFrames[4] = {"Working... | \r", "Working... / \r", "Working... - \r", "Working... \\ \r"};
     ConsoleWrite(kFrames[overview.boards.size() % 4]);
     std::unique_ptr<OutputFile> file = CreateBoardFile(path);
     if (file != nullptr) {
@@ -315,8 +314,9 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
         every->texts[b].reset();
       }
       WritingTheReport();
-      if (Written(WriteBoardReport(description, std::move(file), text ? &*text : nullptr, every->extras[b].get(), options),
-                  path))
+      if (Written(
+              WriteBoardReport(description, std::move(file), text ? &*text : nullptr, every->extras[b].get(), options),
+              path))
         row.file = leaf;
     }
     if (row.file.empty()) status = 2;

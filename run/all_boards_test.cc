@@ -68,8 +68,7 @@ TEST_F(AllBoardsTest, OneFilePerBoardWithHeadersAndAnIndexOfThem) {
                                        "Searching for Statistics on every board\n\n"));
   EXPECT_NE(std::string::npos, fake.console.find("4 Messages Read in 0 seconds.\n"));
   EXPECT_TRUE(fake.console.ends_with("\nDone.\n\n * Total Run Time = 0 seconds! *\n\n"));
-  EXPECT_EQ((std::vector<std::string>{"out/board-001.csv", "out/board-002.csv", "out/board-005.csv",
-                                      "out/index.csv"}),
+  EXPECT_EQ((std::vector<std::string>{"out/board-001.csv", "out/board-002.csv", "out/board-005.csv", "out/index.csv"}),
             FilesIn("out/"));
   EXPECT_EQ(
       "board,name,headers,deleted,first,last,file\n"
@@ -310,7 +309,8 @@ TEST_F(AllBoardsTest, AQuietRunTellsOnlyOfTrouble) {
       {{"--since", "1994-06-01", "2", "r.txt"}, 0, "Warning - Board 2 has no headers posted from 1994-06-01\n"},
       {{"--boards", "--top", "3", "b.txt"}, 3, "quorix: --boards cannot be used with --top\n"},
       {{"--base", "nowhere", "2", "r.txt"}, 1, kNoBase + "\n"},
-      {{"--names", "none.txt", "2", "r.txt"}, 3,
+      {{"--names", "none.txt", "2", "r.txt"},
+       3,
        "Error - Could not read the names file none.txt: No such file or directory\n"},
       {{"--names", "folder", "2", "r.txt"}, 3, "Error - Could not read the names file folder: Not a regular file\n"},
       {{"2", ""}, 2, "Error - Could not create the report file : No such file or directory\n"},
@@ -369,8 +369,7 @@ TEST_F(AllBoardsTest, AHeaderDeletedInMsgidxCountsAsDeleted) {
   EXPECT_EQ(0, Run({"--skip-deleted", "--format", "csv", "--all", "out"}));
   EXPECT_EQ((std::vector<std::string>{"out/board-001.csv", "out/index.csv"}), FilesIn("out/"));
   EXPECT_EQ(0, Run({"--format", "csv", "2", "r.csv"}));
-  EXPECT_EQ("board,section,text,count\n2,subjects,Deals,1\n2,authors,Dee,1\n2,recipients,Cy,1\n",
-            fake.files["r.csv"]);
+  EXPECT_EQ("board,section,text,count\n2,subjects,Deals,1\n2,authors,Dee,1\n2,recipients,Cy,1\n", fake.files["r.csv"]);
   EXPECT_EQ(0, Run({"2", "r.txt"}));
   EXPECT_NE(std::string::npos, fake.files["r.txt"].find("Deals"));
   // A MSGIDX that ends before the header leaves it to its attribute.

@@ -13,12 +13,12 @@ TEST(ParseBoardNames, NamesFileTakesTheRestOfTheLine) {
       "  7\tFiles  and   more \t\n"
       "\n"
       "# not a board\n"
-      "12\n"               // line 6: no name
-      "x3 Misc\n"          // line 7: no number
-      "256 Too far\n"      // line 8
-      "0 None\n"           // line 9
-      "7 Again\n"          // line 10: named already
-      "255 Last";          // no line end
+      "12\n"           // line 6: no name
+      "x3 Misc\n"      // line 7: no number
+      "256 Too far\n"  // line 8
+      "0 None\n"       // line 9
+      "7 Again\n"      // line 10: named already
+      "255 Last";      // no line end
   BoardNames names = ParseBoardNames(file, BoardNamesFormat::kNames, true);
   EXPECT_EQ("General chat", names.byBoard[1].codePage437);
   EXPECT_EQ("Files  and   more", names.byBoard[7].codePage437);  // inner blanks kept
@@ -41,11 +41,11 @@ TEST(ParseBoardNames, AreasFileNamesHudsonBoardsByTheirTag) {
       "1:2/3 My Board ! origin line: 4 Not an area\r\n"
       "; comment 5 NOTHING\r\n"
       "3 LOCAL.CHAT\r\n"
-      "C:\\MSG\\NET FIDO.NET 2:280/1\r\n"     // a folder area
+      "C:\\MSG\\NET FIDO.NET 2:280/1\r\n"      // a folder area
       "#C:\\PASS\\THRU PASS.THRU 2:280/2\r\n"  // a pass-through area
       "$C:\\SQ\\AREA SQ.AREA\r\n"              // another base format
       "  12   FIDO.SYSOP   2:280/1 2:280/5\r\n"
-      "300 WRONG\r\n";                         // line 8
+      "300 WRONG\r\n";  // line 8
   BoardNames names = ParseBoardNames(file, BoardNamesFormat::kAreas, true);
   EXPECT_FALSE(names.named[4]);  // the origin line is never an area
   EXPECT_EQ("LOCAL.CHAT", names.byBoard[3].codePage437);
@@ -56,7 +56,9 @@ TEST(ParseBoardNames, AreasFileNamesHudsonBoardsByTheirTag) {
 
 TEST(ParseBoardNames, NamesAreUtf8OrCodePage437) {
   // "Caf\u00e9" in UTF-8; 0x82 alone is code page 437's e acute and no UTF-8.
-  const std::string file = "\xEF\xBB\xBF" "1 Caf\xC3\xA9\n2 Caf\x82\n";
+  const std::string file =
+      "\xEF\xBB\xBF"
+      "1 Caf\xC3\xA9\n2 Caf\x82\n";
   BoardNames names = ParseBoardNames(file, BoardNamesFormat::kNames, true);
   EXPECT_TRUE(names.skipped.empty());
   EXPECT_EQ("Caf\x82", names.byBoard[1].codePage437);

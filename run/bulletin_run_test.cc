@@ -125,15 +125,15 @@ TEST_F(BulletinRunTest, TheTextReportAndTheCsvNameTheMovingPeriod) {
   // The text statistics' lines end with the period too, after their own columns.
   ASSERT_EQ(0, Run({"--text", "--days", "1", "--format", "csv", "5", "r.out"}));
   const std::string period = ",2024-03-01,2024-03-01\n";
-  EXPECT_EQ("board,section,text,count,version,bytes,quoted,since,until\n"
-            "5,subjects,Today,1,,," + period + "5,authors,Ann,1,,," + period + "5,recipients,All,1,,," + period +
-                "5,bytes,Ann,1,,0," + period + "5,programs,unknown,1,,," + period + "5,versions,unknown,1,,," +
-                period + "5,origins,unknown,1,,," + period + "5,nets,unknown,1,,," + period + "5,text_totals,,1,,0,0" +
-                period,
-            fake.files["r.out"]);
+  EXPECT_EQ(
+      "board,section,text,count,version,bytes,quoted,since,until\n"
+      "5,subjects,Today,1,,," +
+          period + "5,authors,Ann,1,,," + period + "5,recipients,All,1,,," + period + "5,bytes,Ann,1,,0," + period +
+          "5,programs,unknown,1,,," + period + "5,versions,unknown,1,,," + period + "5,origins,unknown,1,,," + period +
+          "5,nets,unknown,1,,," + period + "5,text_totals,,1,,0,0" + period,
+      fake.files["r.out"]);
   ASSERT_EQ(0, Run({"--since", "2024-03-01", "--format", "csv", "5", "r.out"}));
-  EXPECT_EQ("board,section,text,count\n5,subjects,Today,1\n5,authors,Ann,1\n5,recipients,All,1\n",
-            fake.files["r.out"]);
+  EXPECT_EQ("board,section,text,count\n5,subjects,Today,1\n5,authors,Ann,1\n5,recipients,All,1\n", fake.files["r.out"]);
 
   ASSERT_EQ(0, Run({"--boards", "--days", "1", "--format", "csv", "r.out"}));
   EXPECT_EQ("board,headers,deleted,first,last,since,until\n5,1,0,2024-03-01,2024-03-01,2024-03-01,2024-03-01\n",
@@ -146,12 +146,13 @@ TEST_F(BulletinRunTest, TheTextReportAndTheCsvNameTheMovingPeriod) {
 TEST_F(BulletinRunTest, ThePageNamesThePeriodAndWhenItWasMade) {
   ASSERT_EQ(0, Run({"--days", "7", "--format", "html", "--title", "Week", "5", "r.out", "Main"}));
   const std::string html = fake.files["r.out"];
-  EXPECT_NE(std::string::npos,
-            html.find("<h1><bdi class=\"title\">Week</bdi></h1>\n<dl class=\"facts\">\n"
-                      "<dt>Board</dt><dd class=\"board\">#5 <bdi>Main</bdi></dd>\n"
-                      "<dt>Period</dt><dd class=\"period\">2024-02-24 to 2024-03-01</dd>\n"
-                      "<dt>Made</dt><dd class=\"made\"><time datetime=\"2024-03-01T23:59\">2024-03-01 23:59</time></dd>\n"
-                      "</dl>\n"));
+  EXPECT_NE(
+      std::string::npos,
+      html.find("<h1><bdi class=\"title\">Week</bdi></h1>\n<dl class=\"facts\">\n"
+                "<dt>Board</dt><dd class=\"board\">#5 <bdi>Main</bdi></dd>\n"
+                "<dt>Period</dt><dd class=\"period\">2024-02-24 to 2024-03-01</dd>\n"
+                "<dt>Made</dt><dd class=\"made\"><time datetime=\"2024-03-01T23:59\">2024-03-01 23:59</time></dd>\n"
+                "</dl>\n"));
   EXPECT_NE(std::string::npos, html.find("<title>Week \xE2\x80\x93 Quorix</title>"));
   for (const char* option : {"--days", "--format", "--title", "r.out"}) EXPECT_EQ(std::string::npos, html.find(option));
 }

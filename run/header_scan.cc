@@ -6,10 +6,10 @@
 
 #include "msgbase/message_base.h"
 #include "platform/platform.h"
+#include "run/options.h"
 #include "stats/board_tally.h"
 #include "stats/tally.h"
 #include "stats/work_memory.h"
-#include "run/options.h"
 
 namespace {
 
@@ -19,8 +19,7 @@ static_assert(kSubjectFieldSize == kSubjectTextSize && kNameFieldSize == kNameTe
 uint8_t HeaderBatch[kHeaderBatchRecords * kMessageHeaderSize];
 uint8_t IndexBatch[kHeaderBatchRecords * kIndexRecordSize];  // the MSGIDX records of the batch's headers
 
-const char* const kProgressFrames[4] = {"Working... | \r", "Working... / \r", "Working... - \r",
-                                        "Working... \\ \r"};
+const char* const kProgressFrames[4] = {"Working... | \r", "Working... / \r", "Working... - \r", "Working... \\ \r"};
 
 
 // Ends the run: a file of the base could not be read. The base's failure status.
@@ -195,7 +194,8 @@ uint64_t ScanEveryHeader(const RunOptions& options, HeaderVisitor& visitor, uint
     ConsoleWrite(kProgressFrames[frame]);
     frame = (frame + 1) % 4;
     for (size_t k = 0; k < n; ++k)
-      if (Counts(reader, k, &options, undated)) visitor.Visit(HeaderBatch + k * kMessageHeaderSize, IsDeleted(reader, k));
+      if (Counts(reader, k, &options, undated))
+        visitor.Visit(HeaderBatch + k * kMessageHeaderSize, IsDeleted(reader, k));
     recordsRead += n;
   }
   reader.StopIfFailed();

@@ -48,7 +48,7 @@ uint64_t ScanHeaders(uint8_t board, const RunOptions* options = nullptr, uint64_
 // What the base holds of one board.
 struct BoardSummary {
   uint64_t headers = 0;
-  uint64_t deleted = 0;  // of those, marked deleted
+  uint64_t deleted = 0;              // of those, marked deleted
   std::optional<PostingDate> first;  // the earliest readable posting date
   std::optional<PostingDate> last;
 };

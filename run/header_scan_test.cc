@@ -46,8 +46,7 @@ TEST_F(HeaderScanTest, PrintsOneFramePerBatchAndCountsEveryWholeRecord) {
     int records;
     std::string frames;
   };
-  const std::string f0 = "Working... | \r", f1 = "Working... / \r", f2 = "Working... - \r",
-                    f3 = "Working... \\ \r";
+  const std::string f0 = "Working... | \r", f1 = "Working... / \r", f2 = "Working... - \r", f3 = "Working... \\ \r";
   const Case cases[] = {
       {0, ""}, {1, f0}, {250, f0}, {251, f0 + f1}, {1001, f0 + f1 + f2 + f3 + f0},
   };

@@ -5,8 +5,7 @@
 #include "run/options.h"
 
 DayRange LastDays(const PostingDate& today, uint64_t days) {
-  int64_t back = days - 1 > static_cast<uint64_t>(DayNumber(today)) ? DayNumber(today)
-                                                                    : static_cast<int64_t>(days - 1);
+  int64_t back = days - 1 > static_cast<uint64_t>(DayNumber(today)) ? DayNumber(today) : static_cast<int64_t>(days - 1);
   return {DateOfDayNumber(DayNumber(today) - back), today};
 }
 

@@ -19,7 +19,7 @@ struct DayRange {
 DayRange LastDays(const PostingDate& today, uint64_t days);
 
 // The names NamedPeriod takes, in the order the help gives them.
-inline constexpr std::string_view kPeriodNames[] = {"today",     "yesterday",  "this-week", "last-week",
+inline constexpr std::string_view kPeriodNames[] = {"today",      "yesterday",  "this-week", "last-week",
                                                     "this-month", "last-month", "this-year", "last-year"};
 
 // A named period around `today`: "today", "yesterday", "this-week",

@@ -60,9 +60,9 @@ struct FormatName {
   const char* name;
   ReportFormat format;
 };
-const FormatName kFormatNames[] = {
-    {"text", ReportFormat::kText}, {"csv", ReportFormat::kCsv},   {"json", ReportFormat::kJson},
-    {"html", ReportFormat::kHtml}, {"ansi", ReportFormat::kAnsi}, {"avatar", ReportFormat::kAvatar}};
+const FormatName kFormatNames[] = {{"text", ReportFormat::kText}, {"csv", ReportFormat::kCsv},
+                                   {"json", ReportFormat::kJson}, {"html", ReportFormat::kHtml},
+                                   {"ansi", ReportFormat::kAnsi}, {"avatar", ReportFormat::kAvatar}};
 
 const char* NameOf(ReportFormat format) {
   for (const FormatName& f : kFormatNames)

@@ -23,22 +23,22 @@ struct RunOptions {
   bool stripRe = false;
   bool utf8 = false;
   bool boards = false;
-  bool activity = false;  // --activity: by weekday, hour and month, and weekday against hour
-  bool percent = false;   // --percent: each row also shows its share
-  bool pairs = false;     // --pairs: author-to-recipient pairs
-  bool stats = false;     // --stats: all three
-  bool quiet = false;                 // nothing on standard output; errors and warnings on standard error
+  bool activity = false;             // --activity: by weekday, hour and month, and weekday against hour
+  bool percent = false;              // --percent: each row also shows its share
+  bool pairs = false;                // --pairs: author-to-recipient pairs
+  bool stats = false;                // --stats: all three
+  bool quiet = false;                // nothing on standard output; errors and warnings on standard error
   std::optional<std::string> base;   // the folder of the base's files
   std::optional<std::string> all;    // the folder of every board's report and the index
   std::optional<std::string> names;  // a file of "<board#> <name>" lines
   std::optional<std::string> areas;  // an areas file naming boards by their area tags
-  bool text = false;  // --text: the statistics of the message texts
+  bool text = false;                 // --text: the statistics of the message texts
   ReportFormat format = ReportFormat::kText;
   bool ansiPlain = false;             // the ANSI bulletin without codes; alone, it asks for the bulletin
   std::optional<uint64_t> days;       // the N days up to and including today
   std::optional<std::string> period;  // a name of NamedPeriod: "last-week"
   std::optional<std::string> title;   // the heading of the page and the bulletin, as typed
-  std::vector<std::string> typed;  // the options in force, as given, by their long names ("--top 10")
+  std::vector<std::string> typed;     // the options in force, as given, by their long names ("--top 10")
 
   // True when a header of this date counts under the period.
   bool InPeriod(const PostingDate& date) const {
@@ -62,10 +62,9 @@ struct ParsedCommandLine {
 
 // What an option sets when it is given: the run's outcome (--help), a
 // flag, or a field of RunOptions read from the option's value.
-using OptionTarget =
-    std::variant<ParsedCommandLine::Outcome, bool RunOptions::*, std::optional<uint64_t> RunOptions::*,
-                 std::optional<PostingDate> RunOptions::*, ReportFormat RunOptions::*,
-                 std::optional<std::string> RunOptions::*>;
+using OptionTarget = std::variant<ParsedCommandLine::Outcome, bool RunOptions::*, std::optional<uint64_t> RunOptions::*,
+                                  std::optional<PostingDate> RunOptions::*, ReportFormat RunOptions::*,
+                                  std::optional<std::string> RunOptions::*>;
 
 // One option. A target of a flag or an outcome takes no value; every other
 // target takes one, read by the field's type: a whole number of 1 or more,

@@ -10,8 +10,8 @@
 #include "msgbase/base_builder.h"
 #include "msgbase/message_base.h"
 #include "platform/fake_platform.h"
-#include "tests/console_texts.h"
 #include "run/run_sequence.h"
+#include "tests/console_texts.h"
 
 namespace {
 
@@ -27,11 +27,11 @@ class OptionsRunTest : public ::testing::Test {
   // deleted, one without a date, subjects with reply prefixes. Board 6: one.
   void SetUp() override {
     std::vector<MessageDraft> messages = {
-        {5, "All", "Ann", "Hello", "", 0, "12-31-79"},       // 2079-12-31
-        {5, "Ann", "Bob", "Re: Hello", "", 0, "01-01-80"},   // 1980-01-01
+        {5, "All", "Ann", "Hello", "", 0, "12-31-79"},        // 2079-12-31
+        {5, "Ann", "Bob", "Re: Hello", "", 0, "01-01-80"},    // 1980-01-01
         {5, "All", "Ann", "Re^2: Hello", "", 1, "06-15-99"},  // 1999-06-15, deleted
-        {5, "Bob", "Cy", "Modems", "", 0, "01-01-00"},       // 2000-01-01
-        {5, "All", "Bob", "Really", "", 0, "00-00-00"},      // no date
+        {5, "Bob", "Cy", "Modems", "", 0, "01-01-00"},        // 2000-01-01
+        {5, "All", "Bob", "Really", "", 0, "00-00-00"},       // no date
         {6, "x", "y", "Other", "", 0, "03-07-94"},
     };
     Use(BuildBase(messages));
@@ -103,11 +103,13 @@ TEST_F(OptionsRunTest, APeriodCountsOnlyTheHeadersPostedWithinIt) {
     std::string subjects;
   };
   const Case cases[] = {
-      {{"--since", "1980-01-01", "--until", "1999-12-31", "5", "r.txt"}, "  Posted 1980-01-01 to 1999-12-31\r\n",
+      {{"--since", "1980-01-01", "--until", "1999-12-31", "5", "r.txt"},
+       "  Posted 1980-01-01 to 1999-12-31\r\n",
        Row("Re: Hello", 1) + Row("Re^2: Hello", 1)},
       {{"--since", "2079-12-31", "5", "r.txt"}, "  Posted from 2079-12-31\r\n", Row("Hello", 1)},
       {{"--until", "1980-01-01", "5", "r.txt"}, "  Posted until 1980-01-01\r\n", Row("Re: Hello", 1)},
-      {{"--since", "2000-01-01", "--until", "2000-01-01", "5", "r.txt"}, "  Posted 2000-01-01 to 2000-01-01\r\n",
+      {{"--since", "2000-01-01", "--until", "2000-01-01", "5", "r.txt"},
+       "  Posted 2000-01-01 to 2000-01-01\r\n",
        Row("Modems", 1)},
       {{"--until", "1979-12-31", "5", "r.txt"}, "  Posted until 1979-12-31\r\n", ""},  // an empty period
   };
@@ -116,9 +118,8 @@ TEST_F(OptionsRunTest, APeriodCountsOnlyTheHeadersPostedWithinIt) {
     ASSERT_EQ(0, Run(c.args));
     EXPECT_EQ(c.subjects, Section("Subjects Written"));
     EXPECT_NE(std::string::npos, fake.files["r.txt"].find("  Message Base #5\r\n" + c.headingLine + "\r\n"));
-    EXPECT_NE(std::string::npos,
-              fake.console.find("6 Messages Read in 0 seconds.\n"
-                                "1 headers without a readable date left out of the period.\n"));
+    EXPECT_NE(std::string::npos, fake.console.find("6 Messages Read in 0 seconds.\n"
+                                                   "1 headers without a readable date left out of the period.\n"));
   }
 }
 
@@ -198,8 +199,10 @@ std::vector<std::vector<std::string>> TextRows(OptionsRunTest* test, const std::
 
 TEST_F(OptionsRunTest, CsvAndJsonHoldTheFiguresOfTheTextReport) {
   std::vector<MessageDraft> messages = {
-      {5, "All", "Ann", "Prices, \"cheap\"", "", 0}, {5, "All", "Bob", "prices, \"CHEAP\" modems", "", 0},
-      {5, "Ann", "Cy", "Caf\x82", "", 0},            {5, "All", "Ann", "Zebra", "", 0},
+      {5, "All", "Ann", "Prices, \"cheap\"", "", 0},
+      {5, "All", "Bob", "prices, \"CHEAP\" modems", "", 0},
+      {5, "Ann", "Cy", "Caf\x82", "", 0},
+      {5, "All", "Ann", "Zebra", "", 0},
   };
   Use(BuildBase(messages));
   ASSERT_EQ(0, Run({"5", "r.txt"}));
@@ -243,7 +246,8 @@ TEST_F(OptionsRunTest, BoardsListsEveryBoardOfTheBase) {
   EXPECT_NE(std::string::npos, fake.console.find("Searching for Statistics on every board\n\n"));
 
   ASSERT_EQ(0, Run({"--boards", "--skip-deleted", "r.txt"}));
-  EXPECT_NE(std::string::npos, fake.files["r.txt"].find("      5             4             0   1980-01-01   2079-12-31\r\n"));
+  EXPECT_NE(std::string::npos,
+            fake.files["r.txt"].find("      5             4             0   1980-01-01   2079-12-31\r\n"));
 
   ASSERT_EQ(0, Run({"--boards", "--since", "1990-01-01", "--format", "json", "r.txt"}));
   nlohmann::json json = nlohmann::json::parse(fake.files["r.txt"]);

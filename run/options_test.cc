@@ -33,9 +33,8 @@ TEST(ParseCommandLine, ClassicArgumentsAreAllPositional) {
 }
 
 TEST(ParseCommandLine, ReadsOptionsUpToTheFirstOtherArgument) {
-  ParsedCommandLine parsed =
-      Parse({"--top", "10", "--since=2026-01-01", "--until", "2026-06-30", "--skip-deleted", "--strip-re",
-             "--format", "html", "7", "r.html", "--not-an-option"});
+  ParsedCommandLine parsed = Parse({"--top", "10", "--since=2026-01-01", "--until", "2026-06-30", "--skip-deleted",
+                                    "--strip-re", "--format", "html", "7", "r.html", "--not-an-option"});
   ASSERT_EQ(ParsedCommandLine::kRun, parsed.outcome) << parsed.error;
   const RunOptions& o = parsed.options;
   EXPECT_EQ(10u, o.top.value());
@@ -99,7 +98,8 @@ TEST(ParseCommandLine, RefusesBadOptionsWithOneLine) {
       {{"--ansi-plain", "--format", "avatar", "5", "r.txt"}, "--ansi-plain cannot be used with --format avatar"},
       {{"--utf8", "--format", "ansi", "5", "r.txt"},
        "--utf8 cannot be used with --format ansi: a bulletin is in code page 437"},
-      {{"--utf8", "--ansi-plain", "5", "r.txt"}, "--utf8 cannot be used with --ansi-plain: a bulletin is in code page 437"},
+      {{"--utf8", "--ansi-plain", "5", "r.txt"},
+       "--utf8 cannot be used with --ansi-plain: a bulletin is in code page 437"},
       {{"--boards", "--format", "avatar", "r.txt"},
        "--boards cannot be used with --format avatar: a bulletin is of one board"},
       {{"--stats", "--format", "ansi", "5", "r.txt"},
@@ -110,8 +110,10 @@ TEST(ParseCommandLine, RefusesBadOptionsWithOneLine) {
       {{"--title", "Week", "--format", "csv", "5", "r.txt"},
        "--title needs --format html, ansi or avatar: only they have a heading"},
       {{"--title=", "--format", "html", "5", "r.txt"}, "--title needs a value, not ''"},
-      {{"--utf8", "--format", "json", "5", "r.txt"}, "--utf8 cannot be used with --format json: that format is UTF-8 already"},
-      {{"--format", "csv", "--utf8", "5", "r.txt"}, "--utf8 cannot be used with --format csv: that format is UTF-8 already"},
+      {{"--utf8", "--format", "json", "5", "r.txt"},
+       "--utf8 cannot be used with --format json: that format is UTF-8 already"},
+      {{"--format", "csv", "--utf8", "5", "r.txt"},
+       "--utf8 cannot be used with --format csv: that format is UTF-8 already"},
       {{"--boards", "--top", "3", "all.txt"}, "--boards cannot be used with --top"},
       {{"--boards", "--strip-re", "all.txt"}, "--boards cannot be used with --strip-re"},
       {{"--boards", "--stats", "all.txt"}, "--boards cannot be used with --stats"},
@@ -129,8 +131,10 @@ TEST(ParseCommandLine, RefusesBadOptionsWithOneLine) {
        "--top 18446744073709551616 is too large (at most 18446744073709551615)"},
       {{"--top=99999999999999999999999", "5", "r.txt"},
        "--top 99999999999999999999999 is too large (at most 18446744073709551615)"},
-      {{"--top", "99999999999999999999x", "5", "r.txt"}, "--top needs a whole number of 1 or more, not '99999999999999999999x'"},
-      {{"--top", "00000000000000000000", "5", "r.txt"}, "--top needs a whole number of 1 or more, not '00000000000000000000'"},
+      {{"--top", "99999999999999999999x", "5", "r.txt"},
+       "--top needs a whole number of 1 or more, not '99999999999999999999x'"},
+      {{"--top", "00000000000000000000", "5", "r.txt"},
+       "--top needs a whole number of 1 or more, not '00000000000000000000'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
@@ -202,13 +206,14 @@ TEST(ParseCommandLine, ShortFormsLeaveNegativeBoardsPositional) {
 }
 
 TEST(OptionHelp, AlignsTheTextsAndGivesALongNameALineOfItsOwn) {
-  EXPECT_EQ("  -t, --top N      the top\n"
-            "  -u, --utf8       UTF-8\n"
-            "  --boards         boards\n"
-            "  --a-very-long-name VALUE\n"
-            "                   on a line of its own\n"
-            "  -h, --help       help\n",
-            OptionHelp(kShortTable));
+  EXPECT_EQ(
+      "  -t, --top N      the top\n"
+      "  -u, --utf8       UTF-8\n"
+      "  --boards         boards\n"
+      "  --a-very-long-name VALUE\n"
+      "                   on a line of its own\n"
+      "  -h, --help       help\n",
+      OptionHelp(kShortTable));
 }
 
 TEST(HelpText, ListsEveryOptionOfTheRun) {

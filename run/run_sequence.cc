@@ -10,8 +10,8 @@
 #include "msgbase/message_base.h"
 #include "platform/platform.h"
 #include "platform/text_stream.h"
-#include "run/all_boards.h"
 #include "run/activity_scan.h"
+#include "run/all_boards.h"
 #include "run/header_scan.h"
 #include "run/moving_period.h"
 #include "run/options.h"
@@ -130,8 +130,8 @@ ReportDescription DescribeReport(const RunOptions& options) {
   return description;
 }
 
-bool WriteBoardReport(const ReportDescription& description, std::unique_ptr<OutputFile> file,
-                      const TextSections* text, const ActivityScan* extra, const RunOptions& options) {
+bool WriteBoardReport(const ReportDescription& description, std::unique_ptr<OutputFile> file, const TextSections* text,
+                      const ActivityScan* extra, const RunOptions& options) {
   const bool activity = extra != nullptr && options.WantsActivity();
   const bool pairs = extra != nullptr && options.WantsPairs();
   if (description.format == ReportFileFormat::kText) {
@@ -312,9 +312,7 @@ int RunStatisticsThrough(int argc, const char* const* argv) {
   GetPlatform().ClaimStandardStreams();
   ParsedCommandLine command = ParseCommandLine(argc, argv);
   switch (command.outcome) {
-    case ParsedCommandLine::kHelp:
-      ConsoleWrite(HelpText().c_str());
-      return 0;
+    case ParsedCommandLine::kHelp: ConsoleWrite(HelpText().c_str()); return 0;
     case ParsedCommandLine::kVersion:
       ConsoleWrite("quorix " QUORIX_VERSION "\n");  // the project's version, from run/CMakeLists.txt
       return 0;
@@ -322,8 +320,7 @@ int RunStatisticsThrough(int argc, const char* const* argv) {
       if (command.options.quiet) SetQuietConsole(true);
       ConsolePrint("quorix: %s\n", command.error.c_str());
       StopProgram(3);
-    case ParsedCommandLine::kRun:
-      break;
+    case ParsedCommandLine::kRun: break;
   }
   command.options = WithMovingPeriod(command.options);
   const RunOptions& options = command.options;

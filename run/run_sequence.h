@@ -35,8 +35,8 @@ ReportDescription DescribeReport(const RunOptions& options);
 // given (--text) and of `extra` as the options ask (--activity, --pairs).
 // Returns false when the report could not be written; `file` is then gone,
 // uncommitted.
-bool WriteBoardReport(const ReportDescription& description, std::unique_ptr<OutputFile> file,
-                      const TextSections* text, const ActivityScan* extra, const RunOptions& options);
+bool WriteBoardReport(const ReportDescription& description, std::unique_ptr<OutputFile> file, const TextSections* text,
+                      const ActivityScan* extra, const RunOptions& options);
 
 // --days and --period as the fixed period of today's date, and the console's
 // line of it ("Period 2026-12-20 to 2026-12-26 (--days 7)"); nothing

@@ -19,10 +19,9 @@ TEST(ParseBoardNumber, ReadsAsAtolAndKeepsTheLowByte) {
     const char* text;
     int board;
   };
-  const Case cases[] = {{"5", 5},         {"0", 0},       {"256", 0},   {"512", 0},     {"abc", 0},
-                        {"", 0},          {"257", 1},     {"-1", 255},  {" 7", 7},      {"\t7", 7},
-                        {"+7", 7},        {"7abc", 7},    {"201", 201}, {"255", 255},   {"- 7", 0},
-                        {"+-7", 0},       {"-256", 0}};
+  const Case cases[] = {{"5", 5},     {"0", 0},     {"256", 0}, {"512", 0}, {"abc", 0}, {"", 0},
+                        {"257", 1},   {"-1", 255},  {" 7", 7},  {"\t7", 7}, {"+7", 7},  {"7abc", 7},
+                        {"201", 201}, {"255", 255}, {"- 7", 0}, {"+-7", 0}, {"-256", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(c.board, ParseBoardNumber(c.text));
@@ -91,8 +90,7 @@ TEST_F(RunTest, AMissingBaseFileStopsBeforeTheReportIsTouched) {
 TEST_F(RunTest, AReportThatCannotBeCreatedSaysWhy) {
   fake.uncreatable.insert("nodir/report.txt");
   EXPECT_EQ(2, Run({"5", "nodir/report.txt"}));
-  EXPECT_EQ(kBanner + "Error - Could not create the report file nodir/report.txt: Permission denied\n",
-            fake.console);
+  EXPECT_EQ(kBanner + "Error - Could not create the report file nodir/report.txt: Permission denied\n", fake.console);
 }
 
 // However it is spelt, a report that is a file of the base, or would hide
@@ -246,9 +244,9 @@ TEST_F(RunTest, OutOfMemoryInAReportWrittenInPlaceKeepsTheFinishedSections) {
   EXPECT_EQ(2, Run({"5", "r.txt"}));
   const std::string& report = fake.files["r.txt"];
   EXPECT_NE(std::string::npos, report.find("  Total Messages = 2\r\n"));
-  EXPECT_TRUE(report.ends_with(
-      "  FROM:                                                          Total\r\n"
-      " ======================================================================\r\n"));
+  EXPECT_TRUE(
+      report.ends_with("  FROM:                                                          Total\r\n"
+                       " ======================================================================\r\n"));
   EXPECT_NE(std::string::npos, fake.console.find("Error - Out of Memory at <20>"));
 }
 

@@ -9,8 +9,8 @@ namespace {
 
 TEST(Activity, CountsWeekdaysHoursMonthsAndTheGrid) {
   Activity a;
-  a.Add(ActivityDay{1999, 12, 4}, 23);  // a Friday
-  a.Add(ActivityDay{2000, 2, 1}, 0);    // a Tuesday, the century's leap day
+  a.Add(ActivityDay{1999, 12, 4}, 23);           // a Friday
+  a.Add(ActivityDay{2000, 2, 1}, 0);             // a Tuesday, the century's leap day
   a.Add(ActivityDay{2000, 1, 6}, std::nullopt);  // a Sunday, time unknown
   a.Add(ActivityDay{2000, 1, 0}, 0);             // a Monday
   a.Add(std::nullopt, 12);

@@ -52,12 +52,9 @@ bool BoardTally::AddFields(const uint8_t* subject, const uint8_t* author, const 
 bool BoardTally::Take(int list, const HeaderFields* headers, size_t n) {
   const uint8_t* first = reinterpret_cast<const uint8_t*>(headers);
   switch (list) {
-    case 0:
-      return subjects_.texts.TakeFields(first + offsetof(HeaderFields, subject), sizeof(HeaderFields), n);
-    case 1:
-      return authors_.texts.TakeFields(first + offsetof(HeaderFields, author), sizeof(HeaderFields), n);
-    default:
-      return recipients_.texts.TakeFields(first + offsetof(HeaderFields, recipient), sizeof(HeaderFields), n);
+    case 0: return subjects_.texts.TakeFields(first + offsetof(HeaderFields, subject), sizeof(HeaderFields), n);
+    case 1: return authors_.texts.TakeFields(first + offsetof(HeaderFields, author), sizeof(HeaderFields), n);
+    default: return recipients_.texts.TakeFields(first + offsetof(HeaderFields, recipient), sizeof(HeaderFields), n);
   }
 }
 

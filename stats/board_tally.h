@@ -112,8 +112,8 @@ class BoardTally {
     uint8_t author[kNameTextSize];
     uint8_t recipient[kNameTextSize];
   };
-  static constexpr size_t kChunkHeaders = 2048;  // headers in a chunk handed off
-  static constexpr size_t kChunks = 4;           // chunks on their way at most
+  static constexpr size_t kChunkHeaders = 2048;     // headers in a chunk handed off
+  static constexpr size_t kChunks = 4;              // chunks on their way at most
   static constexpr size_t kSmallChunkHeaders = 64;  // under KeepSmall
   // The chunk that the chunk-th handed off fills: one of kChunks, or the only
   // one where the lists take their texts on this thread.
@@ -132,16 +132,16 @@ class BoardTally {
   WorkArray<HeaderFields> chunks_;
   size_t chunkHeaders_ = kChunkHeaders;  // headers in a chunk handed off
   bool small_ = false;                   // KeepSmall
-  size_t taken_ = 0;        // headers taken
-  size_t filled_ = 0;       // headers in the chunk being filled
-  size_t handedOff_ = 0;    // chunks handed off
-  bool parallelIntake_ = false;  // whether the lists take their texts on workers
+  size_t taken_ = 0;                     // headers taken
+  size_t filled_ = 0;                    // headers in the chunk being filled
+  size_t handedOff_ = 0;                 // chunks handed off
+  bool parallelIntake_ = false;          // whether the lists take their texts on workers
   // No working memory was left to a list taking a chunk: set by workers,
   // read by all.
   std::atomic<bool> failed_{false};
   size_t walked_ = 0;
   size_t counted_ = 0;  // headers whose nodes are made
-  Workers workers_;  // last: its jobs end before the lists go
+  Workers workers_;     // last: its jobs end before the lists go
 };
 
 #endif  // STATS_BOARD_TALLY_H_

@@ -70,16 +70,26 @@ TEST(BoardTally, FieldsCountAsTheirTextsDo) {
     std::string text;
   };
   const Case cases[] = {
-      {std::string("\x05" "Hello"), "Hello"},
-      {std::string("\x05" "He\0lo", 6), "He"},
+      {std::string("\x05"
+                   "Hello"),
+       "Hello"},
+      {std::string("\x05"
+                   "He\0lo",
+                   6),
+       "He"},
       {std::string("\xFF") + std::string(80, 'x'), std::string(72, 'x')},
-      {std::string("\x00" "abc", 4), ""},
+      {std::string("\x00"
+                   "abc",
+                   4),
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     std::string subject = c.field;
     subject.resize(kSubjectTextSize + 8, 'y');
-    std::string name = "\x03" "Ann";
+    std::string name =
+        "\x03"
+        "Ann";
     name.resize(kNameTextSize, 'z');
     std::vector<std::string> counted[2];
     for (int route = 0; route < 2; ++route) {

@@ -49,30 +49,62 @@ FormatReport SampleReport() {
   report.subjects.rows = {
       {"Re: Neues Modem f\x81r die Mailbox", 41},
       {"Sysop-Treffen im M\x84rz", 33},
-      {"Re: Welches Terminalprogramm nehmt ihr f\x81r ZModem-\x9A" "bertragungen?", 27},
+      {"Re: Welches Terminalprogramm nehmt ihr f\x81r ZModem-\x9A"
+       "bertragungen?",
+       27},
       {"Fido-Nodeliste Woche 11", 22},
-      {"Re: Caf\x82 & Kuchen beim n\x84" "chsten Treffen", 19},
+      {"Re: Caf\x82 & Kuchen beim n\x84"
+       "chsten Treffen",
+       19},
       {"Suche \"Doom\" Shareware-Version 1.2", 15},
-      {"Re: Gr\x81\xE1" "e aus K\x94ln", 12},
+      {"Re: Gr\x81\xE1"
+       "e aus K\x94ln",
+       12},
       {"Festplatte 420 MB zu verkaufen, VB 350,- DM", 9},
       {"Wer kennt sich mit QEMM 7 und DESQview/X aus? Speicher wird knapp!", 7},
-      {"Re: Tr\x8A" "s bien, merci", 5},
+      {"Re: Tr\x8A"
+       "s bien, merci",
+       5},
       {"Point-Einrichtung", 3},
       {"Test", 2},
   };
   report.subjects.total = 231;
   report.subjects.leftOut = 38;
   report.authors.rows = {
-      {"Klaus M\x81ller", 52},   {"Andrea Sch\x94n", 44},   {"Sysop", 31},       {"Ren\x82" "e Lef\x8A" "vre", 24},
-      {"J\x94rg Wei\xE1", 20},   {"Petra Kr\x84mer", 16},   {"Thomas Becker", 11}, {"Uwe Brandt", 9},
-      {"Sabine Ho", 7},          {"Frank Zimmermann", 5},   {"Mehmet Yilmaz", 3}, {"Gast", 1},
+      {"Klaus M\x81ller", 52},
+      {"Andrea Sch\x94n", 44},
+      {"Sysop", 31},
+      {"Ren\x82"
+       "e Lef\x8A"
+       "vre",
+       24},
+      {"J\x94rg Wei\xE1", 20},
+      {"Petra Kr\x84mer", 16},
+      {"Thomas Becker", 11},
+      {"Uwe Brandt", 9},
+      {"Sabine Ho", 7},
+      {"Frank Zimmermann", 5},
+      {"Mehmet Yilmaz", 3},
+      {"Gast", 1},
   };
   report.authors.total = 19;
   report.authors.leftOut = 7;
   report.recipients.rows = {
-      {"All", 88},           {"Sysop", 35},          {"Klaus M\x81ller", 21}, {"Andrea Sch\x94n", 18},
-      {"Alle", 14},          {"J\x94rg Wei\xE1", 11}, {"Ren\x82" "e Lef\x8A" "vre", 9}, {"Petra Kr\x84mer", 8},
-      {"Thomas Becker", 6},  {"Uwe Brandt", 4},     {"Co-Sysop", 3},         {"Frank Zimmermann", 2},
+      {"All", 88},
+      {"Sysop", 35},
+      {"Klaus M\x81ller", 21},
+      {"Andrea Sch\x94n", 18},
+      {"Alle", 14},
+      {"J\x94rg Wei\xE1", 11},
+      {"Ren\x82"
+       "e Lef\x8A"
+       "vre",
+       9},
+      {"Petra Kr\x84mer", 8},
+      {"Thomas Becker", 6},
+      {"Uwe Brandt", 4},
+      {"Co-Sysop", 3},
+      {"Frank Zimmermann", 2},
   };
   report.recipients.total = 17;
   report.recipients.leftOut = 5;
@@ -110,9 +142,16 @@ Activity SampleActivity() {
 // Who wrote to whom on the board, the fourteen most frequent of 96 pairs.
 FormatPairs SamplePairs() {
   FormatPairs pairs;
-  pairs.rows = {{"Klaus M\x81ller", "All", 21}, {"Andrea Sch\x94n", "All", 17},  {"Sysop", "All", 14},
-                {"Klaus M\x81ller", "Sysop", 11}, {"Ren\x82" "e Lef\x8A" "vre", "Andrea Sch\x94n", 9},
-                {"J\x94rg Wei\xE1", "Alle", 8},    {"Andrea Sch\x94n", "Klaus M\x81ller", 7}};
+  pairs.rows = {{"Klaus M\x81ller", "All", 21},
+                {"Andrea Sch\x94n", "All", 17},
+                {"Sysop", "All", 14},
+                {"Klaus M\x81ller", "Sysop", 11},
+                {"Ren\x82"
+                 "e Lef\x8A"
+                 "vre",
+                 "Andrea Sch\x94n", 9},
+                {"J\x94rg Wei\xE1", "Alle", 8},
+                {"Andrea Sch\x94n", "Klaus M\x81ller", 7}};
   pairs.total = 96;
   pairs.leftOut = 91;
   pairs.rows.resize(5);
@@ -122,9 +161,12 @@ FormatPairs SamplePairs() {
 FormatOverview SampleOverview() {
   FormatOverview overview;
   overview.boards = {
-      {1, 412, 12, "1994-01-02", "1994-03-31", std::nullopt, std::nullopt, ""}, {2, 96, 0, "1994-01-05", "1994-03-28", std::nullopt, std::nullopt, ""},
-      {5, 231, 4, "1994-01-01", "1994-03-30", std::nullopt, std::nullopt, ""},  {7, 58, 58, std::nullopt, std::nullopt, std::nullopt, std::nullopt, ""},
-      {12, 17, 1, "1994-02-14", "1994-03-02", std::nullopt, std::nullopt, ""},  {40, 3, 0, "1994-03-29", std::nullopt, std::nullopt, std::nullopt, ""},
+      {1, 412, 12, "1994-01-02", "1994-03-31", std::nullopt, std::nullopt, ""},
+      {2, 96, 0, "1994-01-05", "1994-03-28", std::nullopt, std::nullopt, ""},
+      {5, 231, 4, "1994-01-01", "1994-03-30", std::nullopt, std::nullopt, ""},
+      {7, 58, 58, std::nullopt, std::nullopt, std::nullopt, std::nullopt, ""},
+      {12, 17, 1, "1994-02-14", "1994-03-02", std::nullopt, std::nullopt, ""},
+      {40, 3, 0, "1994-03-29", std::nullopt, std::nullopt, std::nullopt, ""},
   };
   return overview;
 }

@@ -84,11 +84,28 @@ TEST(SummarizeMessage, LinesThatOnlyResembleOthersAreText) {
     uint64_t bytes;
   };
   const Case cases[] = {
-      {"SEEN-BY: 280/1", 0},    {"SEEN-BY 280/1", 13},     {"Seen-by: 280/1", 14},  {"Sunday", 6},
-      {"\x01PATH: 280/1", 0},   {"\x01", 0},                {"\x01" "AREPLY: 1:2/3 4", 0},     {"PATH: 280/1", 11},
-      {"---", 0},               {"--- x", 0},              {"-- x", 4},             {"---x", 4},
-      {" * Origin: A (1:2/3)", 0}, {" * Origin:(1:2/3)", 17}, {"* Origin: A", 11},  {" ", 1},
-      {"\nSEEN-BY: 1/2", 0},    {"\n--- x", 0},            {"\n\n", 0},              {"a\nb", 2},
+      {"SEEN-BY: 280/1", 0},
+      {"SEEN-BY 280/1", 13},
+      {"Seen-by: 280/1", 14},
+      {"Sunday", 6},
+      {"\x01PATH: 280/1", 0},
+      {"\x01", 0},
+      {"\x01"
+       "AREPLY: 1:2/3 4",
+       0},
+      {"PATH: 280/1", 11},
+      {"---", 0},
+      {"--- x", 0},
+      {"-- x", 4},
+      {"---x", 4},
+      {" * Origin: A (1:2/3)", 0},
+      {" * Origin:(1:2/3)", 17},
+      {"* Origin: A", 11},
+      {" ", 1},
+      {"\nSEEN-BY: 1/2", 0},
+      {"\n--- x", 0},
+      {"\n\n", 0},
+      {"a\nb", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -103,9 +120,9 @@ TEST(SummarizeMessage, QuotingStyles) {
     bool quoted;
   };
   const Case cases[] = {
-      {" AC> text", true},        {">> text", true},       {"Ann> text", true},      {"a > b", false},
-      {"   >x", true},            {"text", false},         {"123456789>", true},     {"1234567890>", false},
-      {"          AB> x", true},  {"\tTB> x", true},       {"no>", true},            {"", false},
+      {" AC> text", true},       {">> text", true}, {"Ann> text", true},  {"a > b", false},
+      {"   >x", true},           {"text", false},   {"123456789>", true}, {"1234567890>", false},
+      {"          AB> x", true}, {"\tTB> x", true}, {"no>", true},        {"", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

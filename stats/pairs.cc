@@ -76,8 +76,8 @@ void PairTally::AddNames(const char* from, size_t fromLength, const char* to, si
     Slot& slot = slots_[at];
     if (slot.row == 0) {
       slot = {hash, static_cast<uint32_t>(pairs_.size() + 1)};
-      keys_.push_back({static_cast<uint32_t>(keyWords_.size()), static_cast<uint8_t>(fromLength),
-                       static_cast<uint8_t>(toLength)});
+      keys_.push_back(
+          {static_cast<uint32_t>(keyWords_.size()), static_cast<uint8_t>(fromLength), static_cast<uint8_t>(toLength)});
       for (size_t i = 0; i < count; ++i) keyWords_.push_back(words[i]);  // a word or few: no block copy
       pairs_.push_back({std::string(from, fromLength), std::string(to, toLength), 1});
       return;

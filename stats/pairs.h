@@ -57,7 +57,7 @@ class PairTally {
   void Grow();
 
   std::vector<Pair> pairs_;
-  std::vector<KeyPlace> keys_;     // by pair
+  std::vector<KeyPlace> keys_;      // by pair
   std::vector<uint64_t> keyWords_;  // the folded keys one after the other
   std::vector<Slot> slots_;         // a power of two in size, at most half full
 };

@@ -94,9 +94,7 @@ class RankSet {
 
   uint64_t& Word(int level, size_t index) { return words_[start_[level] + index]; }
   const uint64_t& Word(int level, size_t index) const { return words_[start_[level] + index]; }
-  size_t Words(int level) const {
-    return (level + 1 < levels_ ? start_[level + 1] : words_.size()) - start_[level];
-  }
+  size_t Words(int level) const { return (level + 1 < levels_ ? start_[level + 1] : words_.size()) - start_[level]; }
 
   WorkArray<uint64_t> words_;
   size_t start_[kMaxLevels] = {};

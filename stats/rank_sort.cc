@@ -8,13 +8,13 @@
 
 namespace {
 
-constexpr int kWideBits = 11;         // digits for many keys
-constexpr int kNarrowBits = 8;        // digits for fewer, whose counts cost less to clear and sum
-constexpr size_t kRadixFrom = 256;    // fewer keys: a comparison sort
-constexpr size_t kWideFrom = 4096;    // keys from which digits are wide and a wide span is split first
+constexpr int kWideBits = 11;       // digits for many keys
+constexpr int kNarrowBits = 8;      // digits for fewer, whose counts cost less to clear and sum
+constexpr size_t kRadixFrom = 256;  // fewer keys: a comparison sort
+constexpr size_t kWideFrom = 4096;  // keys from which digits are wide and a wide span is split first
 constexpr size_t kParts = size_t{1} << kWideBits;
 constexpr size_t kPassWords = ((64 + kWideBits - 1) / kWideBits) << kWideBits;  // the counts of every pass
-constexpr size_t kCountWords = kPassWords + kParts + 1;                          // and the parts' starts
+constexpr size_t kCountWords = kPassWords + kParts + 1;                         // and the parts' starts
 
 using SortKey = TextRanks::SortKey;
 
@@ -91,7 +91,8 @@ void SortByBytes(SortKey* keys, SortKey* scratch, size_t n, uint32_t* counts) {
   for (size_t i = 0; i < n; ++i) scratch[at[(keys[i].bytes >> shift) & (kParts - 1)]++] = keys[i];
   std::memcpy(keys, scratch, n * sizeof(SortKey));
   for (size_t d = 0; d < kParts; ++d)
-    if (starts[d + 1] - starts[d] > 1) SortRange(keys + starts[d], scratch + starts[d], starts[d + 1] - starts[d], counts);
+    if (starts[d + 1] - starts[d] > 1)
+      SortRange(keys + starts[d], scratch + starts[d], starts[d + 1] - starts[d], counts);
 }
 
 }  // namespace

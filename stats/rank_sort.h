@@ -50,12 +50,12 @@ class TextRanks {
 
   size_t size_ = 0;
   WorkArray<SortKey> keys_, scratch_;
-  WorkArray<uint64_t> second_;          // by id, the folded bytes 8 to 15 of each text
-  WorkArray<unsigned char> common_;     // by rank, the bytes each text shares with the one before
-  WorkArray<uint32_t> counts_;          // the radix passes' counts
-  WorkArray<uint32_t> rankOf_;          // by id, in the scratch's memory
+  WorkArray<uint64_t> second_;                // by id, the folded bytes 8 to 15 of each text
+  WorkArray<unsigned char> common_;           // by rank, the bytes each text shares with the one before
+  WorkArray<uint32_t> counts_;                // the radix passes' counts
+  WorkArray<uint32_t> rankOf_;                // by id, in the scratch's memory
   WorkArray<const unsigned char*> recordAt_;  // by rank, in the second bytes' memory
-  WorkArray<uint32_t> end_;             // by rank
+  WorkArray<uint32_t> end_;                   // by rank
 };
 
 #endif  // STATS_RANK_SORT_H_

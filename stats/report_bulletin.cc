@@ -26,7 +26,7 @@ constexpr uint8_t kRoleAttribute[kRoles] = {
 };
 constexpr uint8_t kResetAttribute = 0x07;
 
-constexpr int kWidth = 79;       // columns of the box
+constexpr int kWidth = 79;  // columns of the box
 constexpr size_t kTextWidth = 44;
 constexpr int kBarCells = 18;
 constexpr uint8_t kBarCharacter = 0xDB;  // full block
@@ -59,7 +59,9 @@ class BulletinWriter {
     Colour(kRoleAttribute[role]);
     *out_ += text;
   }
-  void Repeat(Role role, uint8_t character, size_t times) { Put(role, std::string(times, static_cast<char>(character))); }
+  void Repeat(Role role, uint8_t character, size_t times) {
+    Put(role, std::string(times, static_cast<char>(character)));
+  }
   void EndLine() { *out_ += "\r\n"; }
   void Finish() {
     Colour(kResetAttribute);

@@ -25,9 +25,9 @@ enum class BulletinCodes {
 inline constexpr size_t kBulletinRows = 20;
 
 struct BulletinSection {
-  const char* heading;     // "Top subjects"
-  const char* emptyLabel;  // shown for an empty text: "(no subject)"
-  const char* totalNoun;   // "messages", "authors", "recipients"
+  const char* heading;           // "Top subjects"
+  const char* emptyLabel;        // shown for an empty text: "(no subject)"
+  const char* totalNoun;         // "messages", "authors", "recipients"
   const FormatSection* section;  // rows from its source when set, else its own list
 };
 

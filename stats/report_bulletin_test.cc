@@ -33,16 +33,17 @@ class BulletinTest : public ::testing::Test {
 
 TEST_F(BulletinTest, AnsiHeadingAndRows) {
   const std::string expected =
-      "\x1b[2J\x1b[H" + kFrame + kTop +
-      "\xBA\x1b[0;1;37;40m" + std::string(35, ' ') + "General" + std::string(35, ' ') + kFrame + "\xBA\r\n" +
-      "\xBA\x1b[0;37;40m" + std::string(23, ' ') + "Posted 2026-12-19 to 2026-12-25" + std::string(23, ' ') + kFrame +
-      "\xBA\r\n" + kBottom +
+      "\x1b[2J\x1b[H" + kFrame + kTop + "\xBA\x1b[0;1;37;40m" + std::string(35, ' ') + "General" +
+      std::string(35, ' ') + kFrame + "\xBA\r\n" + "\xBA\x1b[0;37;40m" + std::string(23, ' ') +
+      "Posted 2026-12-19 to 2026-12-25" + std::string(23, ' ') + kFrame + "\xBA\r\n" + kBottom +
       "\r\n"
       "\x1b[0;1;33;40m Top subjects\r\n"
-      "\x1b[0;36;40m   1. \x1b[0;37;40mHello" + std::string(39, ' ') + "\x1b[0;1;32;40m        3 \x1b[0;32;40m" +
-      kBar18 + "\r\n"
-      "\x1b[0;36;40m   2. \x1b[0;1;30;40m(no subject)" + std::string(32, ' ') + "\x1b[0;1;32;40m        1 " +
-      "\x1b[0;32;40m" + std::string(6, '\xDB') + "\r\n"
+      "\x1b[0;36;40m   1. \x1b[0;37;40mHello" +
+      std::string(39, ' ') + "\x1b[0;1;32;40m        3 \x1b[0;32;40m" + kBar18 +
+      "\r\n"
+      "\x1b[0;36;40m   2. \x1b[0;1;30;40m(no subject)" +
+      std::string(32, ' ') + "\x1b[0;1;32;40m        1 " + "\x1b[0;32;40m" + std::string(6, '\xDB') +
+      "\r\n"
       "\x1b[0;37;40m       Total: 4 messages\r\n"
       "\r\n"
       " Made on 2026-12-25 by quorix\r\n"

@@ -37,7 +37,8 @@ uint64_t Largest(const std::vector<ChartPoint>& points) {
 // The <svg> element's start with its title and its figures as a description.
 void Begin(std::string_view id, std::string_view title, int width, int height, const std::vector<ChartPoint>& points,
            std::string* out) {
-  Append(out, {"<svg class=\"chart\" viewBox=\"0 0 ", Num(width), " ", Num(height), "\" role=\"img\" aria-labelledby=\""});
+  Append(out,
+         {"<svg class=\"chart\" viewBox=\"0 0 ", Num(width), " ", Num(height), "\" role=\"img\" aria-labelledby=\""});
   AppendEscaped(id, out);
   *out += "-title ";
   AppendEscaped(id, out);
@@ -128,18 +129,19 @@ void AppendLineChart(std::string_view id, std::string_view title, const std::vec
 }
 
 void AppendHeatMap(std::string_view id, std::string_view title, const std::vector<std::string>& rowLabels,
-                   const std::vector<std::string>& columnLabels, const std::vector<uint64_t>& cells,
-                   std::string* out) {
+                   const std::vector<std::string>& columnLabels, const std::vector<uint64_t>& cells, std::string* out) {
   constexpr int kCell = 18, kLeft = 40, kTop = 18;
   const size_t columns = columnLabels.size();
   uint64_t largest = 0;
   for (uint64_t c : cells) largest = std::max(largest, c);
   std::vector<ChartPoint> figures;
   for (size_t r = 0; r < rowLabels.size(); ++r)
-    for (size_t c = 0; c < columns; ++c) figures.push_back({rowLabels[r] + " " + columnLabels[c], cells[r * columns + c]});
+    for (size_t c = 0; c < columns; ++c)
+      figures.push_back({rowLabels[r] + " " + columnLabels[c], cells[r * columns + c]});
   Begin(id, title, kLeft + static_cast<int>(columns) * kCell, kTop + static_cast<int>(rowLabels.size()) * kCell,
         figures, out);
-  for (size_t c = 0; c < columns; c += 3) Label(kLeft + static_cast<int>(c) * kCell + kCell / 2, 12, "middle", columnLabels[c], out);
+  for (size_t c = 0; c < columns; c += 3)
+    Label(kLeft + static_cast<int>(c) * kCell + kCell / 2, 12, "middle", columnLabels[c], out);
   for (size_t r = 0; r < rowLabels.size(); ++r) {
     const int y = kTop + static_cast<int>(r) * kCell;
     Label(kLeft - 6, y + 13, "end", rowLabels[r], out);

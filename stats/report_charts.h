@@ -36,7 +36,6 @@ void AppendLineChart(std::string_view id, std::string_view title, const std::vec
 // grid's largest count (weekday against hour). `cells` holds the rows one
 // after the other.
 void AppendHeatMap(std::string_view id, std::string_view title, const std::vector<std::string>& rowLabels,
-                   const std::vector<std::string>& columnLabels, const std::vector<uint64_t>& cells,
-                   std::string* out);
+                   const std::vector<std::string>& columnLabels, const std::vector<uint64_t>& cells, std::string* out);
 
 #endif  // STATS_REPORT_CHARTS_H_

@@ -49,11 +49,11 @@ struct ReportPeriod {
 enum class ReportFileFormat { kText, kCsv, kJson, kHtml, kAnsi, kAnsiPlain, kAvatar };
 
 struct ReportDescription {
-  unsigned board = 0;                    // 1 to 255; 0 in the overview of every board
-  std::optional<std::string> name;       // the board name in code page 437, as the text report shows it
-  std::optional<std::string> nameUtf8;   // the same name as typed, in UTF-8, for the UTF-8 outputs
+  unsigned board = 0;                   // 1 to 255; 0 in the overview of every board
+  std::optional<std::string> name;      // the board name in code page 437, as the text report shows it
+  std::optional<std::string> nameUtf8;  // the same name as typed, in UTF-8, for the UTF-8 outputs
   ReportPeriod period;
-  std::vector<std::string> options;      // the options in force, as typed ("--top 10", "--skip-deleted")
+  std::vector<std::string> options;  // the options in force, as typed ("--top 10", "--skip-deleted")
   ReportFileFormat format = ReportFileFormat::kText;
   std::optional<uint64_t> top;           // rows shown per section under --top; none shows every row
   bool utf8 = false;                     // the text report in UTF-8 with LF line ends

@@ -85,9 +85,9 @@ struct FormatReport {
 struct FormatBoard {
   unsigned board = 0;  // 1 to 255
   uint64_t headers = 0;
-  uint64_t deleted = 0;  // of those, marked deleted
-  std::optional<std::string> first;  // earliest readable posting date, "YYYY-MM-DD"; none when no date could be read
-  std::optional<std::string> last;   // latest readable posting date
+  uint64_t deleted = 0;                 // of those, marked deleted
+  std::optional<std::string> first;     // earliest readable posting date, "YYYY-MM-DD"; none when no date could be read
+  std::optional<std::string> last;      // latest readable posting date
   std::optional<std::string> name;      // the board's name from --names or --areas, in code page 437
   std::optional<std::string> nameUtf8;  // the same in UTF-8
   std::string file;                     // in an index: the name of the board's report file

@@ -56,12 +56,18 @@ FormatReport BrowserReport() {
   FormatReport report;
   report.subjects.rows = {{"Hello, world", 8},
                           {"<b>\"Tom\" & 'Jerry'</b>", 6},
-                          {"Caf\x82 \x9A" "ber", 4},  // code page 437 'é' and 'Ü'
+                          {"Caf\x82 \x9A"
+                           "ber",
+                           4},  // code page 437 'é' and 'Ü'
                           {"</td></tr><tr><td>1</td><td>injected", 2},
                           {"two\r\nlines", 1}};
   report.subjects.total = 30;
   report.subjects.leftOut = 3;
-  report.authors.rows = {{"Ren\x82" "e", 3}, {"Sysop", 1}, {"", 1}};
+  report.authors.rows = {{"Ren\x82"
+                          "e",
+                          3},
+                         {"Sysop", 1},
+                         {"", 1}};
   report.authors.total = 3;
   report.recipients.total = 0;
   return report;
@@ -69,7 +75,8 @@ FormatReport BrowserReport() {
 
 FormatOverview BrowserOverview() {
   FormatOverview overview;
-  overview.boards = {{1, 200, 3, "2022-11-02", "2024-03-30", std::nullopt, std::nullopt, ""}, {4, 50, 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, ""}};
+  overview.boards = {{1, 200, 3, "2022-11-02", "2024-03-30", std::nullopt, std::nullopt, ""},
+                     {4, 50, 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, ""}};
   return overview;
 }
 
@@ -119,8 +126,8 @@ BrowserRun LoadInChromium(const std::string& chromium) {
     return "timeout 240 " + chromium +
            " --headless --no-sandbox --disable-gpu --disable-dev-shm-usage --no-first-run"
            " --disable-extensions --disable-background-networking --user-data-dir='" +
-           (dir / ("profile-" + page)).string() + "' --dump-dom 'file://" + (dir / (page + ".html")).string() +
-           "' >'" + (dir / (page + ".dom")).string() + "' 2>'" + (dir / (page + ".log")).string() + "'; echo $? >'" +
+           (dir / ("profile-" + page)).string() + "' --dump-dom 'file://" + (dir / (page + ".html")).string() + "' >'" +
+           (dir / (page + ".dom")).string() + "' 2>'" + (dir / (page + ".log")).string() + "'; echo $? >'" +
            (dir / (page + ".status")).string() + "'";
   };
   std::string script = "(" + load("boards") + ") & (" + load("index") + ") & " + load("report") + "; wait";
@@ -195,7 +202,10 @@ void CheckReportSections(const std::string& dom) {
   const std::vector<std::vector<std::string>> subjectRows = {
       {"1", "Hello, world", "8", "bar 100.0%"},
       {"2", "&lt;b&gt;\"Tom\" &amp; 'Jerry'&lt;/b&gt;", "6", "bar 75.0%"},
-      {"3", "Caf\xC3\xA9 \xC3\x9C" "ber", "4", "bar 50.0%"},
+      {"3",
+       "Caf\xC3\xA9 \xC3\x9C"
+       "ber",
+       "4", "bar 50.0%"},
       {"4", "&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;1&lt;/td&gt;&lt;td&gt;injected", "2", "bar 25.0%"},
       {"5", "two\nlines", "1", "bar 12.5%"},
   };
@@ -204,7 +214,10 @@ void CheckReportSections(const std::string& dom) {
 
   std::string authors = Between(dom, "<section id=\"authors\">", "</section>");
   const std::vector<std::vector<std::string>> authorRows = {
-      {"1", "Ren\xC3\xA9" "e", "3", "bar 100.0%"},
+      {"1",
+       "Ren\xC3\xA9"
+       "e",
+       "3", "bar 100.0%"},
       {"2", "Sysop", "1", "bar 33.3%"},
       {"3", "<span class=\"label\">(no name)</span>", "1", "bar 33.3%"},
   };
@@ -274,17 +287,20 @@ TEST(ReportFormatHtmlChecker, PagesPassTidy) {
   ReportDescription overviewDescription;
   overviewDescription.madeAt = "2024-04-01 09:05";
   const std::pair<const char*, std::string> pages[] = {
-      {"report", [] {
+      {"report",
+       [] {
          std::string html;
          AppendHtml(BrowserDescription(), BrowserReport(), &html);
          return html;
        }()},
-      {"empty", [] {
+      {"empty",
+       [] {
          std::string html;
          AppendHtml(ReportDescription{}, FormatReport{}, &html);
          return html;
        }()},
-      {"boards", [&] {
+      {"boards",
+       [&] {
          std::string html;
          AppendHtml(overviewDescription, BrowserOverview(), &html);
          return html;

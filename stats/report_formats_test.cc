@@ -17,10 +17,18 @@ using Json = nlohmann::ordered_json;
 // Code page 437 texts of the fixture and their UTF-8 forms, worked out from
 // the code page: 0x82 is 'é' (U+00E9, C3 A9), 0x9A is 'Ü' (U+00DC, C3 9C),
 // 0x81 is 'ü' (U+00FC, C3 BC), 0xE1 is 'ß' (U+00DF, C3 9F).
-constexpr char kCafeCp437[] = "Caf\x82 \x9A" "ber";
-constexpr char kCafeUtf8[] = "Caf\xC3\xA9 \xC3\x9C" "ber";
-constexpr char kReneeCp437[] = "Ren\x82" "e Gro\xE1";
-constexpr char kReneeUtf8[] = "Ren\xC3\xA9" "e Gro\xC3\x9F";
+constexpr char kCafeCp437[] =
+    "Caf\x82 \x9A"
+    "ber";
+constexpr char kCafeUtf8[] =
+    "Caf\xC3\xA9 \xC3\x9C"
+    "ber";
+constexpr char kReneeCp437[] =
+    "Ren\x82"
+    "e Gro\xE1";
+constexpr char kReneeUtf8[] =
+    "Ren\xC3\xA9"
+    "e Gro\xC3\x9F";
 
 // Three subjects with the characters CSV must quote, two authors, no
 // recipient.
@@ -50,7 +58,8 @@ ReportDescription SinceNewYear() {
 
 FormatOverview SmallOverview() {
   FormatOverview overview;
-  overview.boards = {{1, 40, 2, "2023-05-06", "2024-02-29", std::nullopt, std::nullopt, ""}, {5, 10, 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, ""},
+  overview.boards = {{1, 40, 2, "2023-05-06", "2024-02-29", std::nullopt, std::nullopt, ""},
+                     {5, 10, 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, ""},
                      {12, 25, 25, "2024-01-03", std::nullopt, std::nullopt, std::nullopt, ""}};
   return overview;
 }
@@ -165,9 +174,11 @@ TEST(ReportFormatCsv, ReportIsHeaderThenEveryRowInSectionOrder) {
       "board,section,text,count\n"
       "7,subjects,\"Hello, world\",5\n"
       "7,subjects,\"Say \"\"hi\"\"\",3\n"
-      "7,subjects,Caf\xC3\xA9 \xC3\x9C" "ber,2\n"
+      "7,subjects,Caf\xC3\xA9 \xC3\x9C"
+      "ber,2\n"
       "7,subjects,\"two\r\nlines\",1\n"
-      "7,authors,Ren\xC3\xA9" "e Gro\xC3\x9F,4\n"
+      "7,authors,Ren\xC3\xA9"
+      "e Gro\xC3\x9F,4\n"
       "7,authors,Sysop,2\n"
       "7,recipients,All,9\n";
   EXPECT_EQ(expected, Csv(report));
@@ -211,14 +222,10 @@ TEST(ReportFormatCsv, ReadsBackAsTheRowsOfTheReport) {
   FormatReport report = SmallReport();
   report.subjects.rows.push_back({"\"\",\r\n\",", 18446744073709551615u});
   std::vector<std::vector<std::string>> expected = {
-      {"board", "section", "text", "count"},
-      {"7", "subjects", "Hello, world", "5"},
-      {"7", "subjects", "Say \"hi\"", "3"},
-      {"7", "subjects", kCafeUtf8, "2"},
-      {"7", "subjects", "two\r\nlines", "1"},
-      {"7", "subjects", "\"\",\r\n\",", "18446744073709551615"},
-      {"7", "authors", kReneeUtf8, "4"},
-      {"7", "authors", "Sysop", "2"},
+      {"board", "section", "text", "count"},  {"7", "subjects", "Hello, world", "5"},
+      {"7", "subjects", "Say \"hi\"", "3"},   {"7", "subjects", kCafeUtf8, "2"},
+      {"7", "subjects", "two\r\nlines", "1"}, {"7", "subjects", "\"\",\r\n\",", "18446744073709551615"},
+      {"7", "authors", kReneeUtf8, "4"},      {"7", "authors", "Sysop", "2"},
   };
   EXPECT_EQ(expected, ReadCsv(Csv(report)));
 }
@@ -357,7 +364,8 @@ TEST(ReportFormatJson, TextsThatNeedEscapesAndLargestCountRoundTrip) {
 // Each row's text is written as the library itself writes that string,
 // those with nothing to escape and those with something.
 TEST(ReportFormatJson, RowTextsAreWrittenAsTheLibraryWritesThem) {
-  const std::pair<const char*, const char*> texts[] = {  // code page 437, then UTF-8
+  const std::pair<const char*, const char*> texts[] = {
+      // code page 437, then UTF-8
       {"plain text", "plain text"},
       {kCafeCp437, kCafeUtf8},
       {"DEL \x7f stays", "DEL \x7f stays"},
@@ -398,7 +406,8 @@ std::string LibraryJson(const ReportDescription& description, const FormatReport
   std::string text = head.dump(2);
   text.resize(text.size() - 2);  // "\n}"
   for (const auto& [key, section] : {std::pair<const char*, const FormatSection*>{"subjects", &report.subjects},
-                                     {"authors", &report.authors}, {"recipients", &report.recipients}}) {
+                                     {"authors", &report.authors},
+                                     {"recipients", &report.recipients}}) {
     text += std::string(",\n  \"") + key + "\": [";
     for (size_t i = 0; i < section->rows.size(); ++i) {
       Json row = Json::object();
@@ -528,9 +537,12 @@ TEST(ReportFormatHtml, TextsAreEscapedAndConverted) {
     const char* cell;  // the text cell as the page holds it
   };
   const Case cases[] = {
-      {"<b>\"Tom\" & 'Jerry'</b>", "<td class=\"text\" dir=\"auto\">&lt;b&gt;&quot;Tom&quot; &amp; &#39;Jerry&#39;&lt;/b&gt;</td>"},
+      {"<b>\"Tom\" & 'Jerry'</b>",
+       "<td class=\"text\" dir=\"auto\">&lt;b&gt;&quot;Tom&quot; &amp; &#39;Jerry&#39;&lt;/b&gt;</td>"},
       {"&amp;", "<td class=\"text\" dir=\"auto\">&amp;amp;</td>"},
-      {kCafeCp437, "<td class=\"text\" dir=\"auto\">Caf\xC3\xA9 \xC3\x9C" "ber</td>"},
+      {kCafeCp437,
+       "<td class=\"text\" dir=\"auto\">Caf\xC3\xA9 \xC3\x9C"
+       "ber</td>"},
       // ESC and DEL are not allowed in HTML: their control pictures U+241B
       // (E2 90 9B) and U+2421 (E2 90 A1) stand in for them.
       {"\x1b[1mX\x7f", "<td class=\"text\" dir=\"auto\">\xE2\x90\x9B[1mX\xE2\x90\xA1</td>"},
@@ -554,7 +566,8 @@ TEST(ReportFormatHtml, HeadingIsTheTitleElseTheBoardsNameElseItsNumber) {
   std::string html = Html(FormatReport{}, description);
   EXPECT_NE(std::string::npos, html.find("<title>Q&amp;A &lt;Caf\xC3\xA9&gt; \xE2\x80\x93 Quorix</title>"));
   EXPECT_NE(std::string::npos, html.find("<h1><bdi class=\"title\">Q&amp;A &lt;Caf\xC3\xA9&gt;</bdi></h1>"));
-  EXPECT_NE(std::string::npos, html.find("<dt>Board</dt><dd class=\"board\">#3 <bdi>Q&amp;A &lt;Caf\xC3\xA9&gt;</bdi></dd>"));
+  EXPECT_NE(std::string::npos,
+            html.find("<dt>Board</dt><dd class=\"board\">#3 <bdi>Q&amp;A &lt;Caf\xC3\xA9&gt;</bdi></dd>"));
 
   description.title = "Week's <top>";
   html = Html(FormatReport{}, description);
@@ -587,7 +600,8 @@ TEST(ReportFormatHtml, EmptyTextsShowAsLabels) {
   EXPECT_EQ(1u, Occurrences(Between(html, "<section id=\"subjects\">", "</section>"), subject));
   EXPECT_EQ(1u, Occurrences(Between(html, "<section id=\"authors\">", "</section>"), name));
   EXPECT_EQ(1u, Occurrences(Between(html, "<section id=\"recipients\">", "</section>"), name));
-  EXPECT_NE(std::string::npos, ReadMarkup(html).style.find(".none, .label { color: var(--muted); font-style: italic; }"));
+  EXPECT_NE(std::string::npos,
+            ReadMarkup(html).style.find(".none, .label { color: var(--muted); font-style: italic; }"));
 }
 
 // The page says its language, and the counts (and ranks and dates) stand
@@ -597,8 +611,7 @@ TEST(ReportFormatHtml, LanguageIsDeclaredAndCountsAlignRight) {
   report.subjects.rows = {{"Hello", 12}};
   for (const std::string& html : {Html(report), Html(SmallOverview())}) {
     EXPECT_EQ(0u, html.find("<!DOCTYPE html>\n<html lang=\"en\">\n"));
-    EXPECT_NE(std::string::npos,
-              ReadMarkup(html).style.find(".rank, .count, .number, .date { text-align: right;"));
+    EXPECT_NE(std::string::npos, ReadMarkup(html).style.find(".rank, .count, .number, .date { text-align: right;"));
   }
   EXPECT_NE(std::string::npos, Html(report).find("<td class=\"count\">12</td>"));
 }
@@ -607,14 +620,16 @@ TEST(ReportFormatHtml, LanguageIsDeclaredAndCountsAlignRight) {
 // controls can turn only their own text around: the name sits in a <bdi>,
 // and the title, where no markup isolates, goes without them.
 TEST(ReportFormatHtml, BidirectionalControlsTurnOnlyTheirOwnText) {
-  const std::string controls[] = {"\xD8\x9C", "\xE2\x80\x8E", "\xE2\x80\x8F", "\xE2\x80\xAA", "\xE2\x80\xAB",
-                                  "\xE2\x80\xAC", "\xE2\x80\xAD", "\xE2\x80\xAE", "\xE2\x81\xA6", "\xE2\x81\xA7",
-                                  "\xE2\x81\xA8", "\xE2\x81\xA9"};
+  const std::string controls[] = {"\xD8\x9C",     "\xE2\x80\x8E", "\xE2\x80\x8F", "\xE2\x80\xAA",
+                                  "\xE2\x80\xAB", "\xE2\x80\xAC", "\xE2\x80\xAD", "\xE2\x80\xAE",
+                                  "\xE2\x81\xA6", "\xE2\x81\xA7", "\xE2\x81\xA8", "\xE2\x81\xA9"};
   std::string name = "evil";
   for (const std::string& control : controls) name += control + "x";
   ReportDescription description;
   description.board = 2;
-  description.nameUtf8 = "\xE2\x80\xAE" "gnp.exe";
+  description.nameUtf8 =
+      "\xE2\x80\xAE"
+      "gnp.exe";
   std::string html = Html(FormatReport{}, description);
   EXPECT_NE(std::string::npos, html.find("<title>gnp.exe \xE2\x80\x93 Quorix</title>"));
   EXPECT_NE(std::string::npos, html.find("<h1><bdi class=\"title\">\xE2\x80\xAEgnp.exe</bdi></h1>"));
@@ -734,15 +749,16 @@ TEST(ReportFormatHtml, OverviewHasARowAndABarPerBoard) {
   EXPECT_NE(std::string::npos, html.find("<title>Message Bases \xE2\x80\x93 Quorix</title>"));
   // Bars against the most headers, 40: 40, 10 and 25 of 40.
   EXPECT_EQ((std::vector<std::string>{"100.0%", "25.0%", "62.5%"}), BarWidths(html));
-  EXPECT_NE(std::string::npos,
-            html.find("<tr><td class=\"number board\">#1</td><td class=\"number headers\">40</td>"
-                      "<td class=\"number deleted\">2</td><td class=\"date first\">2023-05-06</td>"
-                      "<td class=\"date last\">2024-02-29</td>"));
+  EXPECT_NE(std::string::npos, html.find("<tr><td class=\"number board\">#1</td><td class=\"number headers\">40</td>"
+                                         "<td class=\"number deleted\">2</td><td class=\"date first\">2023-05-06</td>"
+                                         "<td class=\"date last\">2024-02-29</td>"));
   // Unknown dates are a dash (U+2013), not an empty cell.
-  EXPECT_NE(std::string::npos,
-            html.find("<tr><td class=\"number board\">#5</td><td class=\"number headers\">10</td>"
-                      "<td class=\"number deleted\">0</td><td class=\"date first\"><span class=\"none\">\xE2\x80\x93</span></td>"
-                      "<td class=\"date last\"><span class=\"none\">\xE2\x80\x93</span></td>"));
+  EXPECT_NE(
+      std::string::npos,
+      html.find(
+          "<tr><td class=\"number board\">#5</td><td class=\"number headers\">10</td>"
+          "<td class=\"number deleted\">0</td><td class=\"date first\"><span class=\"none\">\xE2\x80\x93</span></td>"
+          "<td class=\"date last\"><span class=\"none\">\xE2\x80\x93</span></td>"));
   // The sums: 75 headers, 27 deleted.
   EXPECT_NE(std::string::npos, html.find("<tfoot><tr><td class=\"number board\">All</td>"
                                          "<td class=\"number headers\">75</td><td class=\"number deleted\">27</td>"));

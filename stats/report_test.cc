@@ -68,7 +68,9 @@ TEST_F(ReportTest, RankingPutsHigherCountsFirstAndKeepsListOrderForEqualOnes) {
   };
   const Case cases[] = {
       {"one node", {{"only", 4}}, {{"only", 4}}},
-      {"equal counts after a higher one", {{"alpha", 3}, {"beta", 3}, {"gamma", 5}}, {{"gamma", 5}, {"alpha", 3}, {"beta", 3}}},
+      {"equal counts after a higher one",
+       {{"alpha", 3}, {"beta", 3}, {"gamma", 5}},
+       {{"gamma", 5}, {"alpha", 3}, {"beta", 3}}},
       {"all equal", {{"a", 2}, {"b", 2}, {"c", 2}, {"d", 2}}, {{"a", 2}, {"b", 2}, {"c", 2}, {"d", 2}}},
       {"rising", {{"a", 1}, {"b", 2}, {"c", 3}}, {{"c", 3}, {"b", 2}, {"a", 1}}},
       {"falling", {{"a", 3}, {"b", 2}, {"c", 1}}, {{"a", 3}, {"b", 2}, {"c", 1}}},
@@ -108,19 +110,19 @@ TEST_F(ReportTest, WholeReportOfASmallBoard) {
   WriteRecipientSection(*stream, general);
   WriteReportTrailer(*stream);
   std::string head = kRule + kProgram + kRule + "  Message Base 'General'\r\n\r\n";
-  std::string expected =
-      head + "                    Statistics on Subjects Written\r\n" +
-      "  Subject                                                        Total\r\n" + kRule +
-      " Hello" + Dots(63) + "2\r\n" + " " + Dots(68) + "1\r\n" + kRule + "  Total Messages = 3\r\n" + kRule +
-      "\f\r\n\r\n" + head + "                              Statistics on Authors\r\n" +
-      "  FROM:                                                          Total\r\n" + kRule + " Ann" + Dots(65) +
-      "2\r\n" + " Bob" + Dots(65) + "1\r\n" + kRule + " Total Authors = 2\r\n" + kRule + "\f\r\n\r\n" + head +
-      "                   Statistics on Authors Written To\r\n" +
-      "  TO:                                                            Total\r\n" + kRule + " All" + Dots(65) +
-      "2\r\n" + " Ann" + Dots(65) + "1\r\n" + kRule + " Total Recipients = 2\r\n" + kRule + kRule + kProgram +
-      "  ---------------=======================================-------------- \r\n" +
-      "     Quorix counts what your callers write, board by board.            \r\n" +
-      "     Free software by the Quorix developers, for every sysop.          \r\n" + kRule;
+  std::string expected = head + "                    Statistics on Subjects Written\r\n" +
+                         "  Subject                                                        Total\r\n" + kRule +
+                         " Hello" + Dots(63) + "2\r\n" + " " + Dots(68) + "1\r\n" + kRule + "  Total Messages = 3\r\n" +
+                         kRule + "\f\r\n\r\n" + head + "                              Statistics on Authors\r\n" +
+                         "  FROM:                                                          Total\r\n" + kRule + " Ann" +
+                         Dots(65) + "2\r\n" + " Bob" + Dots(65) + "1\r\n" + kRule + " Total Authors = 2\r\n" + kRule +
+                         "\f\r\n\r\n" + head + "                   Statistics on Authors Written To\r\n" +
+                         "  TO:                                                            Total\r\n" + kRule + " All" +
+                         Dots(65) + "2\r\n" + " Ann" + Dots(65) + "1\r\n" + kRule + " Total Recipients = 2\r\n" +
+                         kRule + kRule + kProgram +
+                         "  ---------------=======================================-------------- \r\n" +
+                         "     Quorix counts what your callers write, board by board.            \r\n" +
+                         "     Free software by the Quorix developers, for every sysop.          \r\n" + kRule;
   stream->Close();
   EXPECT_EQ(expected, Report());
 }
@@ -226,9 +228,8 @@ TEST_F(ReportTest, OutOfMemoryWhileRankingNamesItsSite) {
     const char* marker;
   };
   const Case cases[] = {
-      {{{"a", 1}}, 1, 0, "<16>"},           {{{"a", 1}, {"b", 2}}, 2, 0, "<17>"},
-      {{{"a", 1}, {"b", 1}}, 2, 0, "<18>"}, {{{"a", 2}, {"b", 1}}, 2, 0, "<19>"},
-      {{{"a", 1}}, 1, 1, "<20>"},           {{{"a", 1}}, 1, 2, "<24>"},
+      {{{"a", 1}}, 1, 0, "<16>"},           {{{"a", 1}, {"b", 2}}, 2, 0, "<17>"}, {{{"a", 1}, {"b", 1}}, 2, 0, "<18>"},
+      {{{"a", 2}, {"b", 1}}, 2, 0, "<19>"}, {{{"a", 1}}, 1, 1, "<20>"},           {{{"a", 1}}, 1, 2, "<24>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.marker);
@@ -265,7 +266,7 @@ TEST_F(ReportTest, OutOfMemoryInTheAuthorAndRecipientRankings) {
       SCOPED_TRACE(markers[section][site]);
       FakePlatform local;
       TextStream out(local.CreateOutput("r.txt", ProtectedFiles{}).file);
-        ClearTallies();
+      ClearTallies();
       const auto& texts = names[site];
       StartTallies("s", texts[0].c_str(), texts[0].c_str());
       for (size_t i = 1; i < texts.size(); ++i) {

@@ -11,9 +11,9 @@ TEST(FormatShare, RoundsHalfUpOnTheExactFraction) {
     uint64_t count, total;
     const char* shown;
   };
-  const Case cases[] = {{1, 16, "6.3%"},  {1, 2000, "0.1%"},  {1, 2001, "0.0%"}, {3, 16, "18.8%"},
-                        {1, 3, "33.3%"}, {2, 3, "66.7%"},    {5, 5, "100.0%"}, {0, 5, "0.0%"},
-                        {1, 8, "12.5%"}, {7, 16, "43.8%"},   {0, 0, "0.0%"}};
+  const Case cases[] = {{1, 16, "6.3%"}, {1, 2000, "0.1%"}, {1, 2001, "0.0%"}, {3, 16, "18.8%"},
+                        {1, 3, "33.3%"}, {2, 3, "66.7%"},   {5, 5, "100.0%"},  {0, 5, "0.0%"},
+                        {1, 8, "12.5%"}, {7, 16, "43.8%"},  {0, 0, "0.0%"}};
   for (const Case& c : cases) EXPECT_EQ(c.shown, FormatShare(c.count, c.total)) << c.count << "/" << c.total;
 }
 

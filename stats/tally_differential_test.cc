@@ -66,7 +66,8 @@ void ExpectSameAsTheWalk(const std::vector<std::string>& texts, size_t listEvery
     WalkTally(model, texts[i].c_str(), kSubjectTextSize, kSubjectMarkers);
     bool whole = i % listEvery == 0 || i + 1 == texts.size();
     if (whole) board.Finish();
-    bool same = whole ? Take(model) == Take(SubjectTally) : std::string(model.cursor->text) == SubjectTally.cursor->text;
+    bool same = whole ? Take(model) == Take(SubjectTally)
+                      : std::string(model.cursor->text) == SubjectTally.cursor->text;
     if (!same) {
       ADD_FAILURE() << "lists differ after text " << i << " '" << texts[i] << "'";
       return;

@@ -40,15 +40,15 @@ TEST(TallyCompare, FoldsAToZAndComparesOverTheShorterText) {
       {"Re: Hello world", "RE: HELLO", 0},
       {"abc", "abd", -1},
       {"abd", "ABC", 1},
-      {"_x", "A", -1},          // 0x5F before every letter, upper or lower
+      {"_x", "A", -1},  // 0x5F before every letter, upper or lower
       {"_x", "a", -1},
       {"[", "z", -1},
       {"`", "Z", -1},
-      {"z", "\x80", -1},        // bytes above 0x7F after z, never case-mapped
+      {"z", "\x80", -1},  // bytes above 0x7F after z, never case-mapped
       {"\x81", "\x80", 1},
       {"\xC4", "\xE4", -1},
       {"", "", 0},
-      {"", "anything", -1},     // the empty text equals only the empty text
+      {"", "anything", -1},  // the empty text equals only the empty text
       {"anything", "", 1},
   };
   for (const Case& c : cases) {

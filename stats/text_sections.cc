@@ -189,8 +189,7 @@ void AppendTextCsv(unsigned board, const TextSections& text, std::string_view pe
     for (const TextSectionRow& row : list->rows)
       AppendCsvLine(board, section, row.name, &row.count, list == &text.versions ? &row.version : nullptr, nullptr,
                     nullptr, periodFields, out);
-  AppendCsvLine(board, "text_totals", "", &text.messages, nullptr, &text.bytesWritten, &text.quoted, periodFields,
-                out);
+  AppendCsvLine(board, "text_totals", "", &text.messages, nullptr, &text.bytesWritten, &text.quoted, periodFields, out);
 }
 
 void AppendTextJson(const ReportDescription& description, const TextSections& text, std::string* out) {

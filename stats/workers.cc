@@ -54,7 +54,7 @@ void Workers::Serve(int worker) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     handedOff_.wait(lock, [&] { return !queue.empty() || stopping_; });  // REQUIRES: mutex_ held
-    if (queue.empty()) return;  // stopping, and every job done
+    if (queue.empty()) return;                                           // stopping, and every job done
     std::function<void()>& job = queue.front();  // stays put while later jobs are pushed behind it
     lock.unlock();
     job();

@@ -74,8 +74,8 @@ class Workers {
   // A worker's thread: runs its jobs until stopping_.
   void Serve(int worker);
 
-  std::thread threads_[kMost];  // the calling thread's alone
-  std::mutex mutex_;            // guards queues_ and stopping_
+  std::thread threads_[kMost];         // the calling thread's alone
+  std::mutex mutex_;                   // guards queues_ and stopping_
   std::condition_variable handedOff_;  // a job was handed off, or stopping_ set
   std::condition_variable done_;       // a worker finished a job
   // By worker, its jobs not done yet, the one running first. GUARDED_BY(mutex_)

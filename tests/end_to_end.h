@@ -38,7 +38,9 @@ inline std::string WithoutSeconds(const std::string& console) {
   return std::regex_replace(console, seconds, "$1# seconds");
 }
 
-inline std::string Searching(int board) { return "Searching for Statistics on board " + std::to_string(board) + "\n\n"; }
+inline std::string Searching(int board) {
+  return "Searching for Statistics on board " + std::to_string(board) + "\n\n";
+}
 
 inline std::string Header(int board, const std::string& to, const std::string& from, const std::string& subject) {
   MessageDraft message;

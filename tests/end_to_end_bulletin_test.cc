@@ -3,10 +3,10 @@
 // code page 437 into UTF-8 by iconv, as the terminal of the pane is UTF-8).
 // The pane's cells and colours are read back and compared with the layout
 // worked out by hand. Skipped when tmux or iconv is not installed.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <chrono>
 #include <thread>
 
 #include <unistd.h>
@@ -110,8 +110,7 @@ std::string Shown(const std::vector<Cell>& cells) {
 }
 
 // The colours of the bulletin's parts.
-constexpr int kFrame = 0x09, kTitle = 0x0F, kPlain = 0x07, kHeading = 0x0E, kRank = 0x03, kCount = 0x0A,
-              kBar = 0x02;
+constexpr int kFrame = 0x09, kTitle = 0x0F, kPlain = 0x07, kHeading = 0x0E, kRank = 0x03, kCount = 0x0A, kBar = 0x02;
 
 // A ranked row: rank, the text padded to 44 columns, the count in 8 and the bar.
 std::vector<Cell> Row(int rank, const std::string& text, int count, int bar) {
@@ -130,9 +129,9 @@ TEST_F(EndToEnd, TheAnsiBulletinShowsInTheRightCellsAndColours) {
   const std::string socket = "quorix-bulletin-" + std::to_string(getpid());
   const std::string tmux = "LANG=C.UTF-8 LC_ALL=C.UTF-8 TMUX= tmux -L " + socket + " -f /dev/null ";
   const std::string shell = "iconv -f CP437 -t UTF-8 bulletin.txt; sleep 120";
-  ASSERT_EQ(0, std::system((tmux + "-u new-session -d -x 80 -y 25 -s bulletin -c '" + dir.string() + "' '" + shell +
-                            "'")
-                               .c_str()));
+  ASSERT_EQ(
+      0, std::system(
+             (tmux + "-u new-session -d -x 80 -y 25 -s bulletin -c '" + dir.string() + "' '" + shell + "'").c_str()));
   std::string captured;
   for (int tries = 0; tries < 300 && captured.find(" by quorix") == std::string::npos; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -78,7 +78,9 @@ TEST_F(PosixEndToEnd, AReadErrorEndsTheRunWithItsReason) {
     long long failAt;
     std::string frames;
   };
-  const Case cases[] = {{0, ""}, {100 * kMessageHeaderSize, kFrames[0]}, {260 * kMessageHeaderSize, std::string(kFrames[0]) + kFrames[1]}};
+  const Case cases[] = {{0, ""},
+                        {100 * kMessageHeaderSize, kFrames[0]},
+                        {260 * kMessageHeaderSize, std::string(kFrames[0]) + kFrames[1]}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failAt);
     Spit(dir / "r.txt", "last night's report");
@@ -210,8 +212,8 @@ TEST_F(PosixEndToEnd, AFullDiskKeepsTheOldReport) {
 }
 
 TEST_F(InterruptedRun, ASignalKeepsTheOldReportAndRemovesTheNewOne) {
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-                           SIGXCPU}) {
+  for (int signalNumber :
+       {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU}) {
     SCOPED_TRACE(signalNumber);
     Spit(dir / "r.txt", "last night's report");
     int reader = -1;
@@ -270,7 +272,8 @@ TEST_F(PosixEndToEnd, ALiveWriterNeverStallsOrBreaksTheRun) {
         case 0: {  // an append of a hundred headers, faster than any run reads
           std::string block;
           for (int i = 0; i < 100; ++i) block += more;
-          if (pwrite(fd, block.data(), block.size(), static_cast<off_t>(model.size())) == static_cast<ssize_t>(block.size()))
+          if (pwrite(fd, block.data(), block.size(), static_cast<off_t>(model.size())) ==
+              static_cast<ssize_t>(block.size()))
             model += block;
           break;
         }

@@ -149,8 +149,8 @@ TEST_F(PosixEndToEnd, AReportThatIsTheRunsOwnStreamIsAppended) {
     options.prefix = {"sh", "-c", std::string("exec \"$@\" ") + c.redirect + " cron.log", "sh"};
     ProcessResult result = Run({"2", c.name}, options);
     EXPECT_EQ(0, result.status);
-    const std::string expected =
-        c.consoleInLog ? "earlier line\n" + console + report + kDone : "earlier line\n" + report;
+    const std::string expected = c.consoleInLog ? "earlier line\n" + console + report + kDone
+                                                : "earlier line\n" + report;
     EXPECT_EQ(expected, WithoutSeconds(Slurp(dir / "cron.log")));
     if (!c.consoleInLog) {
       EXPECT_EQ(console + kDone, WithoutSeconds(result.output));

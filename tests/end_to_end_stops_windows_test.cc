@@ -63,9 +63,8 @@ class HeldRun : public EndToEnd {
     startup.hStdOutput = writer;
     startup.hStdError = writer;
     std::wstring commandLine = Wide(CommandLineOf(QUORIX_RUNNER, QUORIX_PROGRAM, args));
-    EXPECT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
-                               ownConsole ? CREATE_NEW_CONSOLE : 0, nullptr, Wide(dir.string()).c_str(), &startup,
-                               &held.process));
+    EXPECT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, ownConsole ? CREATE_NEW_CONSOLE : 0,
+                               nullptr, Wide(dir.string()).c_str(), &startup, &held.process));
     CloseHandle(writer);
     CloseHandle(input);
     DWORD waiting = 0;

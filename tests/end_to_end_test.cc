@@ -62,9 +62,9 @@ TEST_F(EndToEnd, WholeReportOfASmallBoard) {
   };
   const std::string expected =
       head + "                    Statistics on Subjects Written\r\n" +
-      "  Subject                                                        Total\r\n" + rule +
-      row("Re: Welcome", 2) + row("Welcome", 2) + rule + "  Total Messages = 4\r\n" + rule + "\f" +
-      "\r\n\r\n" + head + "                              Statistics on Authors\r\n" +
+      "  Subject                                                        Total\r\n" + rule + row("Re: Welcome", 2) +
+      row("Welcome", 2) + rule + "  Total Messages = 4\r\n" + rule + "\f" + "\r\n\r\n" + head +
+      "                              Statistics on Authors\r\n" +
       "  FROM:                                                          Total\r\n" + rule + row("Sysop", 2) +
       row("ann", 1) + row("Bob", 1) + rule + " Total Authors = 3\r\n" + rule + "\f" + "\r\n\r\n" + head +
       "                   Statistics on Authors Written To\r\n" +
@@ -80,8 +80,10 @@ TEST_F(EndToEnd, EachMissingBaseFileIsNamed) {
   const struct {
     const char* name;
     const char* field;
-  } files[] = {{"MSGHDR.BBS", "   MSGHDR.BBS "},   {"MSGIDX.BBS", "   MSGIDX.BBS "},
-               {"MSGINFO.BBS", "  MSGINFO.BBS "}, {"MSGTOIDX.BBS", " MSGTOIDX.BBS "},
+  } files[] = {{"MSGHDR.BBS", "   MSGHDR.BBS "},
+               {"MSGIDX.BBS", "   MSGIDX.BBS "},
+               {"MSGINFO.BBS", "  MSGINFO.BBS "},
+               {"MSGTOIDX.BBS", " MSGTOIDX.BBS "},
                {"MSGTXT.BBS", "   MSGTXT.BBS "}};
   for (const auto& file : files) {
     SCOPED_TRACE(file.name);
@@ -187,9 +189,9 @@ TEST_F(EndToEnd, AReportThatIsAFileOfTheBaseIsRefused) {
   fs::create_directory(dir / "sub");
   fs::create_hard_link(dir / "MSGTOIDX.BBS", dir / "hard.txt");
   const std::string refused = " is a file of the message base\n";
-  for (const std::string& name : {std::string("MSGHDR.BBS"), std::string("./MSGTXT.BBS"),
-                                  (dir / "MSGINFO.BBS").string(), std::string("sub/../MSGIDX.BBS"),
-                                  std::string("hard.txt")}) {
+  for (const std::string& name :
+       {std::string("MSGHDR.BBS"), std::string("./MSGTXT.BBS"), (dir / "MSGINFO.BBS").string(),
+        std::string("sub/../MSGIDX.BBS"), std::string("hard.txt")}) {
     SCOPED_TRACE(name);
     ProcessResult result = Run({"2", name});
     EXPECT_EQ(2, result.status);
@@ -267,7 +269,10 @@ TEST_F(EndToEnd, TheBoardNameIsWrittenInCodePage437) {
   };
   const Case cases[] = {
       {"Caf\xC3\xA9 Talk", "Caf\x82 Talk"},
-      {"\xC3\x9C" "ber \xE2\x82\xAC", "\x9A" "ber ?"},
+      {"\xC3\x9C"
+       "ber \xE2\x82\xAC",
+       "\x9A"
+       "ber ?"},
       {"Plain ASCII", "Plain ASCII"},
   };
   for (const Case& c : cases) {
@@ -294,12 +299,14 @@ TEST_F(EndToEnd, OptionsReachTheProgram) {
 
   result = Run({"--format", "csv", "2", "r.txt"});
   EXPECT_EQ(0, result.status);
-  EXPECT_EQ(0u, Slurp(dir / "r.txt").find("board,section,text,count\n2,subjects,Re: Welcome,2\n2,subjects,Welcome,2\n"));
+  EXPECT_EQ(0u,
+            Slurp(dir / "r.txt").find("board,section,text,count\n2,subjects,Re: Welcome,2\n2,subjects,Welcome,2\n"));
 
   result = Run({"--boards", "--until", "1994-12-31", "r.txt"});
   EXPECT_EQ(0, result.status);
-  EXPECT_NE(std::string::npos, Slurp(dir / "r.txt").find("      1             1             0   1994-01-05   1994-01-05\r\n"
-                                                           "      2             4             0   1994-01-05   1994-01-05\r\n"));
+  EXPECT_NE(std::string::npos, Slurp(dir / "r.txt")
+                                   .find("      1             1             0   1994-01-05   1994-01-05\r\n"
+                                         "      2             4             0   1994-01-05   1994-01-05\r\n"));
 
   Spit(dir / "r.txt", "an older report");
   result = Run({"--since", "1994-13-01", "2", "r.txt"});
@@ -322,7 +329,7 @@ TEST_F(EndToEnd, DamagedHeadersNeverCrashTheRun) {
     for (char& c : headers) c = static_cast<char>(random() & 0xFF);
     for (size_t at = 0; at + kMessageHeaderSize <= headers.size(); at += kMessageHeaderSize) {
       headers[at + kHeaderBoardOffset] = static_cast<char>(1 + random() % 3);  // many on board 1
-      if (round % 2) headers[at + kHeaderSubjectOffset] = '\xFF';            // far above capacity
+      if (round % 2) headers[at + kHeaderSubjectOffset] = '\xFF';              // far above capacity
     }
     UseHeaders(headers);
     ProcessResult result = Run({"1", "r.txt"});

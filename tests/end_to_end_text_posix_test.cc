@@ -12,8 +12,7 @@ TEST_F(PosixEndToEnd, AFailingTextReadEndsOnlyARunThatAskedForText) {
     Spit(dir / "r.txt", "last night's report");
     ProcessResult result = Run({"--text", "--format", format, "2", "r.txt"}, options);
     EXPECT_EQ(1, result.status);
-    EXPECT_EQ(kBanner + Searching(2) + "Error - Could not read MSGTXT.BBS: Input/output error\n",
-              result.output);
+    EXPECT_EQ(kBanner + Searching(2) + "Error - Could not read MSGTXT.BBS: Input/output error\n", result.output);
     EXPECT_EQ("last night's report", Slurp(dir / "r.txt"));
   }
   ProcessResult result = Run({"2", "r.txt"}, options);

@@ -61,8 +61,7 @@ std::string TargetPath(const std::string& path) {
 std::string TemporaryFile(const char* prefix) {
   char directory[MAX_PATH + 1];
   char name[MAX_PATH + 1];
-  if (GetTempPathA(sizeof directory, directory) == 0 || GetTempFileNameA(directory, prefix, 0, name) == 0)
-    return "";
+  if (GetTempPathA(sizeof directory, directory) == 0 || GetTempFileNameA(directory, prefix, 0, name) == 0) return "";
   return name;
 }
 
@@ -92,8 +91,7 @@ std::wstring Wide(const std::string& utf8) {
   return wide;
 }
 
-std::string CommandLineOf(const std::string& runner, const std::string& program,
-                          const std::vector<std::string>& args) {
+std::string CommandLineOf(const std::string& runner, const std::string& program, const std::vector<std::string>& args) {
   std::string commandLine;
   if (!runner.empty()) commandLine = Quoted(TargetPath(runner)) + " ";
   commandLine += Quoted(TargetPath(program));

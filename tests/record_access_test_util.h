@@ -29,9 +29,7 @@ inline std::string Replaced(std::string bytes, size_t at, const std::string& wit
   return bytes;
 }
 
-inline std::string BytesOf(const void* p, size_t size) {
-  return std::string(static_cast<const char*>(p), size);
-}
+inline std::string BytesOf(const void* p, size_t size) { return std::string(static_cast<const char*>(p), size); }
 
 inline void OpenSlot(BaseFile& slot, std::unique_ptr<SharedFile> stream) {
   slot.stream = std::move(stream);

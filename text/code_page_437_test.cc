@@ -107,13 +107,19 @@ TEST(DecodeUtf8, RejectsEveryKindOfIllFormedInput) {
   const Case cases[] = {
       {"stray continuation 80", "\x80"},
       {"stray continuation BF", "\xBF"},
-      {"stray continuation inside ASCII", "A\x80" "B"},
+      {"stray continuation inside ASCII",
+       "A\x80"
+       "B"},
       {"continuation after a complete sequence", "\xC3\xA9\xA9"},
       {"two-byte cut by the end", "\xC3"},
       {"three-byte cut by the end", "\xE2\x82"},
       {"four-byte cut by the end", "\xF0\x9F\x98"},
-      {"two-byte cut by ASCII", "\xC3" "A"},
-      {"three-byte cut by ASCII", "\xE2\x82" "A"},
+      {"two-byte cut by ASCII",
+       "\xC3"
+       "A"},
+      {"three-byte cut by ASCII",
+       "\xE2\x82"
+       "A"},
       {"valid text, then cut by the end", "ok\xC3\xA9\xE2"},
       {"overlong C0", "\xC0\x80"},
       {"overlong C1", "\xC1\xBF"},
@@ -140,7 +146,10 @@ TEST(DecodeUtf8, RejectsEveryKindOfIllFormedInput) {
 
 TEST(EncodeUtf8, WritesReplacementCharacterForNonScalarValues) {
   const std::u32string text = {U'a', 0xD800, 0xDFFF, 0x110000, 0xFFFFFFFF, U'b'};
-  EXPECT_EQ("a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "b", EncodeUtf8(text));
+  EXPECT_EQ(
+      "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+      "b",
+      EncodeUtf8(text));
 }
 
 TEST(Utf8OrCodePage437, ConvertsUtf8AndKeepsAnythingElse) {
@@ -152,7 +161,10 @@ TEST(Utf8OrCodePage437, ConvertsUtf8AndKeepsAnythingElse) {
       {"UTF-8 is converted", "Caf\xC3\xA9 Talk", "Caf\x82 Talk"},
       {"code page 437 stays", "Caf\x82 Talk", "Caf\x82 Talk"},
       {"ASCII stays", "General Chat #5 ~", "General Chat #5 ~"},
-      {"euro sign becomes ?", "\xE2\x82\xAC" "5", "?5"},
+      {"euro sign becomes ?",
+       "\xE2\x82\xAC"
+       "5",
+       "?5"},
       {"empty", "", ""},
       {"box characters in UTF-8", "\xE2\x96\x91\xE2\x96\x88", "\xB0\xDB"},
       {"UTF-8 then a code page 437 byte stays whole", "\xC3\xA9\x82", "\xC3\xA9\x82"},

@@ -12,10 +12,21 @@ TEST(StripReplyPrefixes, RemovesEveryLeadingPrefixAndNothingElse) {
     const char* stripped;
   };
   const Case cases[] = {
-      {"Re: Hello", "Hello"},     {"Re:Re: x", "x"},        {"RE: re:  Re: x", "x"}, {"Re^12: x", "x"},
-      {"Re[2]: Hi", "Hi"},        {"RE:", ""},              {" Re: x", "x"},        {"Really", "Really"},
-      {"Re x", "Re x"},           {"Re^: x", "Re^: x"},     {"Re[2: x", "Re[2: x"}, {"Hello", "Hello"},
-      {"Re: Re", "Re"},           {"Re: Re: Really", "Really"}, {"", ""},
+      {"Re: Hello", "Hello"},
+      {"Re:Re: x", "x"},
+      {"RE: re:  Re: x", "x"},
+      {"Re^12: x", "x"},
+      {"Re[2]: Hi", "Hi"},
+      {"RE:", ""},
+      {" Re: x", "x"},
+      {"Really", "Really"},
+      {"Re x", "Re x"},
+      {"Re^: x", "Re^: x"},
+      {"Re[2: x", "Re[2: x"},
+      {"Hello", "Hello"},
+      {"Re: Re", "Re"},
+      {"Re: Re: Really", "Really"},
+      {"", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.subject);

@@ -23,10 +23,18 @@ TEST(LenStrToCStr, RewritesInPlaceAndLeavesTheRest) {
     std::string before, after;
   };
   const Case cases[] = {
-      {"three chars", std::string("\x03" "abcQ", 5), std::string("abc\0Q", 5)},
+      {"three chars",
+       std::string("\x03"
+                   "abcQ",
+                   5),
+       std::string("abc\0Q", 5)},
       {"empty writes only byte 0", std::string("\0xy", 3), std::string("\0xy", 3)},
       {"length byte is unsigned", "\xC8" + std::string(200, 'x') + "Q", std::string(200, 'x') + '\0' + "Q"},
-      {"zero byte inside moves too", std::string("\x03" "a\0bQ", 5), std::string("a\0b\0Q", 5)},
+      {"zero byte inside moves too",
+       std::string("\x03"
+                   "a\0bQ",
+                   5),
+       std::string("a\0b\0Q", 5)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -35,14 +43,20 @@ TEST(LenStrToCStr, RewritesInPlaceAndLeavesTheRest) {
 }
 
 TEST(CStrToLenStr, RewritesInPlaceWithoutTerminator) {
-  EXPECT_EQ(std::string("\x03" "abcX", 5), ToLenStr(std::string("abc\0X", 5)));
+  EXPECT_EQ(std::string("\x03"
+                        "abcX",
+                        5),
+            ToLenStr(std::string("abc\0X", 5)));
   EXPECT_EQ(std::string("\0Z", 2), ToLenStr(std::string("\0Z", 2)));
   std::string longText(255, 'y');
   EXPECT_EQ("\xFF" + longText, ToLenStr(longText + '\0'));
 }
 
 TEST(CStrToLenStr, RoundTripGivesBackTheLengthPrefixedBytes) {
-  std::string original = std::string("\x05" "Hello") + "tail";
+  std::string original = std::string(
+                             "\x05"
+                             "Hello") +
+                         "tail";
   EXPECT_EQ(original, ToLenStr(ToCStr(original)));
 }
 

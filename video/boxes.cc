@@ -50,9 +50,8 @@ void DrawFrame(const BoxCharacters& box, int t, int l, int b, int r, int attribu
 }  // namespace
 
 int DrawBox(int style, int top, int left, int bottom, int right, int attribute, int explode) {
-  if (style < 1 || style > 4 || (explode != 0 && explode != 1) || !RowOnScreen(top) ||
-      !RowOnScreen(bottom) || !ColumnOnScreen(left) || !ColumnOnScreen(right) || bottom <= top ||
-      right <= left)
+  if (style < 1 || style > 4 || (explode != 0 && explode != 1) || !RowOnScreen(top) || !RowOnScreen(bottom) ||
+      !ColumnOnScreen(left) || !ColumnOnScreen(right) || bottom <= top || right <= left)
     return 0;
   const BoxCharacters& box = kBoxCharacters[style - 1];
   if (explode == 0) {
@@ -79,13 +78,11 @@ int DrawBox(int style, int top, int left, int bottom, int right, int attribute, 
 }
 
 int DrawHLine(int style, int row, int left, int right, int attribute) {
-  if (style < 1 || style > 4 || !RowOnScreen(row) || !ColumnOnScreen(left) ||
-      !ColumnOnScreen(right) || right <= left)
+  if (style < 1 || style > 4 || !RowOnScreen(row) || !ColumnOnScreen(left) || !ColumnOnScreen(right) || right <= left)
     return 0;
   const DividerCharacters& divider = kHorizontalDividers[style - 1];
   uint8_t* cells = ScreenCells();
-  for (int column = left; column <= right; ++column)
-    StoreCell(cells, row, column, divider.line, attribute);
+  for (int column = left; column <= right; ++column) StoreCell(cells, row, column, divider.line, attribute);
   GetPlatform().PresentScreen();
   if (divider.firstEnd != 0) {
     PutChar(row, left, divider.firstEnd, attribute);
@@ -95,8 +92,7 @@ int DrawHLine(int style, int row, int left, int right, int attribute) {
 }
 
 int DrawVLine(int style, int top, int column, int bottom, int attribute) {
-  if (style < 1 || style > 4 || !RowOnScreen(top) || !RowOnScreen(bottom) ||
-      !ColumnOnScreen(column) || bottom <= top)
+  if (style < 1 || style > 4 || !RowOnScreen(top) || !RowOnScreen(bottom) || !ColumnOnScreen(column) || bottom <= top)
     return 0;
   const DividerCharacters& divider = kVerticalDividers[style - 1];
   uint8_t* cells = ScreenCells();

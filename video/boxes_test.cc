@@ -80,11 +80,16 @@ TEST_F(Boxes, RefusedBoxDrawsNothingAndDoesNotWait) {
     int style, top, left, bottom, right, explode;
   };
   const Case cases[] = {
-      {"style 0", 0, 2, 2, 8, 8, 0},         {"style 5", 5, 2, 2, 8, 8, 0},
-      {"explode 2", 1, 2, 2, 8, 8, 2},       {"explode -1", 1, 2, 2, 8, 8, -1},
-      {"one row", 1, 2, 2, 2, 8, 1},         {"bottom above top", 1, 8, 2, 2, 8, 0},
-      {"one column", 1, 2, 8, 8, 8, 1},      {"top off the screen", 1, -1, 2, 8, 8, 0},
-      {"bottom off the screen", 1, 2, 2, 25, 8, 1}, {"right off the screen", 1, 2, 2, 8, 80, 0},
+      {"style 0", 0, 2, 2, 8, 8, 0},
+      {"style 5", 5, 2, 2, 8, 8, 0},
+      {"explode 2", 1, 2, 2, 8, 8, 2},
+      {"explode -1", 1, 2, 2, 8, 8, -1},
+      {"one row", 1, 2, 2, 2, 8, 1},
+      {"bottom above top", 1, 8, 2, 2, 8, 0},
+      {"one column", 1, 2, 8, 8, 8, 1},
+      {"top off the screen", 1, -1, 2, 8, 8, 0},
+      {"bottom off the screen", 1, 2, 2, 25, 8, 1},
+      {"right off the screen", 1, 2, 2, 8, 80, 0},
       {"left off the screen", 1, 2, -1, 8, 8, 0},
   };
   FillPattern();
@@ -191,8 +196,7 @@ TEST_F(Boxes, HorizontalDividers) {
     int style;
     uint8_t line, leftEnd, rightEnd;
   };
-  const Case cases[] = {
-      {1, 0xC4, 0xC4, 0xC4}, {2, 0xCD, 0xCD, 0xCD}, {3, 0xC4, 0xC3, 0xB4}, {4, 0xCD, 0xCC, 0xB9}};
+  const Case cases[] = {{1, 0xC4, 0xC4, 0xC4}, {2, 0xCD, 0xCD, 0xCD}, {3, 0xC4, 0xC3, 0xB4}, {4, 0xCD, 0xCC, 0xB9}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
     ClearScreen(0x07);
@@ -214,8 +218,7 @@ TEST_F(Boxes, VerticalDividers) {
     int style;
     uint8_t line, topEnd, bottomEnd;
   };
-  const Case cases[] = {
-      {1, 0xB3, 0xB3, 0xB3}, {2, 0xBA, 0xBA, 0xBA}, {3, 0xB3, 0xC2, 0xC1}, {4, 0xBA, 0xCB, 0xCA}};
+  const Case cases[] = {{1, 0xB3, 0xB3, 0xB3}, {2, 0xBA, 0xBA, 0xBA}, {3, 0xB3, 0xC2, 0xC1}, {4, 0xBA, 0xCB, 0xCA}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
     ClearScreen(0x07);

@@ -13,14 +13,11 @@ constexpr int kMaxScrollLines = 23;
 bool RowOnScreen(int row) { return row >= 0 && row <= kLastRow; }
 bool ColumnOnScreen(int column) { return column >= 0 && column <= kLastColumn; }
 
-uint8_t* Cell(int row, int column) {
-  return ScreenCells() + (static_cast<size_t>(row) * kScreenColumns + column) * 2;
-}
+uint8_t* Cell(int row, int column) { return ScreenCells() + (static_cast<size_t>(row) * kScreenColumns + column) * 2; }
 
 int Scroll(bool up, int top, int left, int bottom, int right, int lines, int attribute) {
-  if (!RowOnScreen(top) || !RowOnScreen(bottom) || !ColumnOnScreen(left) ||
-      !ColumnOnScreen(right) || right <= left || bottom < top || lines < 0 ||
-      lines > kMaxScrollLines)
+  if (!RowOnScreen(top) || !RowOnScreen(bottom) || !ColumnOnScreen(left) || !ColumnOnScreen(right) || right <= left ||
+      bottom < top || lines < 0 || lines > kMaxScrollLines)
     return 0;
   Platform& platform = GetPlatform();
   platform.ScrollWindow(up, lines, attribute & 0xFF, top, left, bottom, right);
@@ -99,20 +96,18 @@ int PutString(int row, int column, const char* text, int attribute) {
 }
 
 int SetAreaAttr(int top, int left, int bottom, int right, int attribute) {
-  if (!RowOnScreen(top) || !RowOnScreen(bottom) || !ColumnOnScreen(left) ||
-      !ColumnOnScreen(right) || right <= left)
+  if (!RowOnScreen(top) || !RowOnScreen(bottom) || !ColumnOnScreen(left) || !ColumnOnScreen(right) || right <= left)
     return 0;
   ScreenCells();
   for (int row = top; row <= bottom; ++row)
-    for (int column = left; column <= right; ++column)
-      Cell(row, column)[1] = static_cast<uint8_t>(attribute);
+    for (int column = left; column <= right; ++column) Cell(row, column)[1] = static_cast<uint8_t>(attribute);
   if (top <= bottom) GetPlatform().PresentScreen();
   return 1;
 }
 
 int FillArea(int character, int top, int left, int bottom, int right, int attribute) {
-  if (!RowOnScreen(top) || !RowOnScreen(bottom) || !ColumnOnScreen(left) ||
-      !ColumnOnScreen(right) || bottom < top || right < left)
+  if (!RowOnScreen(top) || !RowOnScreen(bottom) || !ColumnOnScreen(left) || !ColumnOnScreen(right) || bottom < top ||
+      right < left)
     return 0;
   ScreenCells();
   for (int row = top; row <= bottom; ++row) {

@@ -30,8 +30,7 @@ void PutWord(int row, size_t offset, const char* word, size_t length, int attrib
     size_t n = length < sizeof piece - 1 ? length : sizeof piece - 1;
     std::memcpy(piece, word, n);
     piece[n] = '\0';
-    PutString(static_cast<int>(index / kScreenColumns), static_cast<int>(index % kScreenColumns),
-              piece, attribute);
+    PutString(static_cast<int>(index / kScreenColumns), static_cast<int>(index % kScreenColumns), piece, attribute);
     word += n;
     length -= n;
     index += n;
@@ -57,8 +56,8 @@ int PutDigitField(char* text, int length, int row, int column, int attribute) {
 }
 
 int PutWrapped(const char* text, int width, int row, int column, int attribute) {
-  if (width < 2 || width > kScreenColumns || row < 0 || row > kLastRow || column < 0 ||
-      column > kLastColumn || column + width > 78)
+  if (width < 2 || width > kScreenColumns || row < 0 || row > kLastRow || column < 0 || column > kLastColumn ||
+      column + width > 78)
     return 0;
   int currentRow = row;
   size_t lineFill = 0;
@@ -96,8 +95,7 @@ int PutWrapped(const char* text, int width, int row, int column, int attribute) 
 int KeyMessage(const char* text, int row, int column, int backdrop, int attribute, int boxed) {
   size_t textLength = std::strlen(text);
   size_t messageLength = textLength + sizeof kKeySuffix - 1;
-  if (row < 0 || row > kLastRow || (boxed != 0 && row > 20) || messageLength > kMaxKeyMessage)
-    return 0;
+  if (row < 0 || row > kLastRow || (boxed != 0 && row > 20) || messageLength > kMaxKeyMessage) return 0;
   if (boxed == 0 && (column < 0 || column > 78 - static_cast<int>(messageLength))) return 0;
 
   if (!ScreenStack.initialised) InitScreenStack(3);

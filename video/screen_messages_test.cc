@@ -23,19 +23,16 @@ TEST_F(ScreenMessages, DigitFieldIsRightJustifiedAndZeroFilled) {
     int length;
     const char* after;
   };
-  const Case cases[] = {
-      {"12a", 3, "012"},
-      {"1 2", 3, "012"},
-      {"    ", 4, "0000"},
-      {"a1b2c3", 6, "000123"},
-      {"7", 1, "7"},
-      {"x", 1, "0"},
-      {"12345", 3, "12345"},  // only the first three bytes form the field
-      {"1x345", 3, "01345"},
-      {"ab", 0, "ab"},
-      {"ab", -2, "ab"},
-      {"\xB9\xB2", 2, "00"},  // bytes above 0x7F are not digits
-  };
+  const Case
+      cases
+          [] =
+              {
+                  {"12a", 3, "012"},       {"1 2", 3, "012"}, {"    ", 4, "0000"},
+                  {"a1b2c3", 6, "000123"}, {"7", 1, "7"},     {"x", 1, "0"},
+                  {"12345", 3, "12345"},  // only the first three bytes form the field
+                  {"1x345", 3, "01345"},   {"ab", 0, "ab"},   {"ab", -2, "ab"},
+                  {"\xB9\xB2", 2, "00"},  // bytes above 0x7F are not digits
+              };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     char text[16];
@@ -78,8 +75,12 @@ TEST_F(ScreenMessages, WrappedRefusalsDrawNothing) {
     int width, row, column;
   };
   const Case cases[] = {
-      {"width 1", 1, 10, 5},   {"width 81", 81, 10, 0},    {"row 25", 7, 25, 5},
-      {"row -1", 7, -1, 5},    {"column 80", 7, 10, 80},   {"column -1", 7, 10, -1},
+      {"width 1", 1, 10, 5},
+      {"width 81", 81, 10, 0},
+      {"row 25", 7, 25, 5},
+      {"row -1", 7, -1, 5},
+      {"column 80", 7, 10, 80},
+      {"column -1", 7, 10, -1},
       {"column + width 79", 7, 10, 72},
   };
   FillDots();

@@ -20,9 +20,8 @@ uint8_t* AllocateOrStop(size_t size) {
 }
 
 bool ValidArea(int slot, int top, int left, int bottom, int right) {
-  return top >= 0 && top < kScreenRows && bottom >= 0 && bottom < kScreenRows && left >= 0 &&
-         left < kScreenColumns && right >= 0 && right < kScreenColumns && bottom >= top &&
-         right > left && slot >= 0 && slot < kAreaSlotCount;
+  return top >= 0 && top < kScreenRows && bottom >= 0 && bottom < kScreenRows && left >= 0 && left < kScreenColumns &&
+         right >= 0 && right < kScreenColumns && bottom >= top && right > left && slot >= 0 && slot < kAreaSlotCount;
 }
 
 // Refusals shared by SaveScreen and RestoreScreen.
@@ -88,8 +87,7 @@ int SaveArea(int slot, int top, int left, int bottom, int right) {
 int RestoreArea(int slot, int mode, int top, int left, int bottom, int right) {
   if (!ValidArea(slot, top, left, bottom, right)) return 0;
   AreaSlot& area = AreaSlots[slot];
-  if (area.buffer == nullptr || bottom - top != area.bottom - area.top ||
-      right - left != area.right - area.left)
+  if (area.buffer == nullptr || bottom - top != area.bottom - area.top || right - left != area.right - area.left)
     return 0;
   if (mode != 2) {
     size_t rowBytes = static_cast<size_t>(right - left + 1) * 2;

@@ -19,7 +19,7 @@ struct ScreenSaveStack {
 extern ScreenSaveStack ScreenStack;  // stack level i uses buffer i + 1
 
 struct AreaSlot {
-  uint8_t* buffer;  // null when empty or released
+  uint8_t* buffer;               // null when empty or released
   int top, left, bottom, right;  // the rectangle saved in buffer
 };
 extern AreaSlot AreaSlots[kAreaSlotCount];

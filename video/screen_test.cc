@@ -79,8 +79,7 @@ TEST_F(ScreenAccess, CursorShapesForColourAndMonochrome) {
     int mode, shape, start, end;
   };
   const Case cases[] = {
-      {3, 0, 0x20, 7}, {3, 1, 6, 7}, {3, 2, 0, 7},
-      {7, 0, 0x20, 13}, {7, 1, 12, 13}, {7, 2, 0, 13},
+      {3, 0, 0x20, 7}, {3, 1, 6, 7}, {3, 2, 0, 7}, {7, 0, 0x20, 13}, {7, 1, 12, 13}, {7, 2, 0, 13},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode * 10 + c.shape);
@@ -209,8 +208,8 @@ TEST_F(ScreenAccess, PutStringFollowsTheCellOrderAndStopsAtTheLastCell) {
 TEST_F(ScreenAccess, SetAreaAttrKeepsCharactersAndNeedsTwoColumns) {
   FillPattern();
   ScreenImage before = Image();
-  EXPECT_EQ(0, SetAreaAttr(2, 5, 4, 5, 0x4F));   // left equal to right
-  EXPECT_EQ(1, SetAreaAttr(4, 5, 2, 9, 0x4F));   // bottom above top: nothing to do
+  EXPECT_EQ(0, SetAreaAttr(2, 5, 4, 5, 0x4F));  // left equal to right
+  EXPECT_EQ(1, SetAreaAttr(4, 5, 2, 9, 0x4F));  // bottom above top: nothing to do
   EXPECT_EQ(0, SetAreaAttr(2, 5, 25, 9, 0x4F));
   EXPECT_EQ(before, Image());
 
