@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "stats/format_pieces.h"
 #include "text/box_characters.h"
 #include "text/code_page_437.h"
 
@@ -129,24 +130,6 @@ void Row(BulletinWriter& w, const BulletinSection& s, size_t rank, const FormatR
   w.EndLine();
 }
 
-// A section's rows in order, from its source or from its own list.
-class SectionRows {
- public:
-  explicit SectionRows(const FormatSection& section) : section_(section) {
-    if (section_.source) section_.source->Rewind();
-  }
-  bool Next(FormatRow* row) {
-    if (section_.source) return section_.source->Next(row);
-    if (next_ == section_.rows.size()) return false;
-    *row = section_.rows[next_++];
-    return true;
-  }
-
- private:
-  const FormatSection& section_;
-  size_t next_ = 0;
-};
-
 void Section(BulletinWriter& w, const BulletinSection& s) {
   const FormatSection& section = *s.section;
   w.EndLine();
@@ -157,7 +140,7 @@ void Section(BulletinWriter& w, const BulletinSection& s) {
   size_t shown = 0;
   uint64_t beyond = 0;
   uint64_t highest = 0;
-  SectionRows rows(section);
+  FormatRowCursor rows(section);
   for (FormatRow row; rows.Next(&row);) {
     if (shown == kBulletinRows) {
       ++beyond;
