@@ -33,12 +33,7 @@ std::string Header(int board, const std::string& to, const std::string& from, co
 
 // A header whose text is the blocks `first` to `first + count - 1`.
 std::string TextHeader(int board, const std::string& from, uint16_t first, uint16_t count) {
-  MessageDraft draft;
-  draft.board = board;
-  draft.toName = "All";
-  draft.fromName = from;
-  draft.subject = "Topic";
-  return MakeHeader(draft, 1, first, count);
+  return MakeTextHeader(board, from, first, count);
 }
 
 // A MSGTXT.BBS block: its length byte, `text` and `leftover` after it.

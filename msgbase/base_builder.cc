@@ -36,6 +36,15 @@ std::string MakeHeader(const MessageDraft& message, uint16_t number, uint16_t fi
   return record;
 }
 
+std::string MakeTextHeader(int board, const std::string& from, uint16_t firstBlock, uint16_t blockCount) {
+  MessageDraft draft;
+  draft.board = board;
+  draft.toName = "All";
+  draft.fromName = from;
+  draft.subject = "Topic";
+  return MakeHeader(draft, 1, firstBlock, blockCount);
+}
+
 BaseFiles BuildBase(const std::vector<MessageDraft>& messages) {
   BaseFiles base;
   std::string info(kInfoRecordSize, '\0');

@@ -29,6 +29,11 @@ struct BaseFiles {
 // its capacity.
 std::string MakeHeader(const MessageDraft& message, uint16_t number, uint16_t firstBlock, uint16_t blockCount);
 
+// A header of `board` from `from` to "All" with the subject "Topic", whose
+// text is the blocks `firstBlock` to `firstBlock + blockCount - 1`: for
+// texts laid out by hand, damaged ranges among them.
+std::string MakeTextHeader(int board, const std::string& from, uint16_t firstBlock, uint16_t blockCount);
+
 // A whole base holding `messages` in order, message numbers from 1, with
 // index, recipient index, text blocks and the info record's counts.
 BaseFiles BuildBase(const std::vector<MessageDraft>& messages);

@@ -19,12 +19,7 @@ std::string Block(const std::string& text, const std::string& leftover = "") {
 }
 
 std::string HeaderAt(const std::string& from, uint16_t first, uint16_t count, int board = 2) {
-  MessageDraft message;
-  message.board = board;
-  message.toName = "All";
-  message.fromName = from;
-  message.subject = "Topic";
-  return MakeHeader(message, 1, first, count);
+  return MakeTextHeader(board, from, first, count);
 }
 
 // One of the text report's ranked sections as worked out by hand.
