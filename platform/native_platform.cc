@@ -110,35 +110,33 @@ void* NativePlatform::AllocateWorkspace(size_t size) {
     if (best < keptPieces_.size()) {
       Piece piece = keptPieces_[best];
       keptPieces_.erase(keptPieces_.begin() + static_cast<std::ptrdiff_t>(best));
-      livePieces_.push_back(piece);
+      livePieces_.emplace(piece.start, piece.size);
       return piece.start;
     }
   }
   void* start = AllocatePiece(size);
-  if (start != nullptr) livePieces_.push_back({static_cast<char*>(start), size});
+  if (start != nullptr) livePieces_.emplace(static_cast<char*>(start), size);
   return start;
 }
 
 void NativePlatform::ReleaseWorkspace(void* piece) {
-  // From the latest: pieces are mostly given back in the reverse order, and
-  // many boards counted at once hold many.
-  for (size_t i = livePieces_.size(); i-- > 0;) {
-    if (livePieces_[i].start != piece) continue;
-    Piece released = livePieces_[i];
-    livePieces_.erase(livePieces_.begin() + static_cast<std::ptrdiff_t>(i));
-    if (released.size >= kKeepFrom)
-      keptPieces_.push_back(released);
-    else
-      ReleasePiece(piece);
-    return;
-  }
+  const auto live = livePieces_.find(static_cast<char*>(piece));
+  if (live == livePieces_.end()) return;
+  const Piece released{live->first, live->second};
+  livePieces_.erase(live);
+  if (released.size >= kKeepFrom)
+    keptPieces_.push_back(released);
+  else
+    ReleasePiece(piece);
 }
 
 void NativePlatform::GiveBackMemory() {
-  for (std::vector<Piece>* pieces : {&chunks_, &livePieces_, &keptPieces_}) {
+  for (std::vector<Piece>* pieces : {&chunks_, &keptPieces_}) {
     for (const Piece& piece : *pieces) ReleasePiece(piece.start);
     pieces->clear();
   }
+  for (const auto& live : livePieces_) ReleasePiece(live.first);
+  livePieces_.clear();
   used_ = 0;
 }
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/platform.h"
@@ -76,7 +77,9 @@ class NativePlatform : public Platform {
   bool HoldsSmallBlock(const void* block) const;
 
   std::vector<Piece> chunks_;
-  std::vector<Piece> livePieces_;
+  // The pieces handed out, by their start: many boards counted at once
+  // hold many, given back in any order.
+  std::unordered_map<char*, size_t> livePieces_;
   std::vector<Piece> keptPieces_;
   size_t used_ = 0;
   uint8_t colour_[kScreenBytes];
