@@ -26,6 +26,7 @@ std::vector<ReportTarget> heldTargets;
 // The folder's names as listed once for the reports held: `listed`'s.
 NativePath listed;
 std::vector<NativePath> entries;
+bool entriesListed = false;
 
 class ReportFile : public OutputFile {
  public:
@@ -129,11 +130,13 @@ std::string LastCommitError() { return lastCommitError; }
 void HoldReportCommits() {
   holdingCommits = true;
   entries.clear();
+  entriesListed = false;
 }
 
 std::vector<HeldReportFailure> CommitHeldReportFiles() {
   holdingCommits = false;
   entries.clear();
+  entriesListed = false;
   std::vector<ReportTarget> held = std::move(heldTargets);
   heldTargets.clear();
   std::vector<HeldReportFailure> failures;
@@ -201,9 +204,13 @@ int RemoveStalePartials(const NativePath& directory, const NativePath& leaf) {
   NativePath separator(1, native::kSeparator);
   // While reports are held, the folder is listed once: what it gains after
   // is this run's own files, or those of live runs, none of them stale.
-  if (!holdingCommits || listed != directory || entries.empty()) {
+  if (!holdingCommits || !entriesListed || listed != directory) {
+    // Only names that start as a partial file's do can be one: a folder of
+    // many reports is then not gone through again for each.
     entries = native::ListDirectory(directory);
+    std::erase_if(entries, [](const NativePath& entry) { return entry.empty() || entry[0] != PathChar('.'); });
     listed = directory;
+    entriesListed = true;
   }
   for (const NativePath& entry : entries)
     if (IsPartialName(entry, leaf) && native::RemoveIfUnheld(directory + separator + entry)) ++removed;
