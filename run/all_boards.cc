@@ -1,5 +1,6 @@
 #include "run/all_boards.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -76,6 +77,17 @@ class EveryBoard : public HeaderVisitor {
         activity_(options.WantsActivity()),
         pairs_(options.WantsPairs()) {}
 
+  // A base of many headers has its boards' lists take their texts on
+  // workers; a small one counts here, header by header.
+  void Start(uint64_t records) override {
+    parallel_ = records >= kParallelFrom;
+    intake_.emplace(parallel_ ? &workers_ : nullptr);
+  }
+
+  void End() override {
+    if (!intake_->Close()) OutOfMemoryStop(kStartMarkers[0]);
+  }
+
   void Visit(const uint8_t* header, bool deleted) override {
     const uint8_t b = header[kHeaderBoardOffset];
     AddToSummary(summaries[b], header, deleted);
@@ -98,20 +110,62 @@ class EveryBoard : public HeaderVisitor {
       CopyFieldText(header + kHeaderFromNameOffset, kNameFieldSize, author);
       CopyFieldText(header + kHeaderToNameOffset, kNameFieldSize, recipient);
       StripReplyPrefixes(subject);
-      taken = tally->Add(subject, author, recipient);
+      taken = intake_->Add(tally.get(), subject, author, recipient);
     } else {
-      taken =
-          tally->AddFields(header + kHeaderSubjectOffset, header + kHeaderFromNameOffset, header + kHeaderToNameOffset);
+      taken = intake_->AddFields(tally.get(), header + kHeaderSubjectOffset, header + kHeaderFromNameOffset,
+                                 header + kHeaderToNameOffset);
     }
-    if (!taken) OutOfMemoryStop(kStartMarkers[0]);
+    if (!taken) {
+      intake_->Close();  // no job left on a worker
+      OutOfMemoryStop(kStartMarkers[0]);
+    }
+  }
+
+  // After the scan of a base of many headers: every board's texts sorted
+  // and its headers walked, side by side, all that makes no node; each
+  // board's `ready` tells whether memory held out. A large board shares its
+  // own work out among workers of its own, here; the others, each on one
+  // thread, are spread over the workers and this thread by their headers.
+  // False when the boards are left to be ranked one by one.
+  bool Ready() {
+    if (!parallel_) return false;
+    constexpr int kLanes = Workers::kMost + 1;  // the last one this thread
+    size_t load[kLanes] = {};
+    std::vector<unsigned> lanes[kLanes];
+    std::vector<unsigned> bySize;
+    for (unsigned b = 1; b < 256; ++b)
+      if (tallies[b] != nullptr) bySize.push_back(b);
+    std::stable_sort(bySize.begin(), bySize.end(),
+                     [this](unsigned a, unsigned b) { return tallies[a]->headers() > tallies[b]->headers(); });
+    for (unsigned b : bySize) {
+      int lane = kLanes - 1;
+      if (tallies[b]->headers() < kParallelFrom)
+        for (int l = 0; l < kLanes; ++l)
+          if (load[l] < load[lane]) lane = l;
+      load[lane] += tallies[b]->headers();
+      lanes[lane].push_back(b);
+    }
+    for (int lane = 0; lane + 1 < kLanes; ++lane)
+      if (!lanes[lane].empty())
+        workers_.HandOff(lane, [this, boards = &lanes[lane]] {
+          for (unsigned b : *boards) ready[b] = tallies[b]->RankAndWalk(true);
+        });
+    for (unsigned b : lanes[kLanes - 1])
+      ready[b] = tallies[b]->RankAndWalk(tallies[b]->headers() < kParallelFrom);
+    workers_.WaitForAll();
+    return true;
   }
 
   BoardSummary summaries[256];
   std::unique_ptr<BoardTally> tallies[256];
   std::unique_ptr<TextStatistics> texts[256];  // under --text
   std::unique_ptr<ActivityScan> extras[256];   // under --activity, --pairs
+  bool ready[256] = {};                        // by Ready: ranked and walked
 
  private:
+  Workers workers_;  // before the intake, which hands its jobs to them
+  std::optional<BoardsIntake> intake_;
+  bool parallel_ = false;
   bool stripRe_;
   TextScan* textScan_;
   bool activity_;
@@ -274,6 +328,7 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
                  static_cast<unsigned long long>(undated));
 
   textScan.reset();  // MSGTXT.BBS's bytes are given back before the reports are written
+  const bool readied = every->Ready();
   const ReportDescription base = DescribeReport(options);
   const std::string indexName = IndexFileName(options);
   FormatOverview overview;
@@ -295,7 +350,7 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
     const std::string path = InFolder(folder, leaf);
     // The board's count on the run's lists: sorted, walked, its nodes made.
     CountingTheHeaders();
-    if (!tally->Close() || !tally->Rank()) OutOfMemoryStop(kStartMarkers[0]);
+    if (!tally->Close() || !(readied ? every->ready[b] : tally->Rank())) OutOfMemoryStop(kStartMarkers[0]);
     tally->CountUpTo(tally->headers());
     tally->Finish();
     // One progress frame for each board counted, as the scan shows one a batch.

@@ -190,6 +190,7 @@ uint64_t ScanEveryHeader(const RunOptions& options, HeaderVisitor& visitor, uint
   BatchReader reader(true);
   uint64_t recordsRead = 0;
   int frame = 0;
+  visitor.Start(reader.headerCount());
   for (size_t n; (n = reader.Next()) > 0;) {
     ConsoleWrite(kProgressFrames[frame]);
     frame = (frame + 1) % 4;
@@ -198,6 +199,7 @@ uint64_t ScanEveryHeader(const RunOptions& options, HeaderVisitor& visitor, uint
         visitor.Visit(HeaderBatch + k * kMessageHeaderSize, IsDeleted(reader, k));
     recordsRead += n;
   }
+  visitor.End();
   reader.StopIfFailed();
   return recordsRead;
 }
