@@ -179,9 +179,12 @@ bool BoardsIntake::Add(BoardTally* tally, const char* subject, const char* autho
 bool BoardsIntake::AddFields(BoardTally* tally, const uint8_t* subject, const uint8_t* author,
                              const uint8_t* recipient) {
   if (workers_ == nullptr) return tally->AddFields(subject, author, recipient);
-  if (chunks_.size() == 0 && !chunks_.Resize(kChunks * kChunkHeaders)) return false;
-  Header& to = Chunk(handedOff_)[filled_];
+  if (chunks_.size() == 0 && !(chunks_.Resize((kChunks + 1) * kChunkHeaders) &&
+                               runs_.Resize(kChunks * kChunkHeaders) && boards_.Reserve(kChunkHeaders)))
+    return false;
+  Header& to = Filling()[filled_];
   to.tally = tally;
+  if (tally->intakeHeaders_++ == 0) boards_.Push(tally);
   std::memcpy(to.fields.subject, subject, sizeof to.fields.subject);
   std::memcpy(to.fields.author, author, sizeof to.fields.author);
   std::memcpy(to.fields.recipient, recipient, sizeof to.fields.recipient);
@@ -191,18 +194,28 @@ bool BoardsIntake::AddFields(BoardTally* tally, const uint8_t* subject, const ui
 
 bool BoardsIntake::HandOff() {
   if (filled_ == 0) return !failed_;
-  const Header* chunk = Chunk(handedOff_++);
-  const size_t n = filled_;
+  // The chunk that was handed off kChunks ago is done with: lay the
+  // headers out in it board by board, each board's in their order.
+  Header* chunk = Chunk(handedOff_);
+  Run* runs = Runs(handedOff_);
+  ++handedOff_;
+  const size_t boards = boards_.size();
+  uint32_t at = 0;
+  for (size_t i = 0; i < boards; ++i) {
+    BoardTally* tally = boards_[i];
+    runs[i] = {tally, at, tally->intakeHeaders_};
+    tally->intakeAt_ = at;
+    at += tally->intakeHeaders_;
+    tally->intakeHeaders_ = 0;
+  }
+  const Header* filled = Filling();
+  for (size_t i = 0; i < filled_; ++i) chunk[filled[i].tally->intakeAt_++] = filled[i];
+  boards_.Resize(0);
   for (int list = 0; list < 3; ++list) {
-    // Each list of every board on its worker: a board's list takes its
-    // headers in their order, one run of the same board's at a time.
-    workers_->HandOff(list, [this, list, chunk, n] {
-      for (size_t i = 0; i < n && !failed_;) {
-        size_t end = i + 1;
-        while (end < n && chunk[end].tally == chunk[i].tally) ++end;
-        if (!chunk[i].tally->Take(list, &chunk[i].fields, end - i, sizeof(Header))) failed_ = true;
-        i = end;
-      }
+    // Each list of every board on its worker, a board's run at a time.
+    workers_->HandOff(list, [this, list, chunk, runs, boards] {
+      for (size_t i = 0; i < boards && !failed_; ++i)
+        if (!runs[i].tally->Take(list, &chunk[runs[i].first].fields, runs[i].headers, sizeof(Header))) failed_ = true;
     });
   }
   // The next chunk to fill is free once every list has taken what it held.
@@ -217,5 +230,7 @@ bool BoardsIntake::Close() {
   workers_->WaitForAll();
   workers_ = nullptr;  // free for other jobs
   chunks_.Release();
+  runs_.Release();
+  boards_.Release();
   return !failed_;
 }

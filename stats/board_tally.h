@@ -146,6 +146,10 @@ class BoardTally {
   size_t handedOff_ = 0;                 // chunks handed off
   bool parallelIntake_ = false;          // whether the lists take their texts on workers
   bool alone_ = false;                   // RankAndWalk on one thread
+  // Under a BoardsIntake, on its thread: this board's headers in the chunk
+  // being filled, and where the next of them goes in the chunk handed off.
+  uint32_t intakeHeaders_ = 0;
+  uint32_t intakeAt_ = 0;
   // No working memory was left to a list taking a chunk: set by workers,
   // read by all.
   std::atomic<bool> failed_{false};
@@ -182,15 +186,28 @@ class BoardsIntake {
     BoardTally* tally;
     BoardTally::HeaderFields fields;
   };
+  // A board's headers in a chunk handed off, next to each other in their
+  // order, so that its lists take them in one go.
+  struct Run {
+    BoardTally* tally;
+    uint32_t first;
+    uint32_t headers;
+  };
   static constexpr size_t kChunkHeaders = 2048;  // headers in a chunk handed off
   static constexpr size_t kChunks = 4;           // chunks on their way at most
+  // The chunk-th handed off, one of kChunks, and its runs; the chunk being
+  // filled is the one after them.
   Header* Chunk(size_t chunk) { return chunks_.data() + chunk % kChunks * kChunkHeaders; }
-  // Hands the chunk being filled off to the workers; false when no working
-  // memory is left.
+  Header* Filling() { return chunks_.data() + kChunks * kChunkHeaders; }
+  Run* Runs(size_t chunk) { return runs_.data() + chunk % kChunks * kChunkHeaders; }
+  // Hands the chunk being filled off to the workers, its headers laid out
+  // board by board; false when no working memory is left.
   bool HandOff();
 
   Workers* workers_;
   WorkArray<Header> chunks_;
+  WorkArray<Run> runs_;
+  WorkArray<BoardTally*> boards_;  // of the chunk being filled, as they first came
   size_t filled_ = 0;     // headers in the chunk being filled
   size_t handedOff_ = 0;  // chunks handed off
   // No working memory was left to a list taking a chunk: set by workers,
