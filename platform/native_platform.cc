@@ -40,6 +40,8 @@ std::vector<Platform::HeldFailure> NativePlatform::CommitHeldReports() {
   return failures;
 }
 
+void NativePlatform::LetGoReplacedReports(size_t part, size_t parts) { LetGoReplacedReportFiles(part, parts); }
+
 void NativePlatform::WriteConsole(const char* bytes, size_t size) {
   std::fwrite(bytes, 1, size, stdout);
   std::fflush(stdout);

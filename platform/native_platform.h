@@ -25,6 +25,7 @@ class NativePlatform : public Platform {
   std::string LastReportError() override;
   void HoldReports() override;
   std::vector<HeldFailure> CommitHeldReports() override;
+  void LetGoReplacedReports(size_t part, size_t parts) override;
   void WriteConsole(const char* bytes, size_t size) override;
   void WriteErrorStream(const char* bytes, size_t size) override;
   [[noreturn]] void ExitProgram(int status) override;

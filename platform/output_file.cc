@@ -23,6 +23,9 @@ std::string lastCommitError;
 // The reports held at Commit until CommitHeldReportFiles, in their order.
 bool holdingCommits = false;
 std::vector<ReportTarget> heldTargets;
+// The old reports that the held ones replaced, held open until let go; an
+// element let go is kNoHandle.
+std::vector<NativeHandle> replacedPins;
 // The folder's names as listed once for the reports held: `listed`'s.
 NativePath listed;
 std::vector<NativePath> entries;
@@ -141,6 +144,8 @@ std::vector<HeldReportFailure> CommitHeldReportFiles() {
   heldTargets.clear();
   std::vector<HeldReportFailure> failures;
   std::vector<NativeHandle> handles;
+  LetGoReplacedReportFiles(0, 1);  // any of a commit before
+  replacedPins.clear();
   for (const ReportTarget& target : held)
     if (target.sync) handles.push_back(target.handle);
   std::string syncError;
@@ -151,11 +156,16 @@ std::vector<HeldReportFailure> CommitHeldReportFiles() {
     std::string reason = synced || !target.sync ? std::string() : syncError;
     bool refused = false;
     bool ok = reason.empty();
+    // The old report, held so that the rename does not wait for its space
+    // to be freed.
+    const NativeHandle old = ok ? native::Pin(target.final) : kNoHandle;
     if (ok && native::Replace(target.handle, target.partial, target.final, &refused, &reason, false)) {
       target.partial.clear();  // it is the report now
       folders.push_back(target.final);
-    } else if (ok) {
-      ok = refused && native::CopyInPlace(target.handle, target.final, &reason);
+      if (old != kNoHandle) replacedPins.push_back(old);
+    } else {
+      if (old != kNoHandle) native::Unpin(old);
+      if (ok) ok = refused && native::CopyInPlace(target.handle, target.final, &reason);
     }
     std::string closeError;
     if (!native::Close(target.handle, &closeError) && ok) {
@@ -175,6 +185,13 @@ std::vector<HeldReportFailure> CommitHeldReportFiles() {
     if (!seen) native::SyncFolderOf(folders[i]);
   }
   return failures;
+}
+
+void LetGoReplacedReportFiles(size_t part, size_t parts) {
+  for (size_t i = part; i < replacedPins.size(); i += parts) {
+    if (replacedPins[i] != kNoHandle) native::Unpin(replacedPins[i]);
+    replacedPins[i] = kNoHandle;
+  }
 }
 
 bool WouldTouchProtected(const FileIdentity& file, const ProtectedFiles& keep) {
