@@ -18,6 +18,7 @@
 #include "stats/report_formats.h"
 #include "stats/report_text.h"
 #include "stats/tally.h"
+#include "stats/workers.h"
 
 namespace {
 
@@ -71,8 +72,10 @@ class EveryBoard : public HeaderVisitor {
  public:
   // `textScan`: under --text, the texts of MSGTXT.BBS, summed up by board;
   // each board's activity and pairs as the options ask.
-  EveryBoard(const RunOptions& options, TextScan* textScan)
-      : stripRe_(options.stripRe),
+  // `workers`: for a base of many headers, the run's.
+  EveryBoard(const RunOptions& options, TextScan* textScan, Workers* workers)
+      : workers_(*workers),
+        stripRe_(options.stripRe),
         textScan_(textScan),
         activity_(options.WantsActivity()),
         pairs_(options.WantsPairs()) {}
@@ -163,7 +166,7 @@ class EveryBoard : public HeaderVisitor {
   bool ready[256] = {};                        // by Ready: ranked and walked
 
  private:
-  Workers workers_;  // before the intake, which hands its jobs to them
+  Workers& workers_;
   std::optional<BoardsIntake> intake_;
   bool parallel_ = false;
   bool stripRe_;
@@ -249,6 +252,21 @@ bool CommitHeldBoards(bool* indexPlaced = nullptr) {
   return all;
 }
 
+// Lets go of the old reports that the held ones replaced, whose space the
+// system then frees: for many boards side by side on `workers`, here when
+// null.
+void LetGoReplacedReports(Workers* workers) {
+  if (workers == nullptr) {
+    GetPlatform().LetGoReplacedReports(0, 1);
+    return;
+  }
+  constexpr size_t kParts = Workers::kMost + 1;  // the last one here
+  for (int worker = 0; worker < Workers::kMost; ++worker)
+    workers->HandOff(worker, [worker] { GetPlatform().LetGoReplacedReports(worker, kParts); });
+  GetPlatform().LetGoReplacedReports(kParts - 1, kParts);
+  workers->WaitForAll();
+}
+
 // A stop during the run still puts the finished reports in place.
 void CommitHeldBoardsBeforeStop() { CommitHeldBoards(); }
 
@@ -317,7 +335,8 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
   CountingTheHeaders();
   std::optional<TextScan> textScan;
   if (options.text) textScan.emplace();  // MSGTXT.BBS as it is when the run starts
-  auto every = std::make_unique<EveryBoard>(options, textScan ? &*textScan : nullptr);
+  Workers workers;  // before the count, whose jobs they run
+  auto every = std::make_unique<EveryBoard>(options, textScan ? &*textScan : nullptr, &workers);
   uint64_t undated = 0;
   const uint64_t recordsRead = ScanEveryHeader(options, *every, &undated);
   const int64_t scanEnd = GetPlatform().ReadClockSeconds();
@@ -394,6 +413,7 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
     status = 2;
     if (written) written = WriteIndex(base, overview, indexPath);
   }
+  LetGoReplacedReports(recordsRead >= kParallelFrom ? &workers : nullptr);
   if (!written) status = 2;
   if (status != 0) {
     CloseMessageBase();
