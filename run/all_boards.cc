@@ -202,9 +202,10 @@ void SetBusiest(const Activity& activity, FormatBoard* row) {
   row->busiestHour = hour;
 }
 
-// The report file `path`, or null after its error line.
-std::unique_ptr<OutputFile> CreateBoardFile(const std::string& path) {
-  CreatedOutput created = GetPlatform().CreateOutput(path.c_str(), BaseFilesToProtect());
+// The report file `path`, or null after its error line; `keep`: the base's
+// files, which it may not replace.
+std::unique_ptr<OutputFile> CreateBoardFile(const std::string& path, const ProtectedFiles& keep) {
+  CreatedOutput created = GetPlatform().CreateOutput(path.c_str(), keep);
   if (created.outcome == CreatedOutput::kProtected) {
     ConsolePrint("Error - The report file %s is a file of the message base\n", path.c_str());
     return nullptr;
@@ -271,8 +272,9 @@ void LetGoReplacedReports(Workers* workers) {
 void CommitHeldBoardsBeforeStop() { CommitHeldBoards(); }
 
 // Writes the index to `path`; false after its error line.
-bool WriteIndex(const ReportDescription& base, const FormatOverview& overview, const std::string& path) {
-  std::unique_ptr<OutputFile> file = CreateBoardFile(path);
+bool WriteIndex(const ReportDescription& base, const FormatOverview& overview, const std::string& path,
+                const ProtectedFiles& keep) {
+  std::unique_ptr<OutputFile> file = CreateBoardFile(path, keep);
   if (file == nullptr) return false;
   WritingTheReport();
   bool written;
@@ -350,6 +352,7 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
   const bool readied = every->Ready();
   const ReportDescription base = DescribeReport(options);
   const std::string indexName = IndexFileName(options);
+  const ProtectedFiles keep = BaseFilesToProtect();  // the same files all the run
   FormatOverview overview;
   overview.index = true;
   overview.boards.reserve(255);  // the held reports point at their rows
@@ -375,7 +378,7 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
     // One progress frame for each board counted, as the scan shows one a batch.
     static const char* const kFrames[4] = {"Working... | \r", "Working... / \r", "Working... - \r", "Working... \\ \r"};
     ConsoleWrite(kFrames[overview.boards.size() % 4]);
-    std::unique_ptr<OutputFile> file = CreateBoardFile(path);
+    std::unique_ptr<OutputFile> file = CreateBoardFile(path, keep);
     if (file != nullptr) {
       ReportDescription description = base;
       description.board = b;
@@ -406,12 +409,12 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
   // place last with the same sync; written again should a board's report
   // fail to be put in place, so that it names no file that is not there.
   const std::string indexPath = InFolder(folder, indexName);
-  bool written = WriteIndex(base, overview, indexPath);
+  bool written = WriteIndex(base, overview, indexPath, keep);
   if (written) heldBoards.push_back({indexPath, nullptr});
   SetBeforeStop(nullptr);
   if (!CommitHeldBoards(&written)) {
     status = 2;
-    if (written) written = WriteIndex(base, overview, indexPath);
+    if (written) written = WriteIndex(base, overview, indexPath, keep);
   }
   LetGoReplacedReports(recordsRead >= kParallelFrom ? &workers : nullptr);
   if (!written) status = 2;
