@@ -70,9 +70,12 @@ void* NativePlatform::Allocate(size_t size) {
   if (chunks_.empty() || at + size > chunks_.back().size) {
     // A kept piece of workspace serves as a chunk.
     Piece chunk{nullptr, kChunkSize};
-    if (!keptPieces_.empty()) {
-      chunk = keptPieces_.back();
-      keptPieces_.pop_back();
+    {
+      std::lock_guard<PiecesLock> lock(piecesLock_);
+      if (!keptPieces_.empty()) {
+        chunk = keptPieces_.back();
+        keptPieces_.pop_back();
+      }
     }
     if (chunk.start == nullptr) chunk.start = static_cast<char*>(AllocatePiece(kChunkSize));
     if (chunk.start == nullptr) return nullptr;
@@ -90,6 +93,7 @@ void NativePlatform::Release(void* block) {
 
 void NativePlatform::ForgetBlocks() {
   // The chunks of small blocks are kept pieces again, and the next chunks.
+  std::lock_guard<PiecesLock> lock(piecesLock_);
   for (const Piece& chunk : chunks_) keptPieces_.push_back(chunk);
   chunks_.clear();
   used_ = 0;
@@ -103,6 +107,7 @@ bool NativePlatform::HoldsSmallBlock(const void* block) const {
 }
 
 void* NativePlatform::AllocateWorkspace(size_t size) {
+  std::unique_lock<PiecesLock> lock(piecesLock_);
   if (size >= kKeepFrom) {
     // The smallest kept piece that holds it.
     size_t best = keptPieces_.size();
@@ -116,20 +121,26 @@ void* NativePlatform::AllocateWorkspace(size_t size) {
       return piece.start;
     }
   }
+  lock.unlock();  // the system's memory is asked for by any thread
   void* start = AllocatePiece(size);
-  if (start != nullptr) livePieces_.emplace(static_cast<char*>(start), size);
+  if (start == nullptr) return nullptr;
+  lock.lock();
+  livePieces_.emplace(static_cast<char*>(start), size);
   return start;
 }
 
 void NativePlatform::ReleaseWorkspace(void* piece) {
+  std::unique_lock<PiecesLock> lock(piecesLock_);
   const auto live = livePieces_.find(static_cast<char*>(piece));
   if (live == livePieces_.end()) return;
   const Piece released{live->first, live->second};
   livePieces_.erase(live);
-  if (released.size >= kKeepFrom)
+  if (released.size >= kKeepFrom) {
     keptPieces_.push_back(released);
-  else
-    ReleasePiece(piece);
+    return;
+  }
+  lock.unlock();
+  ReleasePiece(piece);
 }
 
 void NativePlatform::GiveBackMemory() {

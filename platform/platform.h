@@ -210,6 +210,10 @@ class Platform {
   // memory is left.
   virtual void* AllocateWorkspace(size_t size) = 0;
   virtual void ReleaseWorkspace(void* piece) = 0;
+  // True when AllocateWorkspace and ReleaseWorkspace may be called from
+  // several threads at once, as Allocate, Release and ForgetBlocks on one
+  // of them; else the callers take them one at a time.
+  virtual bool WorkspaceFromAnyThread() const { return false; }
 
   // BIOS video services (INT 10h) and text screen memory.
   virtual int GetVideoMode() = 0;  // function 0Fh: 0 to 255

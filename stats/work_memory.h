@@ -44,15 +44,20 @@ inline WorkspaceLock& WorkspaceMutex() {
   return lock;
 }
 
-// The platform's AllocateWorkspace and ReleaseWorkspace, one call at a time.
+// The platform's AllocateWorkspace and ReleaseWorkspace, one call at a time
+// unless the platform takes them from any thread.
 inline void* TakeWorkspace(size_t size) {
+  Platform& platform = GetPlatform();
+  if (platform.WorkspaceFromAnyThread()) return platform.AllocateWorkspace(size);
   std::lock_guard<WorkspaceLock> lock(WorkspaceMutex());
-  return GetPlatform().AllocateWorkspace(size);
+  return platform.AllocateWorkspace(size);
 }
 
 inline void GiveBackWorkspace(void* piece) {
+  Platform& platform = GetPlatform();
+  if (platform.WorkspaceFromAnyThread()) return platform.ReleaseWorkspace(piece);
   std::lock_guard<WorkspaceLock> lock(WorkspaceMutex());
-  GetPlatform().ReleaseWorkspace(piece);
+  platform.ReleaseWorkspace(piece);
 }
 
 template <typename T>
