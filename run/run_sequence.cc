@@ -82,6 +82,10 @@ class EachOf : public CountedHeaders {
     first_->Take(header);
     second_->Take(header);
   }
+  void HeadersRead() override {
+    first_->HeadersRead();
+    second_->HeadersRead();
+  }
 
  private:
   CountedHeaders* first_;
@@ -141,7 +145,12 @@ bool WriteBoardReport(const ReportDescription& description, std::unique_ptr<Outp
     WriteRecipientSection(report, description);
     if (text) WriteTextSections(report, description, *text);
     if (activity) WriteActivitySections(report, description, extra->activity(), extra->counted());
-    if (pairs) WritePairSection(report, description, extra->pairs(), extra->counted());
+    if (pairs) {
+      if (extra->pairRows())
+        WritePairSection(report, description, *extra->pairRows());
+      else
+        WritePairSection(report, description, extra->pairs(), extra->counted());
+    }
     WriteReportTrailer(report);
     // The report is complete only when every byte reached the file.
     return report.Close();
@@ -230,6 +239,9 @@ struct HeaderCount : CountedHeaders {
   void Take(const uint8_t* header) override {
     ++headers;
     if (also != nullptr) also->Take(header);
+  }
+  void HeadersRead() override {
+    if (also != nullptr) also->HeadersRead();
   }
 };
 
@@ -365,11 +377,16 @@ int RunStatisticsThrough(int argc, const char* const* argv) {
   uint64_t undated = 0;
   ActivityScan extra(options.WantsActivity(), options.WantsPairs());
   const bool gathers = options.WantsActivity() || options.WantsPairs();
+  // The text report's pair rows are made on the gathering's worker too.
+  if (gathers)
+    extra.GatherOnItsOwnWorker(description.format == ReportFileFormat::kText ? std::optional(description)
+                                                                             : std::nullopt);
   std::optional<TextScan> textScan;
   if (options.text) textScan.emplace();  // MSGTXT.BBS as it is when the run starts
   EachOf takers(gathers ? &extra : nullptr, textScan ? &*textScan : nullptr);
   HeaderCount counted(takers.one());
   uint64_t recordsRead = ScanHeaders(board, options.typed.empty() ? nullptr : &options, &undated, &counted);
+  extra.Wait();
   std::optional<TextSections> text;
   if (textScan) {
     text = RankTextSections(textScan->statistics(), description.RowLimit());

@@ -63,6 +63,7 @@ void PairTally::AddFields(const uint8_t* fromField, const uint8_t* toField) {
 }
 
 void PairTally::AddNames(const char* from, size_t fromLength, const char* to, size_t toLength) {
+  rankedValid_ = false;
   uint64_t words[2 * kWordsPerName];
   const size_t fromWords = NameWords(from, fromLength, words);
   const size_t count = fromWords + NameWords(to, toLength, words + fromWords);
@@ -104,7 +105,14 @@ void PairTally::Grow() {
   }
 }
 
+void PairTally::Rank() {
+  rankedValid_ = false;
+  ranked_ = Ranked();
+  rankedValid_ = true;
+}
+
 std::vector<size_t> PairTally::Ranked() const {
+  if (rankedValid_) return ranked_;
   std::vector<uint64_t> counts;
   counts.reserve(pairs_.size());
   for (const Pair& pair : pairs_) counts.push_back(pair.count);

@@ -36,6 +36,9 @@ class PairTally {
   // Indexes into pairs(), most frequent first, ties in the order the pairs
   // first occur.
   std::vector<size_t> Ranked() const;
+  // Ranks the pairs counted so far now, so that Ranked gives them without
+  // ranking again until the next pair is counted.
+  void Rank();
 
  private:
   // A slot of the open table: the key's hash and its pair's index + 1; 0
@@ -60,6 +63,8 @@ class PairTally {
   std::vector<KeyPlace> keys_;      // by pair
   std::vector<uint64_t> keyWords_;  // the folded keys one after the other
   std::vector<Slot> slots_;         // a power of two in size, at most half full
+  std::vector<size_t> ranked_;      // Ranked, when rankedValid_
+  bool rankedValid_ = false;
 };
 
 #endif  // STATS_PAIRS_H_

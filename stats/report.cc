@@ -122,6 +122,47 @@ void WriteRows(TextStream& stream, bool utf8, const char* rows, const char* end,
   }
 }
 
+// A row with its share, in AppendReportRow's layout (the text part 7
+// columns narrower, the share right-aligned in 7 after the count), made in
+// place. Rows come highest count first, so the share of the count before
+// is kept: most rows share their count with the row before.
+constexpr size_t kShareWidth = 7;  // " 100.0%"
+constexpr size_t kLongestShareRow = kRowTextWidth + 22 + kShareWidth;
+class ShareRowFigures {
+ public:
+  explicit ShareRowFigures(uint64_t messages) : messages_(messages) {}
+  char* Row(const char* text, size_t length, uint64_t count, char* row, bool crlf) {
+    constexpr size_t kWidth = kRowTextWidth - kShareWidth;
+    row[0] = ' ';
+    const size_t cut = std::min(length, kWidth - 2);
+    std::memcpy(row + 1, text, cut);
+    std::memset(row + 1 + cut, '.', kWidth - 1 - cut);
+    char* end = std::to_chars(row + kWidth, row + kWidth + 21, count).ptr;
+    if (count != lastCount_ || shareLength_ == 0) {
+      lastCount_ = count;
+      const uint64_t tenths = ShareTenths(count, messages_);
+      char* share = std::to_chars(share_, share_ + 24, tenths / 10).ptr;
+      *share++ = '.';
+      *share++ = static_cast<char>('0' + tenths % 10);
+      *share++ = '%';
+      shareLength_ = static_cast<size_t>(share - share_);
+    }
+    const size_t blanks = kShareWidth - std::min(kShareWidth, shareLength_);
+    std::memset(end, ' ', blanks);
+    std::memcpy(end + blanks, share_, shareLength_);
+    end += blanks + shareLength_;
+    if (crlf) *end++ = '\r';
+    *end++ = '\n';
+    return end;
+  }
+
+ private:
+  uint64_t messages_;
+  uint64_t lastCount_ = 0;
+  char share_[32];
+  size_t shareLength_ = 0;
+};
+
 // The headings' line of the period, when there is one, and the blank line
 // under the heading.
 void WritePeriodLine(TextStream& stream, const ReportDescription& description) {
@@ -165,17 +206,22 @@ void WriteRowsWithShares(TextStream& stream, const ReportDescription& descriptio
   }
   const uint64_t limit = description.RowLimit();
   const uint64_t shown = limit != 0 && limit < rows ? limit : rows;
-  std::string text;
+  // The rows go to the stream a few kilobytes at a time, as AppendReportRow
+  // makes them.
+  char buffer[8192];
+  char* end = buffer;
+  std::string converted;
+  const bool crlf = stream.LineEnd()[0] == '\r';
+  ShareRowFigures figures(messages);
   const Node* node = top;
   for (uint64_t i = 0; i < shown; ++i, node = node->next) {
-    AppendReportRow(std::string_view(node->text, strnlen(node->text, sizeof node->text)), node->count, &messages,
-                    &text);
-    if (text.size() >= 8192) {
-      WriteReportText(stream, description, text);
-      text.clear();
+    if (end + kLongestShareRow > buffer + sizeof buffer) {
+      WriteRows(stream, description.utf8, buffer, end, &converted);
+      end = buffer;
     }
+    end = figures.Row(node->text, strnlen(node->text, sizeof node->text), node->count, end, crlf);
   }
-  WriteReportText(stream, description, text);
+  WriteRows(stream, description.utf8, buffer, end, &converted);
   if (shown < rows) stream.Print("  %llu more rows left out by --top\n", static_cast<unsigned long long>(rows - shown));
   stream.Write(kRuleLine);
   char totals[96];
@@ -274,7 +320,6 @@ void WriteReportText(TextStream& stream, const ReportDescription& description, c
 }
 
 void AppendReportRow(std::string_view text, uint64_t count, const uint64_t* shareOf, std::string* out) {
-  constexpr size_t kShareWidth = 7;  // " 100.0%"
   const size_t width = shareOf ? kRowTextWidth - kShareWidth : kRowTextWidth;
   const size_t cut = width - 2;
   const size_t start = out->size();

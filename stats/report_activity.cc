@@ -6,6 +6,7 @@
 #include "stats/report.h"
 #include "stats/report_charts.h"
 #include "stats/share.h"
+#include "text/code_page_437.h"
 
 const char* const kWeekdayNames[7] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
 
@@ -145,31 +146,45 @@ void WriteActivitySections(TextStream& stream, const ReportDescription& descript
 
 std::string PairText(const PairTally::Pair& pair) { return pair.from + " -> " + pair.to; }
 
-void WritePairSection(TextStream& stream, const ReportDescription& description, const PairTally& pairs,
-                      uint64_t counted) {
-  stream.Write("\f\n\n");
-  WriteSectionHeading(stream, description, Centred("Statistics on Authors to Recipients").c_str(),
-                      ("  FROM: -> TO:" + std::string(51, ' ') + "Total\n").c_str());
+PairRows MakePairRows(const ReportDescription& description, const PairTally& pairs, uint64_t counted) {
+  PairRows made;
   const std::vector<size_t> ranked = pairs.Ranked();
   const uint64_t limit = description.RowLimit();
-  const size_t shown = limit != 0 && limit < ranked.size() ? static_cast<size_t>(limit) : ranked.size();
-  // The rows go to the stream a few kilobytes at a time, each text made in
-  // the one buffer.
+  made.distinct = ranked.size();
+  made.shown = limit != 0 && limit < ranked.size() ? static_cast<size_t>(limit) : ranked.size();
   std::string rows;
   std::string text;
-  for (size_t i = 0; i < shown; ++i) {
+  for (size_t i = 0; i < made.shown; ++i) {
     const PairTally::Pair& pair = pairs.pairs()[ranked[i]];
     text.assign(pair.from).append(" -> ").append(pair.to);
     AppendReportRow(text, pair.count, description.percent ? &counted : nullptr, &rows);
-    if (rows.size() >= 8192) {
-      WriteReportText(stream, description, rows);
-      rows.clear();
+  }
+  // In the report's own bytes: UTF-8 or code page 437 with CR LF.
+  if (description.utf8) {
+    AppendCodePage437AsUtf8(rows, &made.bytes);
+  } else {
+    made.bytes.reserve(rows.size() + made.shown);
+    for (char c : rows) {
+      if (c == '\n') made.bytes.push_back('\r');
+      made.bytes.push_back(c);
     }
   }
-  WriteReportText(stream, description, rows);
-  if (shown < ranked.size())
-    stream.Print("  %llu more rows left out by --top\n", static_cast<unsigned long long>(ranked.size() - shown));
+  return made;
+}
+
+void WritePairSection(TextStream& stream, const ReportDescription& description, const PairRows& rows) {
+  stream.Write("\f\n\n");
+  WriteSectionHeading(stream, description, Centred("Statistics on Authors to Recipients").c_str(),
+                      ("  FROM: -> TO:" + std::string(51, ' ') + "Total\n").c_str());
+  stream.WriteAsIs(rows.bytes.data(), rows.bytes.size());
+  if (rows.shown < rows.distinct)
+    stream.Print("  %llu more rows left out by --top\n", static_cast<unsigned long long>(rows.distinct - rows.shown));
   stream.Write(" ======================================================================\n");
-  stream.Print(" Total Pairs = %llu\n", static_cast<unsigned long long>(ranked.size()));
+  stream.Print(" Total Pairs = %llu\n", static_cast<unsigned long long>(rows.distinct));
   stream.Write(" ======================================================================\n");
+}
+
+void WritePairSection(TextStream& stream, const ReportDescription& description, const PairTally& pairs,
+                      uint64_t counted) {
+  WritePairSection(stream, description, MakePairRows(description, pairs, counted));
 }
