@@ -71,23 +71,24 @@ void PairTally::AddNames(const char* from, size_t fromLength, const char* to, si
   for (size_t i = 0; i < count; ++i) hash = Mix(hash, words[i]);
   hash = Mix(hash, 0);
 
-  if ((pairs_.size() + 1) * 2 > slots_.size()) Grow();
+  if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
   const size_t mask = slots_.size() - 1;
   for (size_t at = hash & mask;; at = (at + 1) & mask) {
     Slot& slot = slots_[at];
     if (slot.row == 0) {
-      slot = {hash, static_cast<uint32_t>(pairs_.size() + 1)};
-      keys_.push_back(
-          {static_cast<uint32_t>(keyWords_.size()), static_cast<uint8_t>(fromLength), static_cast<uint8_t>(toLength)});
+      slot = {hash, static_cast<uint32_t>(entries_.size() + 1)};
+      entries_.push_back({1, static_cast<uint32_t>(keyWords_.size()), static_cast<uint32_t>(names_.size()),
+                          static_cast<uint8_t>(fromLength), static_cast<uint8_t>(toLength)});
       for (size_t i = 0; i < count; ++i) keyWords_.push_back(words[i]);  // a word or few: no block copy
-      pairs_.push_back({std::string(from, fromLength), std::string(to, toLength), 1});
+      names_.append(from, fromLength).push_back('\0');
+      names_.append(to, toLength).push_back('\0');
       return;
     }
     if (slot.hash != hash) continue;
-    const KeyPlace& key = keys_[slot.row - 1];
-    if (key.fromLength == fromLength && key.toLength == toLength &&
-        std::equal(words, words + count, keyWords_.begin() + key.start)) {
-      ++pairs_[slot.row - 1].count;
+    Entry& entry = entries_[slot.row - 1];
+    if (entry.fromLength == fromLength && entry.toLength == toLength &&
+        std::equal(words, words + count, keyWords_.begin() + entry.key)) {
+      ++entry.count;
       return;
     }
   }
@@ -114,7 +115,7 @@ void PairTally::Rank() {
 std::vector<size_t> PairTally::Ranked() const {
   if (rankedValid_) return ranked_;
   std::vector<uint64_t> counts;
-  counts.reserve(pairs_.size());
-  for (const Pair& pair : pairs_) counts.push_back(pair.count);
+  counts.reserve(entries_.size());
+  for (const Entry& entry : entries_) counts.push_back(entry.count);
   return RankRows(counts);
 }

@@ -122,47 +122,6 @@ void WriteRows(TextStream& stream, bool utf8, const char* rows, const char* end,
   }
 }
 
-// A row with its share, in AppendReportRow's layout (the text part 7
-// columns narrower, the share right-aligned in 7 after the count), made in
-// place. Rows come highest count first, so the share of the count before
-// is kept: most rows share their count with the row before.
-constexpr size_t kShareWidth = 7;  // " 100.0%"
-constexpr size_t kLongestShareRow = kRowTextWidth + 22 + kShareWidth;
-class ShareRowFigures {
- public:
-  explicit ShareRowFigures(uint64_t messages) : messages_(messages) {}
-  char* Row(const char* text, size_t length, uint64_t count, char* row, bool crlf) {
-    constexpr size_t kWidth = kRowTextWidth - kShareWidth;
-    row[0] = ' ';
-    const size_t cut = std::min(length, kWidth - 2);
-    std::memcpy(row + 1, text, cut);
-    std::memset(row + 1 + cut, '.', kWidth - 1 - cut);
-    char* end = std::to_chars(row + kWidth, row + kWidth + 21, count).ptr;
-    if (count != lastCount_ || shareLength_ == 0) {
-      lastCount_ = count;
-      const uint64_t tenths = ShareTenths(count, messages_);
-      char* share = std::to_chars(share_, share_ + 24, tenths / 10).ptr;
-      *share++ = '.';
-      *share++ = static_cast<char>('0' + tenths % 10);
-      *share++ = '%';
-      shareLength_ = static_cast<size_t>(share - share_);
-    }
-    const size_t blanks = kShareWidth - std::min(kShareWidth, shareLength_);
-    std::memset(end, ' ', blanks);
-    std::memcpy(end + blanks, share_, shareLength_);
-    end += blanks + shareLength_;
-    if (crlf) *end++ = '\r';
-    *end++ = '\n';
-    return end;
-  }
-
- private:
-  uint64_t messages_;
-  uint64_t lastCount_ = 0;
-  char share_[32];
-  size_t shareLength_ = 0;
-};
-
 // The headings' line of the period, when there is one, and the blank line
 // under the heading.
 void WritePeriodLine(TextStream& stream, const ReportDescription& description) {
@@ -212,14 +171,14 @@ void WriteRowsWithShares(TextStream& stream, const ReportDescription& descriptio
   char* end = buffer;
   std::string converted;
   const bool crlf = stream.LineEnd()[0] == '\r';
-  ShareRowFigures figures(messages);
+  ReportRowMaker figures(&messages, crlf);
   const Node* node = top;
   for (uint64_t i = 0; i < shown; ++i, node = node->next) {
-    if (end + kLongestShareRow > buffer + sizeof buffer) {
+    if (end + ReportRowMaker::kLongestRow > buffer + sizeof buffer) {
       WriteRows(stream, description.utf8, buffer, end, &converted);
       end = buffer;
     }
-    end = figures.Row(node->text, strnlen(node->text, sizeof node->text), node->count, end, crlf);
+    end = figures.Row(std::string_view(node->text, strnlen(node->text, sizeof node->text)), node->count, end);
   }
   WriteRows(stream, description.utf8, buffer, end, &converted);
   if (shown < rows) stream.Print("  %llu more rows left out by --top\n", static_cast<unsigned long long>(rows - shown));
@@ -317,6 +276,35 @@ void WriteReportText(TextStream& stream, const ReportDescription& description, c
   std::string converted;
   AppendCodePage437AsUtf8(text, &converted);
   stream.Write(converted.data(), converted.size());
+}
+
+constexpr size_t kShareWidth = 7;  // " 100.0%"
+
+char* ReportRowMaker::Row(std::string_view text, uint64_t count, char* row) {
+  const size_t width = shareOf_ ? kRowTextWidth - kShareWidth : kRowTextWidth;
+  row[0] = ' ';
+  const size_t cut = std::min(text.size(), width - 2);
+  std::memcpy(row + 1, text.data(), cut);
+  std::memset(row + 1 + cut, '.', width - 1 - cut);
+  char* end = std::to_chars(row + width, row + width + 21, count).ptr;
+  if (shareOf_) {
+    if (count != lastCount_ || shareLength_ == 0) {
+      lastCount_ = count;
+      const uint64_t tenths = ShareTenths(count, *shareOf_);
+      char* share = std::to_chars(share_, share_ + 24, tenths / 10).ptr;
+      *share++ = '.';
+      *share++ = static_cast<char>('0' + tenths % 10);
+      *share++ = '%';
+      shareLength_ = static_cast<size_t>(share - share_);
+    }
+    const size_t blanks = kShareWidth - std::min(kShareWidth, shareLength_);
+    std::memset(end, ' ', blanks);
+    std::memcpy(end + blanks, share_, shareLength_);
+    end += blanks + shareLength_;
+  }
+  if (crlf_) *end++ = '\r';
+  *end++ = '\n';
+  return end;
 }
 
 void AppendReportRow(std::string_view text, uint64_t count, const uint64_t* shareOf, std::string* out) {
@@ -494,8 +482,8 @@ void WriteFormatReport(const ReportDescription& description, OutputFile& file, c
     const std::vector<size_t> ranked = pairs->Ranked();
     const size_t shown = limit != 0 && limit < ranked.size() ? static_cast<size_t>(limit) : ranked.size();
     for (size_t i = 0; i < shown; ++i) {
-      const PairTally::Pair& pair = pairs->pairs()[ranked[i]];
-      pairRows.rows.push_back({pair.from.c_str(), pair.to.c_str(), pair.count});
+      const PairTally::Pair pair = pairs->pair(ranked[i]);
+      pairRows.rows.push_back({pair.from.data(), pair.to.data(), pair.count});  // each ends in a zero byte
     }
     pairRows.total = ranked.size();
     pairRows.leftOut = ranked.size() - shown;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "stats/report.h"
 #include "stats/report_charts.h"
@@ -144,7 +145,7 @@ void WriteActivitySections(TextStream& stream, const ReportDescription& descript
   WriteGridPage(stream, description, activity);
 }
 
-std::string PairText(const PairTally::Pair& pair) { return pair.from + " -> " + pair.to; }
+std::string PairText(const PairTally::Pair& pair) { return std::string(pair.from).append(" -> ").append(pair.to); }
 
 PairRows MakePairRows(const ReportDescription& description, const PairTally& pairs, uint64_t counted) {
   PairRows made;
@@ -152,23 +153,23 @@ PairRows MakePairRows(const ReportDescription& description, const PairTally& pai
   const uint64_t limit = description.RowLimit();
   made.distinct = ranked.size();
   made.shown = limit != 0 && limit < ranked.size() ? static_cast<size_t>(limit) : ranked.size();
-  std::string rows;
-  std::string text;
+  // Code page 437 with CR LF, or with LF for a UTF-8 report, converted after.
+  ReportRowMaker maker(description.percent ? &counted : nullptr, !description.utf8);
+  std::string rows(made.shown * ReportRowMaker::kLongestRow, '\0');
+  char* end = rows.data();
+  char text[2 * PairTally::kNameCapacity + 4];
   for (size_t i = 0; i < made.shown; ++i) {
-    const PairTally::Pair& pair = pairs.pairs()[ranked[i]];
-    text.assign(pair.from).append(" -> ").append(pair.to);
-    AppendReportRow(text, pair.count, description.percent ? &counted : nullptr, &rows);
+    const PairTally::Pair pair = pairs.pair(ranked[i]);
+    std::memcpy(text, pair.from.data(), pair.from.size());
+    std::memcpy(text + pair.from.size(), " -> ", 4);
+    std::memcpy(text + pair.from.size() + 4, pair.to.data(), pair.to.size());
+    end = maker.Row(std::string_view(text, pair.from.size() + 4 + pair.to.size()), pair.count, end);
   }
-  // In the report's own bytes: UTF-8 or code page 437 with CR LF.
-  if (description.utf8) {
+  rows.resize(static_cast<size_t>(end - rows.data()));
+  if (description.utf8)
     AppendCodePage437AsUtf8(rows, &made.bytes);
-  } else {
-    made.bytes.reserve(rows.size() + made.shown);
-    for (char c : rows) {
-      if (c == '\n') made.bytes.push_back('\r');
-      made.bytes.push_back(c);
-    }
-  }
+  else
+    made.bytes = std::move(rows);
   return made;
 }
 
