@@ -65,25 +65,29 @@ class ActivityScan : public CountedHeaders {
 
   bool wantsActivity_;
   bool wantsPairs_;
+  // What the gathering writes, on the worker when there is one, and what
+  // the scan's thread writes as it hands the headers off lie on cache
+  // lines of their own: written side by side they would slow both.
+  //
   // The date field (its length byte and the eight characters read) of the
   // header before, and what it read as; at first a field of length 0xFF,
   // which reads as no date, as lastDay_ holds.
-  uint8_t lastDateField_[9] = {0xFF};
+  alignas(64) uint8_t lastDateField_[9] = {0xFF};
   std::optional<ActivityDay> lastDay_;
   Activity activity_;
   PairTally pairs_;
   uint64_t counted_ = 0;
+  std::optional<PairRows> pairRows_;
 
   // On its own worker: the chunks of header bytes, kChunks of them, the
   // headers in the chunk being filled, the chunks handed off.
-  bool onWorker_ = false;
+  alignas(64) bool onWorker_ = false;
   std::optional<ReportDescription> rowsFor_;
-  std::optional<PairRows> pairRows_;
   std::vector<uint8_t> chunks_;
   size_t filled_ = 0;
   size_t handedOff_ = 0;
-  std::atomic<bool> failed_{false};  // memory ran out on the worker
-  Workers workers_;                  // last: its jobs end before the figures go
+  alignas(64) std::atomic<bool> failed_{false};  // memory ran out on the worker
+  Workers workers_;                              // last: its jobs end before the figures go
 };
 
 #endif  // RUN_ACTIVITY_SCAN_H_
