@@ -152,10 +152,14 @@ void WriteBoardLine(TextStream& stream, const ReportDescription& description) {
 // messages also gives its rows.
 template <typename Node>
 void WriteRowsWithShares(TextStream& stream, const ReportDescription& description, const SectionLayout& section,
-                         const Node* top) {
+                         const TallyOrder* order, const Node* top) {
   uint64_t messages = 0;
   uint64_t rows = 0;
-  if (top != nullptr) {
+  if (order != nullptr && top != nullptr) {
+    // The list's order holds every node's count side by side.
+    rows = order->size;
+    for (size_t i = 0; i < order->size; ++i) messages += order->counts[i];
+  } else if (top != nullptr) {
     const Node* node = top;
     do {
       messages += node->count;
@@ -209,7 +213,7 @@ void WriteSection(TextStream& stream, const ReportDescription& description, cons
   uint64_t total = 0;
   uint64_t leftOut = 0;
   if (description.percent) {
-    WriteRowsWithShares(stream, description, section, RankByCount(list, section.markers));
+    WriteRowsWithShares(stream, description, section, list.order, RankByCount(list, section.markers));
     return;
   }
   if (const Node* top = RankByCount(list, section.markers)) {
