@@ -179,9 +179,13 @@ bool BoardsIntake::Add(BoardTally* tally, const char* subject, const char* autho
 bool BoardsIntake::AddFields(BoardTally* tally, const uint8_t* subject, const uint8_t* author,
                              const uint8_t* recipient) {
   if (workers_ == nullptr) return tally->AddFields(subject, author, recipient);
-  if (chunks_.size() == 0 && !(chunks_.Resize((kChunks + 1) * kChunkHeaders) &&
-                               runs_.Resize(kChunks * kChunkHeaders) && boards_.Reserve(kChunkHeaders)))
-    return false;
+  if (!ready_) {
+    // A chunk's boards are at most its headers: they are then pushed with
+    // no memory to take.
+    ready_ = chunks_.Resize((kChunks + 1) * kChunkHeaders) && runs_.Resize(kChunks * kChunkHeaders) &&
+             boards_.Reserve(kChunkHeaders);
+    if (!ready_) return false;
+  }
   Header& to = Filling()[filled_];
   to.tally = tally;
   if (tally->intakeHeaders_++ == 0) boards_.Push(tally);
@@ -232,5 +236,6 @@ bool BoardsIntake::Close() {
   chunks_.Release();
   runs_.Release();
   boards_.Release();
+  ready_ = false;
   return !failed_;
 }
