@@ -17,7 +17,7 @@ void ActivityScan::Take(const uint8_t* header) {
     Gather(header);
     return;
   }
-  if (chunks_.empty()) chunks_.resize(kChunks * kChunkHeaders * kReadBytes);
+  if (chunks_.size() == 0 && !chunks_.Resize(kChunks * kChunkHeaders * kReadBytes)) throw std::bad_alloc();
   uint8_t* chunk = chunks_.data() + (handedOff_ % kChunks) * kChunkHeaders * kReadBytes;
   std::memcpy(chunk + filled_ * kReadBytes, header, kReadBytes);
   if (++filled_ == kChunkHeaders) HandOff();

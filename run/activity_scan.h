@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "run/header_scan.h"
 #include "stats/activity.h"
@@ -83,7 +82,7 @@ class ActivityScan : public CountedHeaders {
   // headers in the chunk being filled, the chunks handed off.
   alignas(64) bool onWorker_ = false;
   std::optional<ReportDescription> rowsFor_;
-  std::vector<uint8_t> chunks_;
+  WorkArray<uint8_t> chunks_;
   size_t filled_ = 0;
   size_t handedOff_ = 0;
   alignas(64) std::atomic<bool> failed_{false};  // memory ran out on the worker

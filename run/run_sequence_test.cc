@@ -365,22 +365,33 @@ TEST_F(RunOutOfMemoryTest, EveryAllocationByNewInEveryFormatStopsAndKeepsTheOldR
 }
 
 // Under --stats the activity and pairs of many headers are gathered on a
-// worker of their own: new running out there, or here while it works, at
-// any call from the scan's start stops the run all the same.
-TEST_F(RunOutOfMemoryTest, NewRunningOutWhileTheFiguresAreGatheredStops) {
+// worker of their own: memory running out there, or here while it works,
+// at any step from the scan's start stops the run all the same. Memory
+// that runs out only for work done ahead on the worker (the pairs' rows)
+// is asked for again when the report is written, where it is there.
+TEST_F(RunOutOfMemoryTest, MemoryRunningOutWhileTheFiguresAreGatheredStops) {
   UseRows(3000);
   const std::vector<const char*> args = {"--stats", "5", "r.txt"};
   ASSERT_EQ(0, FreshRun(args, 0, 0)) << fake.console;
   const std::string complete = fake.files["r.txt"];
   const int64_t calls = FailingNew::calls;
-  for (int64_t k = 1; k <= calls; k += 1 + k / 4) {
-    const int stopped = FreshRun(args, k, 0);
-    if (FailingNew::calls < k) continue;  // this run asked for less
-    EXPECT_EQ(2, stopped) << "call " << k;
-    EXPECT_TRUE(EndsInOutOfMemory(fake.console)) << "call " << k << ": " << fake.console;
-    const std::string& report = fake.files["r.txt"];
-    EXPECT_TRUE(report == "last night's report" || report == complete) << "call " << k;
-    EXPECT_EQ(initial_.size(), fake.files.size()) << "call " << k;
+  const int64_t pieces = fake.workspaceAllocations;
+  for (int workspace = 0; workspace < 2; ++workspace) {
+    for (int64_t k = 1; k <= (workspace ? pieces : calls); k += 1 + k / 4) {
+      SCOPED_TRACE((workspace ? "workspace piece " : "new call ") + std::to_string(k));
+      if (workspace) fake.failWorkspaceFrom = k;
+      const int stopped = workspace ? FreshRun(args) : FreshRun(args, k, 0);
+      fake.failWorkspaceFrom = 0;
+      const std::string& report = fake.files["r.txt"];
+      EXPECT_EQ(initial_.size(), fake.files.size());
+      if (stopped == 0) {
+        EXPECT_EQ(complete, report);
+        continue;
+      }
+      EXPECT_EQ(2, stopped);
+      EXPECT_TRUE(EndsInOutOfMemory(fake.console)) << fake.console;
+      EXPECT_EQ("last night's report", report);
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include "stats/activity.h"
 #include "stats/pairs.h"
 #include "stats/report_description.h"
+#include "stats/work_memory.h"
 
 // "Monday" to "Sunday", Monday first.
 extern const char* const kWeekdayNames[7];
@@ -43,7 +44,7 @@ void WritePairSection(TextStream& stream, const ReportDescription& description, 
 // encoding and line ends), on any thread: all that the section's writing
 // needs of the pairs.
 struct PairRows {
-  std::string bytes;
+  WorkArray<char> bytes;
   uint64_t distinct = 0;  // pairs in all
   uint64_t shown = 0;     // of them, rows shown under --top
 };
