@@ -153,8 +153,7 @@ class EveryBoard : public HeaderVisitor {
         workers_.HandOff(lane, [this, boards = &lanes[lane]] {
           for (unsigned b : *boards) ready[b] = tallies[b]->RankAndWalk(true);
         });
-    for (unsigned b : lanes[kLanes - 1])
-      ready[b] = tallies[b]->RankAndWalk(tallies[b]->headers() < kParallelFrom);
+    for (unsigned b : lanes[kLanes - 1]) ready[b] = tallies[b]->RankAndWalk(tallies[b]->headers() < kParallelFrom);
     workers_.WaitForAll();
     return true;
   }
@@ -337,7 +336,8 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
   CountingTheHeaders();
   std::optional<TextScan> textScan;
   if (options.text) textScan.emplace();  // MSGTXT.BBS as it is when the run starts
-  Workers workers;  // before the count, whose jobs they run
+  // The run's workers, made before the count whose jobs they run.
+  Workers workers;
   auto every = std::make_unique<EveryBoard>(options, textScan ? &*textScan : nullptr, &workers);
   uint64_t undated = 0;
   const uint64_t recordsRead = ScanEveryHeader(options, *every, &undated);

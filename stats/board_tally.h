@@ -209,8 +209,8 @@ class BoardsIntake {
   WorkArray<Run> runs_;
   WorkArray<BoardTally*> boards_;  // of the chunk being filled, as they first came
   bool ready_ = false;             // the three above taken
-  size_t filled_ = 0;     // headers in the chunk being filled
-  size_t handedOff_ = 0;  // chunks handed off
+  size_t filled_ = 0;              // headers in the chunk being filled
+  size_t handedOff_ = 0;           // chunks handed off
   // No working memory was left to a list taking a chunk: set by workers,
   // read by all.
   std::atomic<bool> failed_{false};

@@ -6,9 +6,9 @@
 #ifndef STATS_WORK_MEMORY_H_
 #define STATS_WORK_MEMORY_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
-#include <atomic>
 #include <mutex>
 #include <thread>
 #include <type_traits>
