@@ -48,12 +48,15 @@ void ActivityScan::Take(const uint8_t* header) {
 
 void ActivityScan::Gather(const uint8_t* bytes) {
   ++counted_;
-  if (wantsActivity_)
-    activity_.Add(DayOf(bytes + (kHeaderDateOffset - kReadFrom)),
-                  ReadPostingHour(bytes + (kHeaderTimeOffset - kReadFrom)));
+  if (wantsActivity_) GatherActivity(bytes);
   static_assert(PairTally::kNameCapacity == kNameCapacity);
   if (wantsPairs_)
     pairs_.AddFields(bytes + (kHeaderFromNameOffset - kReadFrom), bytes + (kHeaderToNameOffset - kReadFrom));
+}
+
+void ActivityScan::GatherActivity(const uint8_t* bytes) {
+  activity_.Add(DayOf(bytes + (kHeaderDateOffset - kReadFrom)),
+                ReadPostingHour(bytes + (kHeaderTimeOffset - kReadFrom)));
 }
 
 void ActivityScan::HandOff() {
@@ -66,7 +69,11 @@ void ActivityScan::HandOff() {
   workers_.HandOff(0, [this, chunk, n, bytes] {
     if (failed_) return;
     try {
-      for (size_t i = 0; i < n; ++i) Gather(chunk + i * bytes);
+      if (wantsActivity_)
+        for (size_t i = 0; i < n; ++i) GatherActivity(chunk + i * bytes);
+      if (wantsPairs_)
+        pairs_.AddFieldsOf(chunk, n, bytes, kHeaderFromNameOffset - kReadFrom, kHeaderToNameOffset - kReadFrom);
+      counted_ += n;
     } catch (const std::bad_alloc&) {
       failed_ = true;
     }

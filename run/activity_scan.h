@@ -65,6 +65,7 @@ class ActivityScan : public CountedHeaders {
   std::optional<ActivityDay> DayOf(const uint8_t* field);
   // Gathers the header whose bytes from kReadFrom on are at `bytes`.
   void Gather(const uint8_t* bytes);
+  void GatherActivity(const uint8_t* bytes);
   // Hands the chunk being filled off to the worker.
   void HandOff();
   // After the last header: ranks the pairs, and makes the rows asked for.
