@@ -40,6 +40,8 @@ std::vector<Platform::HeldFailure> NativePlatform::CommitHeldReports() {
   return failures;
 }
 
+void NativePlatform::LetGoReplacedReports(size_t part, size_t parts) { LetGoReplacedReportFiles(part, parts); }
+
 void NativePlatform::WriteConsole(const char* bytes, size_t size) {
   std::fwrite(bytes, 1, size, stdout);
   std::fflush(stdout);
@@ -68,9 +70,12 @@ void* NativePlatform::Allocate(size_t size) {
   if (chunks_.empty() || at + size > chunks_.back().size) {
     // A kept piece of workspace serves as a chunk.
     Piece chunk{nullptr, kChunkSize};
-    if (!keptPieces_.empty()) {
-      chunk = keptPieces_.back();
-      keptPieces_.pop_back();
+    {
+      std::lock_guard<PiecesLock> lock(piecesLock_);
+      if (!keptPieces_.empty()) {
+        chunk = keptPieces_.back();
+        keptPieces_.pop_back();
+      }
     }
     if (chunk.start == nullptr) chunk.start = static_cast<char*>(AllocatePiece(kChunkSize));
     if (chunk.start == nullptr) return nullptr;
@@ -88,6 +93,7 @@ void NativePlatform::Release(void* block) {
 
 void NativePlatform::ForgetBlocks() {
   // The chunks of small blocks are kept pieces again, and the next chunks.
+  std::lock_guard<PiecesLock> lock(piecesLock_);
   for (const Piece& chunk : chunks_) keptPieces_.push_back(chunk);
   chunks_.clear();
   used_ = 0;
@@ -101,6 +107,7 @@ bool NativePlatform::HoldsSmallBlock(const void* block) const {
 }
 
 void* NativePlatform::AllocateWorkspace(size_t size) {
+  std::unique_lock<PiecesLock> lock(piecesLock_);
   if (size >= kKeepFrom) {
     // The smallest kept piece that holds it.
     size_t best = keptPieces_.size();
@@ -110,35 +117,39 @@ void* NativePlatform::AllocateWorkspace(size_t size) {
     if (best < keptPieces_.size()) {
       Piece piece = keptPieces_[best];
       keptPieces_.erase(keptPieces_.begin() + static_cast<std::ptrdiff_t>(best));
-      livePieces_.push_back(piece);
+      livePieces_.emplace(piece.start, piece.size);
       return piece.start;
     }
   }
+  lock.unlock();  // the system's memory is asked for by any thread
   void* start = AllocatePiece(size);
-  if (start != nullptr) livePieces_.push_back({static_cast<char*>(start), size});
+  if (start == nullptr) return nullptr;
+  lock.lock();
+  livePieces_.emplace(static_cast<char*>(start), size);
   return start;
 }
 
 void NativePlatform::ReleaseWorkspace(void* piece) {
-  // From the latest: pieces are mostly given back in the reverse order, and
-  // many boards counted at once hold many.
-  for (size_t i = livePieces_.size(); i-- > 0;) {
-    if (livePieces_[i].start != piece) continue;
-    Piece released = livePieces_[i];
-    livePieces_.erase(livePieces_.begin() + static_cast<std::ptrdiff_t>(i));
-    if (released.size >= kKeepFrom)
-      keptPieces_.push_back(released);
-    else
-      ReleasePiece(piece);
+  std::unique_lock<PiecesLock> lock(piecesLock_);
+  const auto live = livePieces_.find(static_cast<char*>(piece));
+  if (live == livePieces_.end()) return;
+  const Piece released{live->first, live->second};
+  livePieces_.erase(live);
+  if (released.size >= kKeepFrom) {
+    keptPieces_.push_back(released);
     return;
   }
+  lock.unlock();
+  ReleasePiece(piece);
 }
 
 void NativePlatform::GiveBackMemory() {
-  for (std::vector<Piece>* pieces : {&chunks_, &livePieces_, &keptPieces_}) {
+  for (std::vector<Piece>* pieces : {&chunks_, &keptPieces_}) {
     for (const Piece& piece : *pieces) ReleasePiece(piece.start);
     pieces->clear();
   }
+  for (const auto& live : livePieces_) ReleasePiece(live.first);
+  livePieces_.clear();
   used_ = 0;
 }
 

@@ -6,9 +6,13 @@
 #ifndef PLATFORM_NATIVE_PLATFORM_H_
 #define PLATFORM_NATIVE_PLATFORM_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/platform.h"
@@ -24,6 +28,7 @@ class NativePlatform : public Platform {
   std::string LastReportError() override;
   void HoldReports() override;
   std::vector<HeldFailure> CommitHeldReports() override;
+  void LetGoReplacedReports(size_t part, size_t parts) override;
   void WriteConsole(const char* bytes, size_t size) override;
   void WriteErrorStream(const char* bytes, size_t size) override;
   [[noreturn]] void ExitProgram(int status) override;
@@ -37,6 +42,9 @@ class NativePlatform : public Platform {
   void* Allocate(size_t size) override;
   void Release(void* block) override;
   void ForgetBlocks() override;
+  // The pieces' bookkeeping under a lock of its own; the system's memory is
+  // asked for and given back outside it.
+  bool WorkspaceFromAnyThread() const override { return true; }
 
   // Large pieces of workspace that are given back are kept, with their pages
   // already in memory, for the next large piece or chunk of small blocks:
@@ -57,7 +65,8 @@ class NativePlatform : public Platform {
   // Small blocks are cut from chunks of this size, taken as pieces.
   static constexpr size_t kChunkSize = size_t{4} << 20;
   // A piece of memory from the system, aligned to at least 64 bytes (null
-  // when there is none), and giving it back.
+  // when there is none), and giving it back; called from several threads
+  // at once.
   virtual void* AllocatePiece(size_t size) = 0;
   virtual void ReleasePiece(void* piece) = 0;
   // Gives every chunk and piece back to the system: the small blocks cut
@@ -75,8 +84,24 @@ class NativePlatform : public Platform {
   uint8_t* CurrentCells();
   bool HoldsSmallBlock(const void* block) const;
 
+  // Guards livePieces_ and keptPieces_, which the blocks' chunks share:
+  // held for a few steps at a time, so a waiting thread spins.
+  class PiecesLock {
+   public:
+    void lock() {
+      while (taken_.exchange(true, std::memory_order_acquire))
+        while (taken_.load(std::memory_order_relaxed)) std::this_thread::yield();
+    }
+    void unlock() { taken_.store(false, std::memory_order_release); }
+
+   private:
+    std::atomic<bool> taken_{false};
+  };
+  PiecesLock piecesLock_;
   std::vector<Piece> chunks_;
-  std::vector<Piece> livePieces_;
+  // The pieces handed out, by their start: many boards counted at once
+  // hold many, given back in any order.
+  std::unordered_map<char*, size_t> livePieces_;
   std::vector<Piece> keptPieces_;
   size_t used_ = 0;
   uint8_t colour_[kScreenBytes];

@@ -23,9 +23,13 @@ std::string lastCommitError;
 // The reports held at Commit until CommitHeldReportFiles, in their order.
 bool holdingCommits = false;
 std::vector<ReportTarget> heldTargets;
+// The old reports that the held ones replaced, held open until let go; an
+// element let go is kNoHandle.
+std::vector<NativeHandle> replacedPins;
 // The folder's names as listed once for the reports held: `listed`'s.
 NativePath listed;
 std::vector<NativePath> entries;
+bool entriesListed = false;
 
 class ReportFile : public OutputFile {
  public:
@@ -129,15 +133,19 @@ std::string LastCommitError() { return lastCommitError; }
 void HoldReportCommits() {
   holdingCommits = true;
   entries.clear();
+  entriesListed = false;
 }
 
 std::vector<HeldReportFailure> CommitHeldReportFiles() {
   holdingCommits = false;
   entries.clear();
+  entriesListed = false;
   std::vector<ReportTarget> held = std::move(heldTargets);
   heldTargets.clear();
   std::vector<HeldReportFailure> failures;
   std::vector<NativeHandle> handles;
+  LetGoReplacedReportFiles(0, 1);  // any of a commit before
+  replacedPins.clear();
   for (const ReportTarget& target : held)
     if (target.sync) handles.push_back(target.handle);
   std::string syncError;
@@ -148,11 +156,16 @@ std::vector<HeldReportFailure> CommitHeldReportFiles() {
     std::string reason = synced || !target.sync ? std::string() : syncError;
     bool refused = false;
     bool ok = reason.empty();
+    // The old report, held so that the rename does not wait for its space
+    // to be freed.
+    const NativeHandle old = ok ? native::Pin(target.final) : kNoHandle;
     if (ok && native::Replace(target.handle, target.partial, target.final, &refused, &reason, false)) {
       target.partial.clear();  // it is the report now
       folders.push_back(target.final);
-    } else if (ok) {
-      ok = refused && native::CopyInPlace(target.handle, target.final, &reason);
+      if (old != kNoHandle) replacedPins.push_back(old);
+    } else {
+      if (old != kNoHandle) native::Unpin(old);
+      if (ok) ok = refused && native::CopyInPlace(target.handle, target.final, &reason);
     }
     std::string closeError;
     if (!native::Close(target.handle, &closeError) && ok) {
@@ -172,6 +185,13 @@ std::vector<HeldReportFailure> CommitHeldReportFiles() {
     if (!seen) native::SyncFolderOf(folders[i]);
   }
   return failures;
+}
+
+void LetGoReplacedReportFiles(size_t part, size_t parts) {
+  for (size_t i = part; i < replacedPins.size(); i += parts) {
+    if (replacedPins[i] != kNoHandle) native::Unpin(replacedPins[i]);
+    replacedPins[i] = kNoHandle;
+  }
 }
 
 bool WouldTouchProtected(const FileIdentity& file, const ProtectedFiles& keep) {
@@ -201,9 +221,13 @@ int RemoveStalePartials(const NativePath& directory, const NativePath& leaf) {
   NativePath separator(1, native::kSeparator);
   // While reports are held, the folder is listed once: what it gains after
   // is this run's own files, or those of live runs, none of them stale.
-  if (!holdingCommits || listed != directory || entries.empty()) {
+  if (!holdingCommits || !entriesListed || listed != directory) {
+    // Only names that start as a partial file's do can be one: a folder of
+    // many reports is then not gone through again for each.
     entries = native::ListDirectory(directory);
+    std::erase_if(entries, [](const NativePath& entry) { return entry.empty() || entry[0] != PathChar('.'); });
     listed = directory;
+    entriesListed = true;
   }
   for (const NativePath& entry : entries)
     if (IsPartialName(entry, leaf) && native::RemoveIfUnheld(directory + separator + entry)) ++removed;

@@ -37,6 +37,8 @@ struct HeldReportFailure {
 };
 void HoldReportCommits();
 std::vector<HeldReportFailure> CommitHeldReportFiles();
+// Platform::LetGoReplacedReports of every system.
+void LetGoReplacedReportFiles(size_t part, size_t parts);
 
 // Removes the file of every report that was created and not committed. On
 // POSIX it is also what the signal handlers run, so it only makes calls that
@@ -98,6 +100,10 @@ bool Replace(NativeHandle handle, const NativePath& partial, const NativePath& f
 bool SyncAll(const std::vector<NativeHandle>& handles, std::string* reason);
 // Pushes the entries of the folder that holds `file` to the disk.
 void SyncFolderOf(const NativePath& file);
+// Holds the file `path` open as it is, to be let go by Unpin; kNoHandle
+// when it is not there, or the system cannot.
+NativeHandle Pin(const NativePath& path);
+void Unpin(NativeHandle handle);
 // Copies the whole of the open partial file into `final`, which is opened
 // where it is and cut to that size.
 bool CopyInPlace(NativeHandle handle, const NativePath& final, std::string* reason);

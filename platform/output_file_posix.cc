@@ -342,6 +342,17 @@ bool SyncAll(const std::vector<NativeHandle>& handles, std::string* reason) {
 
 void SyncFolderOf(const NativePath& file) { SyncDirectory(DirectoryOf(file)); }
 
+NativeHandle Pin(const NativePath& path) {
+#if defined(O_PATH)
+  return open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);  // -1 when none: kNoHandle
+#else
+  (void)path;
+  return kNoHandle;
+#endif
+}
+
+void Unpin(NativeHandle handle) { close(static_cast<int>(handle)); }
+
 bool CopyInPlace(NativeHandle handle, const NativePath& final, std::string* reason) {
   int from = static_cast<int>(handle);
   int to;

@@ -294,6 +294,10 @@ bool SyncAll(const std::vector<NativeHandle>& handles, std::string* reason) {
 
 void SyncFolderOf(const NativePath&) {}  // the rename is written through by the system
 
+// An open old report would keep it from being replaced there.
+NativeHandle Pin(const NativePath&) { return kNoHandle; }
+void Unpin(NativeHandle) {}
+
 bool Replace(NativeHandle file, const NativePath&, const NativePath& final, bool* refused, std::string* reason, bool) {
   // Renamed through its own handle: nobody else may delete or move it.
   size_t bytes = sizeof(FILE_RENAME_INFO) + final.size() * sizeof(wchar_t);

@@ -141,6 +141,16 @@ class Platform {
   };
   virtual void HoldReports() {}
   virtual std::vector<HeldFailure> CommitHeldReports() { return {}; }
+  // The old reports that CommitHeldReports replaced are still held open,
+  // so that the system frees their space only as they are let go, which on
+  // some disks waits for the device file by file. Lets go of part `part`
+  // (from 0) of `parts`: it may run on a worker, each part on one thread,
+  // all of them before the next CommitHeldReports; touches nothing else.
+  // What is not let go is at the end of the run.
+  virtual void LetGoReplacedReports(size_t part, size_t parts) {
+    (void)part;
+    (void)parts;
+  }
   // Where CreateOutput(name) would put the report. This form splits the
   // name at its last "/" and follows no link.
   virtual OutputPlace LocateOutput(const char* name);
@@ -200,6 +210,10 @@ class Platform {
   // memory is left.
   virtual void* AllocateWorkspace(size_t size) = 0;
   virtual void ReleaseWorkspace(void* piece) = 0;
+  // True when AllocateWorkspace and ReleaseWorkspace may be called from
+  // several threads at once, as Allocate, Release and ForgetBlocks on one
+  // of them; else the callers take them one at a time.
+  virtual bool WorkspaceFromAnyThread() const { return false; }
 
   // BIOS video services (INT 10h) and text screen memory.
   virtual int GetVideoMode() = 0;  // function 0Fh: 0 to 255

@@ -1,10 +1,16 @@
 // Behaviours of the real platform that only a POSIX system can show.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 
 #include "platform/output_file.h"
@@ -18,6 +24,52 @@ TEST(TextStream, ReportsAFailedWrite) {
   full.Write(std::string(100000, 'x').c_str());
   EXPECT_FALSE(full.Close());
   EXPECT_EQ("No space left on device", DefaultPlatform().LastReportError());
+}
+
+// The open files of this process.
+size_t OpenFiles() {
+  size_t n = 0;
+  if (DIR* dir = opendir("/proc/self/fd")) {
+    while (readdir(dir) != nullptr) ++n;
+    closedir(dir);
+  }
+  return n;
+}
+
+// Reports held and committed together replace the old ones, which stay
+// open until let go, in parts, on whichever thread; a part let go twice,
+// or the next commit, closes nothing more.
+TEST(OutputFile, ReplacedReportsAreHeldUntilLetGo) {
+  char folder[] = "/tmp/quorix-held-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(folder));
+  const std::string dir = folder;
+  auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  for (const char* leaf : {"/a.txt", "/b.txt", "/c.txt"}) std::ofstream(dir + leaf) << "old";
+  Platform& platform = DefaultPlatform();
+  const size_t before = OpenFiles();
+  platform.HoldReports();
+  for (const char* leaf : {"/a.txt", "/b.txt", "/c.txt", "/new.txt"}) {
+    std::unique_ptr<OutputFile> file = platform.CreateOutput((dir + leaf).c_str(), ProtectedFiles{}).file;
+    ASSERT_NE(nullptr, file);
+    file->Write(leaf + 1, std::strlen(leaf + 1));
+    ASSERT_TRUE(file->Commit());
+  }
+  EXPECT_TRUE(platform.CommitHeldReports().empty());
+  for (const char* leaf : {"/a.txt", "/b.txt", "/c.txt", "/new.txt"}) EXPECT_EQ(leaf + 1, read(dir + leaf));
+  if (OpenFiles() == before) GTEST_SKIP() << "the system holds no file open as it is";
+  EXPECT_EQ(before + 3, OpenFiles());  // the three old reports
+  platform.LetGoReplacedReports(1, 2);
+  EXPECT_EQ(before + 2, OpenFiles());
+  platform.LetGoReplacedReports(1, 2);
+  platform.LetGoReplacedReports(0, 2);
+  EXPECT_EQ(before, OpenFiles());
+  platform.HoldReports();
+  EXPECT_TRUE(platform.CommitHeldReports().empty());
+  EXPECT_EQ(before, OpenFiles());
+  std::filesystem::remove_all(dir);
 }
 
 // Only the partial files of this very report are taken for stale ones.

@@ -1,5 +1,6 @@
 #include "run/all_boards.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "stats/report_formats.h"
 #include "stats/report_text.h"
 #include "stats/tally.h"
+#include "stats/workers.h"
 
 namespace {
 
@@ -70,11 +72,24 @@ class EveryBoard : public HeaderVisitor {
  public:
   // `textScan`: under --text, the texts of MSGTXT.BBS, summed up by board;
   // each board's activity and pairs as the options ask.
-  EveryBoard(const RunOptions& options, TextScan* textScan)
-      : stripRe_(options.stripRe),
+  // `workers`: for a base of many headers, the run's.
+  EveryBoard(const RunOptions& options, TextScan* textScan, Workers* workers)
+      : workers_(*workers),
+        stripRe_(options.stripRe),
         textScan_(textScan),
         activity_(options.WantsActivity()),
         pairs_(options.WantsPairs()) {}
+
+  // A base of many headers has its boards' lists take their texts on
+  // workers; a small one counts here, header by header.
+  void Start(uint64_t records) override {
+    parallel_ = records >= kParallelFrom;
+    intake_.emplace(parallel_ ? &workers_ : nullptr);
+  }
+
+  void End() override {
+    if (!intake_->Close()) OutOfMemoryStop(kStartMarkers[0]);
+  }
 
   void Visit(const uint8_t* header, bool deleted) override {
     const uint8_t b = header[kHeaderBoardOffset];
@@ -98,20 +113,61 @@ class EveryBoard : public HeaderVisitor {
       CopyFieldText(header + kHeaderFromNameOffset, kNameFieldSize, author);
       CopyFieldText(header + kHeaderToNameOffset, kNameFieldSize, recipient);
       StripReplyPrefixes(subject);
-      taken = tally->Add(subject, author, recipient);
+      taken = intake_->Add(tally.get(), subject, author, recipient);
     } else {
-      taken =
-          tally->AddFields(header + kHeaderSubjectOffset, header + kHeaderFromNameOffset, header + kHeaderToNameOffset);
+      taken = intake_->AddFields(tally.get(), header + kHeaderSubjectOffset, header + kHeaderFromNameOffset,
+                                 header + kHeaderToNameOffset);
     }
-    if (!taken) OutOfMemoryStop(kStartMarkers[0]);
+    if (!taken) {
+      intake_->Close();  // no job left on a worker
+      OutOfMemoryStop(kStartMarkers[0]);
+    }
+  }
+
+  // After the scan of a base of many headers: every board's texts sorted
+  // and its headers walked, side by side, all that makes no node; each
+  // board's `ready` tells whether memory held out. A large board shares its
+  // own work out among workers of its own, here; the others, each on one
+  // thread, are spread over the workers and this thread by their headers.
+  // False when the boards are left to be ranked one by one.
+  bool Ready() {
+    if (!parallel_) return false;
+    constexpr int kLanes = Workers::kMost + 1;  // the last one this thread
+    size_t load[kLanes] = {};
+    std::vector<unsigned> lanes[kLanes];
+    std::vector<unsigned> bySize;
+    for (unsigned b = 1; b < 256; ++b)
+      if (tallies[b] != nullptr) bySize.push_back(b);
+    std::stable_sort(bySize.begin(), bySize.end(),
+                     [this](unsigned a, unsigned b) { return tallies[a]->headers() > tallies[b]->headers(); });
+    for (unsigned b : bySize) {
+      int lane = kLanes - 1;
+      if (tallies[b]->headers() < kParallelFrom)
+        for (int l = 0; l < kLanes; ++l)
+          if (load[l] < load[lane]) lane = l;
+      load[lane] += tallies[b]->headers();
+      lanes[lane].push_back(b);
+    }
+    for (int lane = 0; lane + 1 < kLanes; ++lane)
+      if (!lanes[lane].empty())
+        workers_.HandOff(lane, [this, boards = &lanes[lane]] {
+          for (unsigned b : *boards) ready[b] = tallies[b]->RankAndWalk(true);
+        });
+    for (unsigned b : lanes[kLanes - 1]) ready[b] = tallies[b]->RankAndWalk(tallies[b]->headers() < kParallelFrom);
+    workers_.WaitForAll();
+    return true;
   }
 
   BoardSummary summaries[256];
   std::unique_ptr<BoardTally> tallies[256];
   std::unique_ptr<TextStatistics> texts[256];  // under --text
   std::unique_ptr<ActivityScan> extras[256];   // under --activity, --pairs
+  bool ready[256] = {};                        // by Ready: ranked and walked
 
  private:
+  Workers& workers_;
+  std::optional<BoardsIntake> intake_;
+  bool parallel_ = false;
   bool stripRe_;
   TextScan* textScan_;
   bool activity_;
@@ -145,9 +201,10 @@ void SetBusiest(const Activity& activity, FormatBoard* row) {
   row->busiestHour = hour;
 }
 
-// The report file `path`, or null after its error line.
-std::unique_ptr<OutputFile> CreateBoardFile(const std::string& path) {
-  CreatedOutput created = GetPlatform().CreateOutput(path.c_str(), BaseFilesToProtect());
+// The report file `path`, or null after its error line; `keep`: the base's
+// files, which it may not replace.
+std::unique_ptr<OutputFile> CreateBoardFile(const std::string& path, const ProtectedFiles& keep) {
+  CreatedOutput created = GetPlatform().CreateOutput(path.c_str(), keep);
   if (created.outcome == CreatedOutput::kProtected) {
     ConsolePrint("Error - The report file %s is a file of the message base\n", path.c_str());
     return nullptr;
@@ -195,12 +252,28 @@ bool CommitHeldBoards(bool* indexPlaced = nullptr) {
   return all;
 }
 
+// Lets go of the old reports that the held ones replaced, whose space the
+// system then frees: for many boards side by side on `workers`, here when
+// null.
+void LetGoReplacedReports(Workers* workers) {
+  if (workers == nullptr) {
+    GetPlatform().LetGoReplacedReports(0, 1);
+    return;
+  }
+  constexpr size_t kParts = Workers::kMost + 1;  // the last one here
+  for (int worker = 0; worker < Workers::kMost; ++worker)
+    workers->HandOff(worker, [worker] { GetPlatform().LetGoReplacedReports(worker, kParts); });
+  GetPlatform().LetGoReplacedReports(kParts - 1, kParts);
+  workers->WaitForAll();
+}
+
 // A stop during the run still puts the finished reports in place.
 void CommitHeldBoardsBeforeStop() { CommitHeldBoards(); }
 
 // Writes the index to `path`; false after its error line.
-bool WriteIndex(const ReportDescription& base, const FormatOverview& overview, const std::string& path) {
-  std::unique_ptr<OutputFile> file = CreateBoardFile(path);
+bool WriteIndex(const ReportDescription& base, const FormatOverview& overview, const std::string& path,
+                const ProtectedFiles& keep) {
+  std::unique_ptr<OutputFile> file = CreateBoardFile(path, keep);
   if (file == nullptr) return false;
   WritingTheReport();
   bool written;
@@ -263,7 +336,9 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
   CountingTheHeaders();
   std::optional<TextScan> textScan;
   if (options.text) textScan.emplace();  // MSGTXT.BBS as it is when the run starts
-  auto every = std::make_unique<EveryBoard>(options, textScan ? &*textScan : nullptr);
+  // The run's workers, made before the count whose jobs they run.
+  Workers workers;
+  auto every = std::make_unique<EveryBoard>(options, textScan ? &*textScan : nullptr, &workers);
   uint64_t undated = 0;
   const uint64_t recordsRead = ScanEveryHeader(options, *every, &undated);
   const int64_t scanEnd = GetPlatform().ReadClockSeconds();
@@ -274,8 +349,10 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
                  static_cast<unsigned long long>(undated));
 
   textScan.reset();  // MSGTXT.BBS's bytes are given back before the reports are written
+  const bool readied = every->Ready();
   const ReportDescription base = DescribeReport(options);
   const std::string indexName = IndexFileName(options);
+  const ProtectedFiles keep = BaseFilesToProtect();  // the same files all the run
   FormatOverview overview;
   overview.index = true;
   overview.boards.reserve(255);  // the held reports point at their rows
@@ -295,13 +372,13 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
     const std::string path = InFolder(folder, leaf);
     // The board's count on the run's lists: sorted, walked, its nodes made.
     CountingTheHeaders();
-    if (!tally->Close() || !tally->Rank()) OutOfMemoryStop(kStartMarkers[0]);
+    if (!tally->Close() || !(readied ? every->ready[b] : tally->Rank())) OutOfMemoryStop(kStartMarkers[0]);
     tally->CountUpTo(tally->headers());
     tally->Finish();
     // One progress frame for each board counted, as the scan shows one a batch.
     static const char* const kFrames[4] = {"Working... | \r", "Working... / \r", "Working... - \r", "Working... \\ \r"};
     ConsoleWrite(kFrames[overview.boards.size() % 4]);
-    std::unique_ptr<OutputFile> file = CreateBoardFile(path);
+    std::unique_ptr<OutputFile> file = CreateBoardFile(path, keep);
     if (file != nullptr) {
       ReportDescription description = base;
       description.board = b;
@@ -332,13 +409,14 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
   // place last with the same sync; written again should a board's report
   // fail to be put in place, so that it names no file that is not there.
   const std::string indexPath = InFolder(folder, indexName);
-  bool written = WriteIndex(base, overview, indexPath);
+  bool written = WriteIndex(base, overview, indexPath, keep);
   if (written) heldBoards.push_back({indexPath, nullptr});
   SetBeforeStop(nullptr);
   if (!CommitHeldBoards(&written)) {
     status = 2;
-    if (written) written = WriteIndex(base, overview, indexPath);
+    if (written) written = WriteIndex(base, overview, indexPath, keep);
   }
+  LetGoReplacedReports(recordsRead >= kParallelFrom ? &workers : nullptr);
   if (!written) status = 2;
   if (status != 0) {
     CloseMessageBase();

@@ -13,6 +13,7 @@
 #include "msgbase/message_base.h"
 #include "platform/fake_platform.h"
 #include "run/run_sequence.h"
+#include "stats/workers.h"
 #include "tests/console_texts.h"
 
 namespace {
@@ -136,6 +137,66 @@ TEST_F(AllBoardsTest, EachBoardsFileIsItsSingleRunsReport) {
     // The bulletins' index is the text overview.
     EXPECT_NE(std::string::npos, fake.files["out/index." + extension].find("board-002." + extension));
   }
+}
+
+// A base of many headers, whose boards are counted on workers: each board's
+// file is still its single run's report, whether the system gives threads
+// or none; and memory that runs out stops the run as a single board's
+// would, with no index, and with what was finished whole.
+TEST_F(AllBoardsTest, ABaseOfManyHeadersCountsEachBoardAsItsSingleRun) {
+  std::vector<MessageDraft> messages;
+  for (size_t i = 0; i < kParallelFrom + 900; ++i) {
+    const int board = i % 5 == 0 ? 9 : i % 3 == 0 ? 4 : 1;
+    const std::string topic = "Topic " + std::to_string(i * 7919 % 701);
+    messages.push_back({board, i % 4 ? "Caller " + std::to_string(i % 43) : "All",
+                        "Caller " + std::to_string(i * 13 % 59), i % 4 ? "Re: " + topic : topic, "", 0, "04-01-94"});
+  }
+  Use(BuildBase(messages), "");
+  for (const std::vector<const char*>& options : {std::vector<const char*>{}, {"--strip-re", "--format", "csv"}}) {
+    const std::string extension = options.empty() ? "txt" : "csv";
+    std::map<std::string, std::string> single;
+    for (const char* board : {"1", "4", "9"}) {
+      std::vector<const char*> args = options;
+      args.insert(args.end(), {board, "r"});
+      ASSERT_EQ(0, Run(args)) << fake.console;
+      single[board] = fake.files["r"];
+    }
+    std::vector<const char*> all = options;
+    all.insert(all.end(), {"--all", "out"});
+    for (int64_t refuse : {0, 1}) {
+      SCOPED_TRACE(std::to_string(refuse) + " " + extension);
+      RefuseThreadsFrom(refuse);
+      ASSERT_EQ(0, Run(all)) << fake.console;
+      RefuseThreadsFrom(0);
+      for (const char* board : {"1", "4", "9"})
+        EXPECT_EQ(single[board], fake.files[std::string("out/board-00") + board + "." + extension]) << board;
+    }
+  }
+  for (const std::string& name : FilesIn("out/"))
+    if (name.ends_with(".csv")) fake.files.erase(name);
+  fake.workspaceAllocations = 0;
+  ASSERT_EQ(0, Run({"--all", "out"}));
+  const std::map<std::string, std::string> complete(fake.files.begin(), fake.files.end());
+  const int64_t workSteps = fake.workspaceAllocations;
+  int stopped = 0;
+  for (int64_t k = 1; k <= workSteps; k += workSteps / 40 + 1) {
+    SCOPED_TRACE("workspace step " + std::to_string(k));
+    for (const char* name : {"out/board-001.txt", "out/board-004.txt", "out/board-009.txt", "out/index.txt"})
+      fake.files[name] = "last night's";
+    fake.workspaceAllocations = 0;
+    fake.failWorkspaceFrom = k;
+    const int status = Run({"--all", "out"});
+    fake.failWorkspaceFrom = 0;
+    if (status == 0) continue;
+    ++stopped;
+    EXPECT_EQ(2, status);
+    EXPECT_NE(std::string::npos, fake.console.find("Error - Out of Memory")) << fake.console;
+    EXPECT_EQ("last night's", fake.files["out/index.txt"]);
+    for (const char* name : {"out/board-001.txt", "out/board-004.txt", "out/board-009.txt"})
+      EXPECT_TRUE(fake.files[name] == "last night's" || fake.files[name] == complete.at(name)) << name;
+    EXPECT_EQ(4u, FilesIn("out/").size());  // no partial file left
+  }
+  EXPECT_GT(stopped, 0);
 }
 
 // Under --activity the index names each board's busiest weekday and hour,

@@ -191,6 +191,7 @@ uint64_t ScanEveryHeader(const RunOptions& options, HeaderVisitor& visitor, uint
   BatchReader reader(true);
   uint64_t recordsRead = 0;
   int frame = 0;
+  visitor.Start(reader.headerCount());
   for (size_t n; (n = reader.Next()) > 0;) {
     ConsoleWrite(kProgressFrames[frame]);
     frame = (frame + 1) % 4;
@@ -199,14 +200,40 @@ uint64_t ScanEveryHeader(const RunOptions& options, HeaderVisitor& visitor, uint
         visitor.Visit(HeaderBatch + k * kMessageHeaderSize, IsDeleted(reader, k));
     recordsRead += n;
   }
+  visitor.End();
   reader.StopIfFailed();
   return recordsRead;
 }
 
+namespace {
+
+// The key PostingDate::key() gives the date of the field "MM-DD-YY", with
+// no check that the month and the day are real ones; -1 for a field that
+// does not hold eight digits and dashes so laid out.
+int RoughDateKey(const uint8_t* field) {
+  const uint8_t* t = field + 1;
+  const auto digit = [t](int i) { return static_cast<unsigned>(t[i] - '0'); };
+  if (field[0] != 8 || t[2] != '-' || t[5] != '-') return -1;
+  const unsigned digits[6] = {digit(0), digit(1), digit(3), digit(4), digit(6), digit(7)};
+  for (unsigned d : digits)
+    if (d > 9) return -1;
+  const int year = static_cast<int>(digits[4] * 10 + digits[5]);
+  return (year + (year >= 80 ? 1900 : 2000)) * 10000 + static_cast<int>(digits[0] * 10 + digits[1]) * 100 +
+         static_cast<int>(digits[2] * 10 + digits[3]);
+}
+
+}  // namespace
+
 void AddToSummary(BoardSummary& summary, const uint8_t* header, bool deleted) {
-  std::optional<PostingDate> date = ReadPostingDate(header + kHeaderDateOffset);
   ++summary.headers;
   if (deleted) ++summary.deleted;
+  // Most of a board's headers fall between its first and last dates so
+  // far: whether real or not, such a date changes neither.
+  if (summary.first && summary.last) {
+    const int key = RoughDateKey(header + kHeaderDateOffset);
+    if (key > summary.first->key() && key < summary.last->key()) return;
+  }
+  std::optional<PostingDate> date = ReadPostingDate(header + kHeaderDateOffset);
   if (date) {
     if (!summary.first || date->key() < summary.first->key()) summary.first = date;
     if (!summary.last || date->key() > summary.last->key()) summary.last = date;

@@ -65,6 +65,10 @@ struct BoardSummary {
 class HeaderVisitor {
  public:
   virtual ~HeaderVisitor() = default;
+  // Before the first header: how many header records the base holds.
+  virtual void Start(uint64_t records) { (void)records; }
+  // After the last header handed on, before a read error ends the run.
+  virtual void End() {}
   // One counted header, as the 187 bytes of its record, in the base's order.
   virtual void Visit(const uint8_t* header, bool deleted) = 0;
 };

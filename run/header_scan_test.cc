@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -297,6 +298,42 @@ TEST_F(HeaderScanTest, HandsEachCountedHeaderOnInOrder) {
   SubjectsTaken taken;
   EXPECT_EQ(4u, ScanHeaders(3, &options, nullptr, &taken));
   EXPECT_EQ((std::vector<std::string>{"one", "two"}), taken.subjects);
+}
+
+}  // namespace
+
+namespace {
+
+// A board's first and last dates are those of its real dates alone, read
+// with the window 80 to 99 for the 1900s: a date between the two so far,
+// real or not, changes neither; one outside them only when it is real.
+TEST(AddToSummary, FirstAndLastAreTheRealDatesAtTheEnds) {
+  struct Case {
+    std::vector<std::string> dates;
+    std::string first, last;
+  };
+  const Case cases[] = {
+      {{"03-10-94", "01-05-94", "02-30-94", "12-31-93"}, "1993-12-31", "1994-03-10"},
+      {{"03-10-94", "01-05-94", "13-01-94", "02-29-94", "00-07-94"}, "1994-01-05", "1994-03-10"},
+      {{"06-15-94", "06-01-94", "02-30-95", "13-05-94", "06-1x-94", "06/10/94"}, "1994-06-01", "1994-06-15"},
+      {{"01-01-80", "12-31-79", "06-06-99", "02-29-00"}, "1980-01-01", "2079-12-31"},
+      {{"02-29-96", "02-29-97", "03-01-96"}, "1996-02-29", "1996-03-01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dates.front());
+    BoardSummary summary;
+    for (const std::string& date : c.dates) {
+      uint8_t header[kMessageHeaderSize] = {};
+      header[kHeaderDateOffset] = static_cast<uint8_t>(date.size());
+      std::copy(date.begin(), date.end(), header + kHeaderDateOffset + 1);
+      AddToSummary(summary, header, date == c.dates.front());
+    }
+    EXPECT_EQ(c.dates.size(), summary.headers);
+    EXPECT_EQ(1u, summary.deleted);
+    ASSERT_TRUE(summary.first && summary.last);
+    EXPECT_EQ(c.first, summary.first->ToString());
+    EXPECT_EQ(c.last, summary.last->ToString());
+  }
 }
 
 }  // namespace

@@ -49,12 +49,12 @@ bool BoardTally::AddFields(const uint8_t* subject, const uint8_t* author, const 
   return ++filled_ < chunkHeaders_ || HandOff();
 }
 
-bool BoardTally::Take(int list, const HeaderFields* headers, size_t n) {
+bool BoardTally::Take(int list, const HeaderFields* headers, size_t n, size_t stride) {
   const uint8_t* first = reinterpret_cast<const uint8_t*>(headers);
   switch (list) {
-    case 0: return subjects_.texts.TakeFields(first + offsetof(HeaderFields, subject), sizeof(HeaderFields), n);
-    case 1: return authors_.texts.TakeFields(first + offsetof(HeaderFields, author), sizeof(HeaderFields), n);
-    default: return recipients_.texts.TakeFields(first + offsetof(HeaderFields, recipient), sizeof(HeaderFields), n);
+    case 0: return subjects_.texts.TakeFields(first + offsetof(HeaderFields, subject), stride, n);
+    case 1: return authors_.texts.TakeFields(first + offsetof(HeaderFields, author), stride, n);
+    default: return recipients_.texts.TakeFields(first + offsetof(HeaderFields, recipient), stride, n);
   }
 }
 
@@ -105,6 +105,14 @@ bool BoardTally::Rank() {
   });
 }
 
+bool BoardTally::RankAndWalk(bool alone) {
+  alone_ = alone;
+  const bool ranked = Rank();
+  if (ranked) WalkUpTo(headers());
+  alone_ = false;
+  return ranked;
+}
+
 void BoardTally::WalkUpTo(size_t end) {
   if (end <= walked_) return;
   const size_t from = walked_, n = end - walked_;
@@ -149,4 +157,85 @@ void BoardTally::Finish() {
     return true;
   });
   EachListInParallel(nodes >= kParallelFrom, [](auto& list) { list.walk.LinkRing(); });
+}
+
+BoardsIntake::BoardsIntake(Workers* workers) : workers_(workers) {
+  if (workers_ != nullptr) workers_->Start();
+}
+
+bool BoardsIntake::Add(BoardTally* tally, const char* subject, const char* author, const char* recipient) {
+  if (workers_ == nullptr) return tally->Add(subject, author, recipient);
+  uint8_t fields[3][kSubjectTextSize];
+  auto field = [](const char* text, size_t fieldSize, uint8_t* to) {
+    const size_t length = strnlen(text, fieldSize - 1);
+    to[0] = static_cast<uint8_t>(length);
+    std::memcpy(to + 1, text, length);
+    return to;
+  };
+  return AddFields(tally, field(subject, kSubjectTextSize, fields[0]), field(author, kNameTextSize, fields[1]),
+                   field(recipient, kNameTextSize, fields[2]));
+}
+
+bool BoardsIntake::AddFields(BoardTally* tally, const uint8_t* subject, const uint8_t* author,
+                             const uint8_t* recipient) {
+  if (workers_ == nullptr) return tally->AddFields(subject, author, recipient);
+  if (!ready_) {
+    // A chunk's boards are at most its headers: they are then pushed with
+    // no memory to take.
+    ready_ = chunks_.Resize((kChunks + 1) * kChunkHeaders) && runs_.Resize(kChunks * kChunkHeaders) &&
+             boards_.Reserve(kChunkHeaders);
+    if (!ready_) return false;
+  }
+  Header& to = Filling()[filled_];
+  to.tally = tally;
+  if (tally->intakeHeaders_++ == 0) boards_.Push(tally);
+  std::memcpy(to.fields.subject, subject, sizeof to.fields.subject);
+  std::memcpy(to.fields.author, author, sizeof to.fields.author);
+  std::memcpy(to.fields.recipient, recipient, sizeof to.fields.recipient);
+  ++tally->taken_;  // read on this thread only
+  return ++filled_ < kChunkHeaders || HandOff();
+}
+
+bool BoardsIntake::HandOff() {
+  if (filled_ == 0) return !failed_;
+  // The chunk that was handed off kChunks ago is done with: lay the
+  // headers out in it board by board, each board's in their order.
+  Header* chunk = Chunk(handedOff_);
+  Run* runs = Runs(handedOff_);
+  ++handedOff_;
+  const size_t boards = boards_.size();
+  uint32_t at = 0;
+  for (size_t i = 0; i < boards; ++i) {
+    BoardTally* tally = boards_[i];
+    runs[i] = {tally, at, tally->intakeHeaders_};
+    tally->intakeAt_ = at;
+    at += tally->intakeHeaders_;
+    tally->intakeHeaders_ = 0;
+  }
+  const Header* filled = Filling();
+  for (size_t i = 0; i < filled_; ++i) chunk[filled[i].tally->intakeAt_++] = filled[i];
+  boards_.Resize(0);
+  for (int list = 0; list < 3; ++list) {
+    // Each list of every board on its worker, a board's run at a time.
+    workers_->HandOff(list, [this, list, chunk, runs, boards] {
+      for (size_t i = 0; i < boards && !failed_; ++i)
+        if (!runs[i].tally->Take(list, &chunk[runs[i].first].fields, runs[i].headers, sizeof(Header))) failed_ = true;
+    });
+  }
+  // The next chunk to fill is free once every list has taken what it held.
+  workers_->WaitForBacklog(kChunks - 1);
+  filled_ = 0;
+  return !failed_;
+}
+
+bool BoardsIntake::Close() {
+  if (workers_ == nullptr) return !failed_;
+  if (!HandOff()) failed_ = true;
+  workers_->WaitForAll();
+  workers_ = nullptr;  // free for other jobs
+  chunks_.Release();
+  runs_.Release();
+  boards_.Release();
+  ready_ = false;
+  return !failed_;
 }

@@ -61,6 +61,12 @@ class BoardTally {
 
   // Sorts the texts taken. False when no working memory is left.
   bool Rank();
+  // Rank, then WalkUpTo the last header taken: all of the count that makes
+  // no node and touches no list, so that many boards can be made ready side
+  // by side on workers. `alone`: all of it on the calling thread, none on
+  // the tally's own workers (for a job on a worker). False when no working
+  // memory is left.
+  bool RankAndWalk(bool alone);
   // Counts the headers taken up to `end` (not counted yet) on the three
   // lists, one after the other, subject, author, recipient; the first header
   // starts them as StartTallies would. Out of memory ends the program with
@@ -102,8 +108,10 @@ class BoardTally {
   template <typename F>
   void EachListInParallel(bool shared, F f) {
     workers_.RunAll(
-        shared, [&] { f(subjects_); }, [&] { f(authors_); }, [&] { f(recipients_); });
+        shared && !alone_, [&] { f(subjects_); }, [&] { f(authors_); }, [&] { f(recipients_); });
   }
+
+  friend class BoardsIntake;
 
   // A header's three fields as read, next to those of other headers until
   // the lists take them.
@@ -120,8 +128,9 @@ class BoardTally {
   HeaderFields* Chunk(size_t chunk) {
     return chunks_.data() + chunk % (chunks_.size() / chunkHeaders_) * chunkHeaders_;
   }
-  // The list `list` (0 to 2) takes `n` headers' fields.
-  bool Take(int list, const HeaderFields* headers, size_t n);
+  // The list `list` (0 to 2) takes `n` headers' fields, the first at
+  // `headers` and each next one `stride` bytes on.
+  bool Take(int list, const HeaderFields* headers, size_t n, size_t stride = sizeof(HeaderFields));
   // Hands the chunk being filled off to the lists' workers, or to the lists
   // here; false when no working memory is left.
   bool HandOff();
@@ -136,12 +145,75 @@ class BoardTally {
   size_t filled_ = 0;                    // headers in the chunk being filled
   size_t handedOff_ = 0;                 // chunks handed off
   bool parallelIntake_ = false;          // whether the lists take their texts on workers
+  bool alone_ = false;                   // RankAndWalk on one thread
+  // Under a BoardsIntake, on its thread: this board's headers in the chunk
+  // being filled, and where the next of them goes in the chunk handed off.
+  uint32_t intakeHeaders_ = 0;
+  uint32_t intakeAt_ = 0;
   // No working memory was left to a list taking a chunk: set by workers,
   // read by all.
   std::atomic<bool> failed_{false};
   size_t walked_ = 0;
   size_t counted_ = 0;  // headers whose nodes are made
   Workers workers_;     // last: its jobs end before the lists go
+};
+
+// The intake of many boards counted in one scan, each on a BoardTally kept
+// small: the headers go to their boards' tallies here as they come, or, on
+// `workers`, through a few chunks of headers of every board, each list of
+// every board taken on a worker of its own (subject, author, recipient, as
+// a single board's), so that the three lists' texts are interned side by
+// side while the headers are read. The tallies outlive the intake, and each
+// of them takes headers through it alone.
+class BoardsIntake {
+ public:
+  // `workers`: null for the intake here; else started for the intake.
+  explicit BoardsIntake(Workers* workers);
+  BoardsIntake(const BoardsIntake&) = delete;
+  BoardsIntake& operator=(const BoardsIntake&) = delete;
+  ~BoardsIntake() { Close(); }
+
+  // `tally` takes its board's next header, as BoardTally::Add and
+  // AddFields. False when no working memory is left.
+  bool Add(BoardTally* tally, const char* subject, const char* author, const char* recipient);
+  bool AddFields(BoardTally* tally, const uint8_t* subject, const uint8_t* author, const uint8_t* recipient);
+  // Waits until every header taken is in its board's lists; the workers are
+  // then free for other jobs. False when no working memory was left.
+  bool Close();
+
+ private:
+  struct Header {
+    BoardTally* tally;
+    BoardTally::HeaderFields fields;
+  };
+  // A board's headers in a chunk handed off, next to each other in their
+  // order, so that its lists take them in one go.
+  struct Run {
+    BoardTally* tally;
+    uint32_t first;
+    uint32_t headers;
+  };
+  static constexpr size_t kChunkHeaders = 2048;  // headers in a chunk handed off
+  static constexpr size_t kChunks = 4;           // chunks on their way at most
+  // The chunk-th handed off, one of kChunks, and its runs; the chunk being
+  // filled is the one after them.
+  Header* Chunk(size_t chunk) { return chunks_.data() + chunk % kChunks * kChunkHeaders; }
+  Header* Filling() { return chunks_.data() + kChunks * kChunkHeaders; }
+  Run* Runs(size_t chunk) { return runs_.data() + chunk % kChunks * kChunkHeaders; }
+  // Hands the chunk being filled off to the workers, its headers laid out
+  // board by board; false when no working memory is left.
+  bool HandOff();
+
+  Workers* workers_;
+  WorkArray<Header> chunks_;
+  WorkArray<Run> runs_;
+  WorkArray<BoardTally*> boards_;  // of the chunk being filled, as they first came
+  bool ready_ = false;             // the three above taken
+  size_t filled_ = 0;              // headers in the chunk being filled
+  size_t handedOff_ = 0;           // chunks handed off
+  // No working memory was left to a list taking a chunk: set by workers,
+  // read by all.
+  std::atomic<bool> failed_{false};
 };
 
 #endif  // STATS_BOARD_TALLY_H_

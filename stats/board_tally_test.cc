@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <iterator>
 #include <set>
@@ -231,6 +232,91 @@ TEST(BoardTally, WithoutThreadsTheCountIsTheSame) {
     EXPECT_EQ(parallel, run(1, failFrom));
     EXPECT_EQ(parallel, run(2, failFrom));
   }
+}
+
+// Boards counted together through one intake, in the base's order: each
+// board's lists are those of the board counted alone, whether the intake
+// takes the headers here, on three workers, or on none the system gives;
+// and memory that runs out at any piece of the intake is reported, all of
+// it given back.
+TEST(BoardsIntake, EachBoardCountsAsItWouldAlone) {
+  // Board 0 large, 1 and 2 small, interleaved as posted; board 2 under the
+  // C-string route.
+  struct Header {
+    int board;
+    std::string subject, author;
+  };
+  std::vector<Header> headers;
+  for (size_t i = 0; i < 3 * kParallelFrom; ++i) {
+    const int board = i % 7 == 3 ? 1 : i % 11 == 5 ? 2 : 0;
+    headers.push_back({board, (i % 3 ? "Re: topic " : "topic ") + std::to_string(i * 7919 % 1009),
+                       "caller " + std::to_string(i * 31 % 97)});
+  }
+  auto field = [](const std::string& text, size_t size) {
+    std::string bytes(size, '\0');
+    bytes[0] = static_cast<char>(text.size());
+    bytes.replace(1, text.size(), text);
+    return bytes;
+  };
+  // Each board's rows, or "false" where memory ran out.
+  auto count = [&](int route, int64_t failFrom) {
+    FakePlatform fake;
+    fake.failWorkspaceFrom = failFrom;
+    const int64_t before = FakePlatform::liveWorkspace();
+    RefuseThreadsFrom(route == 2 ? 1 : 0);
+    std::vector<std::string> rows;
+    {
+      BoardTally boards[3];
+      for (BoardTally& board : boards) board.KeepSmall();
+      Workers workers;
+      BoardsIntake intake(route == 0 ? nullptr : &workers);
+      bool whole = true;
+      for (size_t i = 0; i < headers.size() && whole; ++i) {
+        const Header& h = headers[i];
+        const std::string subject = field(h.subject, kSubjectTextSize), author = field(h.author, kNameTextSize);
+        const std::string all = field("All", kNameTextSize);
+        whole = h.board == 2 ? intake.Add(&boards[2], h.subject.c_str(), h.author.c_str(), "All")
+                             : intake.AddFields(&boards[h.board], reinterpret_cast<const uint8_t*>(subject.data()),
+                                                reinterpret_cast<const uint8_t*>(author.data()),
+                                                reinterpret_cast<const uint8_t*>(all.data()));
+      }
+      whole = intake.Close() && whole;
+      fake.failWorkspaceFrom = 0;  // the intake's pieces only
+      for (BoardTally& board : boards) {
+        if (!whole || !board.RankAndWalk(true)) {
+          whole = false;
+          break;
+        }
+        ClearTallies();
+        board.CountUpTo(board.headers());
+        board.Finish();
+        rows.push_back(std::to_string(board.headers()) + " headers");
+        AppendRows(SubjectTally, &rows);
+        AppendRows(AuthorTally, &rows);
+        ClearTallies();
+      }
+      if (!whole) rows = {"false"};
+    }
+    RefuseThreadsFrom(0);
+    EXPECT_EQ(before, FakePlatform::liveWorkspace());
+    return rows;
+  };
+  const std::vector<std::string> here = count(0, 0);
+  // Of 3 * 4096 headers board 1 takes the 1755 of i % 7 == 3, board 2 the
+  // 1117 of i % 11 == 5 but the 160 of those that are board 1's: 957.
+  const auto at = [&](const std::string& row) { return std::find(here.begin(), here.end(), row) != here.end(); };
+  EXPECT_TRUE(at("9576 headers") && at("1755 headers") && at("957 headers"));
+  EXPECT_EQ(here, count(1, 0));
+  EXPECT_EQ(here, count(2, 0));
+  int failed = 0;
+  for (int64_t k = 1; k < 200; k += 13) {
+    SCOPED_TRACE(k);
+    const std::vector<std::string> rows = count(1, k);
+    const bool ranOut = rows == std::vector<std::string>{"false"};
+    failed += ranOut;
+    EXPECT_TRUE(ranOut || rows == here);
+  }
+  EXPECT_GT(failed, 0);
 }
 
 }  // namespace

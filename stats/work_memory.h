@@ -6,28 +6,58 @@
 #ifndef STATS_WORK_MEMORY_H_
 #define STATS_WORK_MEMORY_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
 #include "platform/platform.h"
 
-inline std::mutex& WorkspaceMutex() {
-  static std::mutex mutex;
-  return mutex;
+// The lock of the workspace calls. They are short and, with many boards'
+// tables growing on workers at once, frequent: a waiting thread spins a
+// while before it gives its processor up, rather than sleeping in the
+// system at every call.
+class WorkspaceLock {
+ public:
+  void lock() {
+    for (int spins = 0; taken_.exchange(true, std::memory_order_acquire); ++spins) {
+      while (taken_.load(std::memory_order_relaxed)) {
+        if (++spins >= kSpins) {
+          std::this_thread::yield();
+          spins = 0;
+        }
+      }
+    }
+  }
+  void unlock() { taken_.store(false, std::memory_order_release); }
+
+ private:
+  static constexpr int kSpins = 1000;
+  std::atomic<bool> taken_{false};
+};
+
+inline WorkspaceLock& WorkspaceMutex() {
+  static WorkspaceLock lock;
+  return lock;
 }
 
-// The platform's AllocateWorkspace and ReleaseWorkspace, one call at a time.
+// The platform's AllocateWorkspace and ReleaseWorkspace, one call at a time
+// unless the platform takes them from any thread.
 inline void* TakeWorkspace(size_t size) {
-  std::lock_guard<std::mutex> lock(WorkspaceMutex());
-  return GetPlatform().AllocateWorkspace(size);
+  Platform& platform = GetPlatform();
+  if (platform.WorkspaceFromAnyThread()) return platform.AllocateWorkspace(size);
+  std::lock_guard<WorkspaceLock> lock(WorkspaceMutex());
+  return platform.AllocateWorkspace(size);
 }
 
 inline void GiveBackWorkspace(void* piece) {
-  std::lock_guard<std::mutex> lock(WorkspaceMutex());
-  GetPlatform().ReleaseWorkspace(piece);
+  Platform& platform = GetPlatform();
+  if (platform.WorkspaceFromAnyThread()) return platform.ReleaseWorkspace(piece);
+  std::lock_guard<WorkspaceLock> lock(WorkspaceMutex());
+  platform.ReleaseWorkspace(piece);
 }
 
 template <typename T>
