@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace {
@@ -30,19 +31,20 @@ bool IsVersion(std::string_view word) {
   return (word[0] == 'v' || word[0] == 'V') && word.size() > 1 && IsDigit(word[1]);
 }
 
-// The program named by the words of `words`; false, with both empty, when
-// they name none. Written straight into the strings' room.
-bool ReadProgram(std::string_view words, std::string* program, std::string* version) {
-  program->clear();
-  version->clear();
+// The program named by the words of `words`, written into *program and
+// *version: false, with both empty, when they name none; *ok false when
+// memory ran out on the way.
+bool ReadProgram(std::string_view words, WorkText* program, WorkText* version, bool* ok) {
+  program->Clear();
+  version->Clear();
   for (std::string_view word = NextWord(&words); !word.empty(); word = NextWord(&words)) {
     if (IsVersion(word)) {
       if (program->empty()) return false;
-      version->assign(word);
+      *ok = version->Append(word) && *ok;
       return true;
     }
-    if (!program->empty()) program->push_back(' ');
-    program->append(word);
+    if (!program->empty()) *ok = program->Push(' ') && *ok;
+    *ok = program->Append(word) && *ok;
   }
   return !program->empty();
 }
@@ -145,6 +147,13 @@ bool ReadNetworkAddress(std::string_view word, std::string* address, std::string
   return true;
 }
 
+bool ReadPackedAddress(std::string_view word, uint64_t* packed) {
+  NetworkAddress parsed;
+  if (!ParseNetworkAddress(word, &parsed)) return false;
+  *packed = PackAddress(parsed);
+  return true;
+}
+
 void FormatPackedAddress(uint64_t packed, std::string* address, std::string* net) {
   NetworkAddress parsed;
   parsed.zone = static_cast<unsigned>(packed >> 48);
@@ -166,7 +175,8 @@ void MessageSummarizer::Line(std::string_view line) {
       return;
     case '-':
       if (line == "---" || StartsWith(line, "--- ")) {
-        tear_.assign(line.substr(3));
+        tear_.Clear();
+        if (!tear_.Append(line.substr(3))) failed_ = true;
         hasTear_ = true;
         return;
       }
@@ -182,13 +192,16 @@ void MessageSummarizer::Line(std::string_view line) {
       }
       break;
   }
-  summary_.bytes += line.size();
-  if (IsQuoted(line)) summary_.quoted += line.size();
+  bytes_ += line.size();
+  if (IsQuoted(line)) quoted_ += line.size();
 }
 
 void MessageSummarizer::Kludge(std::string_view kludge) {
-  if (!hasPid_ && StartsWith(kludge, "PID:"))
-    hasPid_ = ReadProgram(kludge.substr(4), &summary_.program, &summary_.version);
+  if (!hasPid_ && StartsWith(kludge, "PID:")) {
+    bool ok = true;
+    hasPid_ = ReadProgram(kludge.substr(4), &program_, &version_, &ok);
+    if (!ok) failed_ = true;
+  }
   if (!hasMsgid_ && StartsWith(kludge, "MSGID:")) {
     std::string_view words = kludge.substr(6);
     NetworkAddress address;
@@ -197,7 +210,20 @@ void MessageSummarizer::Kludge(std::string_view kludge) {
   }
 }
 
+void MessageSummarizer::StartText() {
+  if (!viewed_) return;
+  program_.Clear();
+  version_.Clear();
+  viewed_ = false;
+}
+
+void MessageSummarizer::CarriedLine() {
+  Line(carry_.view());
+  carry_.Clear();
+}
+
 bool MessageSummarizer::Piece(std::string_view bytes, bool stopAtZero) {
+  StartText();
   bool goesOn = true;
 #if QUORIX_MESSAGE_LINES_SSE2
   for (size_t at = 0; at < bytes.size() && goesOn; at += kWindow)
@@ -212,10 +238,7 @@ bool MessageSummarizer::Piece(std::string_view bytes, bool stopAtZero) {
   }
   Lines(bytes, std::memchr(bytes.data(), '\n', bytes.size()) != nullptr);
 #endif
-  if (!goesOn) {
-    if (!carry_.empty()) Line(carry_);
-    carry_.clear();
-  }
+  if (!goesOn && !carry_.empty()) CarriedLine();
   return goesOn;
 }
 
@@ -268,14 +291,13 @@ bool MessageSummarizer::Window(std::string_view bytes, bool stopAtZero) {
       if (carry_.empty()) {
         Line(line);
       } else {
-        carry_.append(line);
-        Line(carry_);
-        carry_.clear();
+        if (!carry_.Append(line)) failed_ = true;
+        CarriedLine();
       }
       at = end + 1;
     }
   }
-  carry_.append(bytes.substr(at));
+  if (!carry_.Append(bytes.substr(at))) failed_ = true;
   return goesOn;
 }
 #endif
@@ -294,8 +316,7 @@ void MessageSummarizer::Lines(std::string_view bytes, bool anyLf) {
       Line(line);
     } else {
       AppendWithoutLf(line, anyLf);
-      Line(carry_);
-      carry_.clear();
+      CarriedLine();
     }
     at = end + 1;
   }
@@ -303,28 +324,48 @@ void MessageSummarizer::Lines(std::string_view bytes, bool anyLf) {
 
 void MessageSummarizer::AppendWithoutLf(std::string_view part, bool anyLf) {
   if (!anyLf) {
-    carry_.append(part);
+    if (!carry_.Append(part)) failed_ = true;
     return;
   }
-  for (char c : part)
-    if (c != '\n') carry_.push_back(c);
+  // The runs between LF bytes, each at once.
+  for (size_t lf; (lf = part.find('\n')) != std::string_view::npos; part.remove_prefix(lf + 1))
+    if (!carry_.Append(part.substr(0, lf))) failed_ = true;
+  if (!carry_.Append(part)) failed_ = true;
+}
+
+bool MessageSummarizer::Finish(TextFigures* figures, std::string_view* program, std::string_view* version) {
+  StartText();
+  if (!carry_.empty()) CarriedLine();
+  if (!hasPid_ && hasTear_) {
+    bool ok = true;
+    ReadProgram(tear_.view(), &program_, &version_, &ok);
+    if (!ok) failed_ = true;
+  }
+  figures->bytes = bytes_;
+  figures->quoted = quoted_;
+  figures->hasAddress = hasMsgid_ || hasOriginLine_;
+  figures->address = hasMsgid_ ? msgid_ : hasOriginLine_ ? originLine_ : 0;
+  *program = program_.view();
+  *version = version_.view();
+  const bool ok = !failed_;
+  bytes_ = quoted_ = 0;
+  hasPid_ = hasTear_ = hasMsgid_ = hasOriginLine_ = failed_ = false;
+  viewed_ = true;
+  return ok;
 }
 
 void MessageSummarizer::Finish(MessageSummary* summary) {
-  if (!carry_.empty()) Line(carry_);
-  if (!hasPid_ && hasTear_) ReadProgram(tear_, &summary_.program, &summary_.version);
-  summary_.hasAddress = hasMsgid_ || hasOriginLine_;
-  summary_.address = hasMsgid_ ? msgid_ : hasOriginLine_ ? originLine_ : 0;
-  std::swap(*summary, summary_);
-  summary_.bytes = summary_.quoted = 0;
-  summary_.program.clear();
-  summary_.version.clear();
-  summary_.origin.clear();
-  summary_.net.clear();
-  summary_.hasAddress = false;
-  summary_.address = 0;
-  carry_.clear();
-  hasPid_ = hasTear_ = hasMsgid_ = hasOriginLine_ = false;
+  TextFigures figures;
+  std::string_view program, version;
+  if (!Finish(&figures, &program, &version)) throw std::bad_alloc();
+  summary->bytes = figures.bytes;
+  summary->quoted = figures.quoted;
+  summary->program.assign(program);
+  summary->version.assign(version);
+  summary->origin.clear();
+  summary->net.clear();
+  summary->hasAddress = figures.hasAddress;
+  summary->address = figures.address;
 }
 
 MessageSummary SummarizeMessage(std::string_view text) {
