@@ -22,6 +22,40 @@ size_t TextStatistics::Rows::Count(std::string_view key, std::string_view name, 
 }
 
 void TextStatistics::Add(std::string_view author, const MessageSummary& message) {
+  TextFigures figures;
+  figures.bytes = message.bytes;
+  figures.quoted = message.quoted;
+  CountAuthor(author, figures);
+  CountProgram(message.program, message.version);
+  if (message.hasAddress) {
+    CountOrigin(true, message.address);
+    return;
+  }
+  // The texts of an address as given: counted with the same address by
+  // numbers when they read as one, written as FormatPackedAddress writes it.
+  uint64_t packed = 0;
+  const std::string_view origin = message.origin.empty() ? std::string_view(kUnknownRow) : message.origin;
+  if (ReadPackedAddress(origin, &packed) && (FormatPackedAddress(packed, &origin_, &net_), origin_ == origin)) {
+    CountNumbered(&origins_, packed, [this](uint64_t) { return std::string_view(origin_); });
+  } else {
+    origins_.rows.Count(origin, origin, "");
+  }
+  const std::string_view net = message.net.empty() ? std::string_view(kUnknownRow) : message.net;
+  if (ReadPackedAddress(std::string(net) + "/0", &packed) && (FormatPackedAddress(packed, &origin_, &net_), net_ == net)) {
+    CountNumbered(&nets_, packed >> 32, [this](uint64_t) { return std::string_view(net_); });
+  } else {
+    nets_.rows.Count(net, net, "");
+  }
+}
+
+void TextStatistics::Add(std::string_view author, const TextFigures& figures, std::string_view program,
+                         std::string_view version) {
+  CountAuthor(author, figures);
+  CountProgram(program, version);
+  CountOrigin(figures.hasAddress, figures.address);
+}
+
+void TextStatistics::CountAuthor(std::string_view author, const TextFigures& figures) {
   key_.assign(author);
   for (char& c : key_) c = FoldByte(c);
   bool isNew = false;
@@ -29,52 +63,72 @@ void TextStatistics::Add(std::string_view author, const MessageSummary& message)
   if (isNew) authors_.push_back({std::string(author)});
   Author& a = authors_[row];
   ++a.messages;
-  a.bytes += message.bytes;
-  a.quoted += message.quoted;
+  a.bytes += figures.bytes;
+  a.quoted += figures.quoted;
   ++messages_;
-  bytes_ += message.bytes;
-  quoted_ += message.quoted;
-  CountProgram(message);
-  CountOrigin(message);
+  bytes_ += figures.bytes;
+  quoted_ += figures.quoted;
 }
 
-void TextStatistics::CountProgram(const MessageSummary& message) {
+void TextStatistics::CountProgram(std::string_view program, std::string_view version) {
   // A board's messages come from a few programs: the pairs met lately are
   // kept with their rows, most recent first, and counted without a look-up.
   for (size_t i = 0; i < recentPrograms_.size(); ++i) {
     RecentProgram& recent = recentPrograms_[i];
-    if (recent.used && recent.program == message.program && recent.version == message.version) {
+    if (recent.used && recent.program == program && recent.version == version) {
       ++programs_.rows[recent.programRow].count;
       ++versions_.rows[recent.versionRow].count;
       std::rotate(recentPrograms_.begin(), recentPrograms_.begin() + i, recentPrograms_.begin() + i + 1);
       return;
     }
   }
-  const std::string_view program = message.program.empty() ? std::string_view(kUnknownRow) : message.program;
+  const std::string_view name = program.empty() ? std::string_view(kUnknownRow) : program;
   RecentProgram counted;
   counted.used = true;
-  counted.programRow = programs_.Count(program, program, "");
+  counted.programRow = programs_.Count(name, name, "");
   // A zero byte cannot occur in a line, so it keeps name and version apart.
-  key_.assign(program).push_back('\0');
-  key_.append(message.version);
-  counted.versionRow = versions_.Count(key_, program, message.program.empty() ? "" : message.version);
-  counted.program = message.program;
-  counted.version = message.version;
+  key_.assign(name).push_back('\0');
+  key_.append(version);
+  counted.versionRow = versions_.Count(key_, name, program.empty() ? "" : version);
+  counted.program = program;
+  counted.version = version;
   std::move_backward(recentPrograms_.begin(), recentPrograms_.end() - 1, recentPrograms_.end());
   recentPrograms_[0] = std::move(counted);
 }
 
-void TextStatistics::CountOrigin(const MessageSummary& message) {
-  if (!message.hasAddress) {
-    const std::string_view origin = message.origin.empty() ? std::string_view(kUnknownRow) : message.origin;
-    origins_.Count(origin, origin, "");
-    const std::string_view net = message.net.empty() ? std::string_view(kUnknownRow) : message.net;
-    nets_.Count(net, net, "");
+template <class Format>
+void TextStatistics::CountNumbered(AddressRows* rows, uint64_t number, Format format) {
+  if (rows->hasLast && rows->last == number) {
+    ++rows->rows.rows[rows->lastRow].count;
     return;
   }
-  FormatPackedAddress(message.address, &origin_, &net_);
-  origins_.Count(origin_, origin_, "");
-  nets_.Count(net_, net_, "");
+  // The key is a zero byte and the number's eight bytes: no text of a row
+  // begins with a zero byte.
+  char key[9] = {'\0'};
+  for (int i = 0; i < 8; ++i) key[1 + i] = static_cast<char>(number >> (8 * i));
+  bool isNew = false;
+  const size_t row = rows->rows.index.Row(std::string_view(key, sizeof key), &isNew);
+  if (isNew) rows->rows.rows.push_back({std::string(format(number)), std::string(), 0});
+  ++rows->rows.rows[row].count;
+  rows->hasLast = true;
+  rows->last = number;
+  rows->lastRow = row;
+}
+
+void TextStatistics::CountOrigin(bool hasAddress, uint64_t packed) {
+  if (!hasAddress) {
+    origins_.rows.Count(kUnknownRow, kUnknownRow, "");
+    nets_.rows.Count(kUnknownRow, kUnknownRow, "");
+    return;
+  }
+  CountNumbered(&origins_, packed, [this](uint64_t number) {
+    FormatPackedAddress(number, &origin_, &net_);
+    return std::string_view(origin_);
+  });
+  CountNumbered(&nets_, packed >> 32, [this](uint64_t number) {
+    FormatPackedAddress(number << 32, &origin_, &net_);
+    return std::string_view(net_);
+  });
 }
 
 std::vector<size_t> TextStatistics::ByBytes() const {

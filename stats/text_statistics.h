@@ -35,12 +35,14 @@ class TextStatistics {
 
   // Counts one message of `author` (code page 437, as the header holds it).
   void Add(std::string_view author, const MessageSummary& message);
+  // The same from a summarizer's figures and the program's texts.
+  void Add(std::string_view author, const TextFigures& figures, std::string_view program, std::string_view version);
 
   const std::vector<Author>& authors() const { return authors_; }
   const std::vector<Row>& programs() const { return programs_.rows; }
   const std::vector<Row>& versions() const { return versions_.rows; }
-  const std::vector<Row>& origins() const { return origins_.rows; }
-  const std::vector<Row>& nets() const { return nets_.rows; }
+  const std::vector<Row>& origins() const { return origins_.rows.rows; }
+  const std::vector<Row>& nets() const { return nets_.rows.rows; }
   uint64_t messages() const { return messages_; }
   uint64_t bytes() const { return bytes_; }
   uint64_t quoted() const { return quoted_; }
@@ -63,18 +65,34 @@ class TextStatistics {
     // new; returns its row.
     size_t Count(std::string_view key, std::string_view name, std::string_view version);
   };
+  // The origins and nets, keyed by their numbers: the texts are made for a
+  // new row only.
+  struct AddressRows {
+    Rows rows;
+    bool hasLast = false;  // the last number counted and its row, for a run of the same
+    uint64_t last = 0;
+    size_t lastRow = 0;
+  };
   struct RecentProgram {
     bool used = false;
     std::string program, version;  // as the summary gives them
     size_t programRow = 0, versionRow = 0;
   };
 
-  void CountProgram(const MessageSummary& message);
-  void CountOrigin(const MessageSummary& message);
+  void CountAuthor(std::string_view author, const TextFigures& figures);
+  void CountProgram(std::string_view program, std::string_view version);
+  // One more of the address `packed` (zone, net, node and point as in
+  // MessageSummary::address), or of "unknown" without one.
+  void CountOrigin(bool hasAddress, uint64_t packed);
+  // One more of the numbered row `number` of `rows`, named by `format` when
+  // new.
+  template <class Format>
+  void CountNumbered(AddressRows* rows, uint64_t number, Format format);
 
   FirstSeenRows authorIndex_;
   std::vector<Author> authors_;
-  Rows programs_, versions_, origins_, nets_;
+  Rows programs_, versions_;
+  AddressRows origins_, nets_;
   uint64_t messages_ = 0;
   uint64_t bytes_ = 0;
   uint64_t quoted_ = 0;
