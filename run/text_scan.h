@@ -3,18 +3,22 @@
 #ifndef RUN_TEXT_SCAN_H_
 #define RUN_TEXT_SCAN_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "msgbase/records.h"
 #include "run/header_scan.h"
 #include "stats/message_lines.h"
 #include "stats/text_statistics.h"
 #include "stats/work_memory.h"
+#include "stats/workers.h"
 
-// Reads MSGTXT.BBS into working memory when made, then summarizes the text
-// of each header the scan hands on as it comes: the memory is the file's
-// bytes and the distinct authors, programs and origins, whatever the number
-// of headers.
+// Reads MSGTXT.BBS into working memory when made, then summarizes the texts
+// of the headers the scan hands on a batch at a time, on a few workers when
+// the batch is large, and counts them in the order they came: the memory is
+// the file's bytes, a batch, and the distinct authors, programs and origins,
+// whatever the number of headers.
 class TextScan : public CountedHeaders {
  public:
   // Reads MSGTXT.BBS front to back, in large reads, up to the size it has
@@ -28,16 +32,52 @@ class TextScan : public CountedHeaders {
   TextScan();
 
   void Take(const uint8_t* header) override;
-  // The same into `statistics` of its own (one board's of many).
+  // The same into `statistics` of its own (one board's of many), which holds
+  // the header's figures once Finish was called.
   void TakeInto(const uint8_t* header, TextStatistics* statistics);
+  // Counts every header taken so far. No memory ends the run as above.
+  void Finish();
 
-  const TextStatistics& statistics() const { return statistics_; }
+  // The statistics of the headers given to Take, all of them counted.
+  const TextStatistics& statistics() {
+    Finish();
+    return statistics_;
+  }
 
  private:
+  // A header taken and not yet counted.
+  struct Taken {
+    TextStatistics* into;
+    uint16_t start, count;       // its blocks
+    char author[kNameFieldSize];  // as CopyFieldText gives it
+  };
+  // Its summary: the program's texts lie in its share's programs.
+  struct Summarized {
+    TextFigures figures;
+    size_t programAt, programSize, versionSize;  // the version after the program
+  };
+  // The room of one worker's part of a batch.
+  struct Share {
+    MessageSummarizer summarizer;
+    WorkText programs;  // the programs and versions of its headers, a run of equal ones once
+    bool failed = false;
+  };
+  static constexpr size_t kShares = Workers::kMost + 1;
+
+  // Summarizes and counts the headers taken.
+  void CountTaken();
+  // Summarizes taken_[begin, end) into summarized_ with `share`'s room.
+  void Summarize(size_t begin, size_t end, Share* share);
+  // The blocks of the range that lie in the file.
+  size_t BlocksHeld(uint32_t start, uint32_t count) const;
+
   WorkArray<uint8_t> bytes_;
+  WorkArray<Taken> taken_;
+  size_t takenBlocks_ = 0;  // the blocks of their texts that the file holds
+  WorkArray<Summarized> summarized_;
+  Share shares_[kShares];
+  Workers workers_;
   TextStatistics statistics_;
-  MessageSummarizer summarizer_;  // read in place, its room kept between headers
-  MessageSummary summary_;
 };
 
 #endif  // RUN_TEXT_SCAN_H_
