@@ -243,32 +243,54 @@ bool MessageSummarizer::Piece(std::string_view bytes, bool stopAtZero) {
 }
 
 #if QUORIX_MESSAGE_LINES_SSE2
+namespace {
+
+// The 64 bits of `map` from bit `at` on; `map` has a zero word after the
+// last one read.
+uint64_t BitsFrom(const uint64_t* map, size_t at) {
+  const size_t word = at / 64, shift = at % 64;
+  return shift == 0 ? map[word] : (map[word] >> shift) | (map[word + 1] << (64 - shift));
+}
+
+}  // namespace
+
 bool MessageSummarizer::Window(std::string_view bytes, bool stopAtZero) {
-  // Where the CR, LF and zero bytes of the window stand, one bit a byte,
-  // sixteen bytes at a time.
-  uint64_t crs[kWindow / 64] = {}, lfs = 0;
+  // Where the CR, LF, zero, '>' and blank bytes of the window stand, one
+  // bit a byte, sixteen bytes at a time: the line ends, and whether a text
+  // line is quoted, are then read from the bits.
+  constexpr size_t kWords = kWindow / 64;
+  uint64_t crs[kWords + 1] = {}, quotes[kWords + 1] = {}, blanks[kWords + 1] = {}, lfs = 0;
   size_t zeroAt = bytes.size();
   for (size_t at = 0; at < bytes.size(); at += 16) {
     const size_t left = bytes.size() - at;
-    unsigned cr = 0, lf = 0, zero = 0;
+    unsigned cr = 0, lf = 0, zero = 0, quote = 0, blank = 0;
     if (left >= 16 || bytes.size() >= 16) {
       // A last part of fewer than 16 bytes is read as the window's last 16
       // bytes, the bits of those before it shifted out: no byte outside the
       // window is read, and none is copied.
       const size_t back = left >= 16 ? 0 : 16 - left;
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at - back));
-      cr = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')))) >> back;
-      lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))) >> back;
-      zero = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) >> back;
+      auto bits = [&v, back](char c) {
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)))) >> back;
+      };
+      cr = bits('\r');
+      lf = bits('\n');
+      zero = bits('\0');
+      quote = bits('>');
+      blank = bits(' ') | bits('\t');
     } else {
       for (size_t i = 0; i < left; ++i) {
         cr |= unsigned{bytes[at + i] == '\r'} << i;
         lf |= unsigned{bytes[at + i] == '\n'} << i;
         zero |= unsigned{bytes[at + i] == '\0'} << i;
+        quote |= unsigned{bytes[at + i] == '>'} << i;
+        blank |= unsigned{IsBlank(bytes[at + i])} << i;
       }
     }
     lfs |= lf;
     crs[at / 64] |= uint64_t{cr} << (at % 64);
+    quotes[at / 64] |= uint64_t{quote} << (at % 64);
+    blanks[at / 64] |= uint64_t{blank} << (at % 64);
     if (stopAtZero && zero != 0) {
       zeroAt = at + static_cast<size_t>(std::countr_zero(zero));
       break;
@@ -283,16 +305,33 @@ bool MessageSummarizer::Window(std::string_view bytes, bool stopAtZero) {
     return goesOn;
   }
   size_t at = 0;
-  for (size_t word = 0; word < kWindow / 64; ++word) {
+  for (size_t word = 0; word < kWords; ++word) {
     for (uint64_t bits = crs[word]; bits != 0; bits &= bits - 1) {
       const size_t end = word * 64 + static_cast<size_t>(std::countr_zero(bits));
       if (end >= bytes.size()) break;  // past the zero
       const std::string_view line = bytes.substr(at, end - at);
-      if (carry_.empty()) {
-        Line(line);
-      } else {
+      if (!carry_.empty()) {
         if (!carry_.Append(line)) failed_ = true;
         CarriedLine();
+      } else if (!line.empty() && (line[0] == 'S' || line[0] == '\x01' || line[0] == '-' ||
+                                   (line[0] == ' ' && StartsWith(line, " * Origin: ")))) {
+        Line(line);
+      } else {
+        // A text line, its quoting read from the bits as IsQuoted reads it:
+        // past the leading blanks, a '>' among the next 10 bytes before any
+        // blank.
+        bytes_ += line.size();
+        const uint64_t leading = BitsFrom(blanks, at);
+        if (leading == ~uint64_t{0}) {
+          if (IsQuoted(line)) quoted_ += line.size();
+        } else {
+          const size_t first = at + static_cast<size_t>(std::countr_one(leading));
+          if (first < end) {
+            const size_t reach = std::min<size_t>(10, end - first);
+            const uint64_t quote = BitsFrom(quotes, first) & ((uint64_t{1} << reach) - 1);
+            if (quote != 0 && (BitsFrom(blanks, first) & ((quote & (0 - quote)) - 1)) == 0) quoted_ += line.size();
+          }
+        }
       }
       at = end + 1;
     }
