@@ -82,12 +82,17 @@ void TextScan::Summarize(size_t begin, size_t end, Share* share) {
   share->failed = false;
   size_t lastAt = 0, lastProgram = 0, lastVersion = 0;
   bool any = false;
+  // The arrays are read through pointers of its own: the workers touch no
+  // line of this object while they run.
+  const uint8_t* const file = bytes_.data();
+  const size_t size = bytes_.size();
+  const Taken* const taken = taken_.data();
+  Summarized* const summaries = summarized_.data();
+  MessageSummarizer& summarizer = share->summarizer;
   for (size_t i = begin; i < end; ++i) {
-    const Taken& taken = taken_[i];
-    MessageSummarizer& summarizer = share->summarizer;
-    ForEachTextPiece(bytes_.data(), bytes_.size(), taken.start, taken.count,
+    ForEachTextPiece(file, size, taken[i].start, taken[i].count,
                      [&summarizer](std::string_view piece) { return summarizer.Piece(piece, true); });
-    Summarized& summarized = summarized_[i];
+    Summarized& summarized = summaries[i];
     std::string_view program, version;
     if (!summarizer.Finish(&summarized.figures, &program, &version)) share->failed = true;
     const std::string_view held = share->programs.view();

@@ -56,11 +56,13 @@ class TextScan : public CountedHeaders {
     TextFigures figures;
     size_t programAt, programSize, versionSize;  // the version after the program
   };
-  // The room of one worker's part of a batch.
-  struct Share {
+  // The room of one worker's part of a batch, on cache lines of its own:
+  // each worker writes to its share all the time.
+  struct alignas(64) Share {
     MessageSummarizer summarizer;
     WorkText programs;  // the programs and versions of its headers, a run of equal ones once
     bool failed = false;
+    char apart[64];  // keeps the next member off the last line written
   };
   static constexpr size_t kShares = Workers::kMost + 1;
 
