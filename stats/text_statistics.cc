@@ -21,11 +21,23 @@ size_t TextStatistics::Rows::Count(std::string_view key, std::string_view name, 
   return row;
 }
 
+void TextStatistics::AddressRows::CountText(std::string_view text) {
+  bool isNew = false;
+  const size_t textRow = texts.Row(text, &isNew);
+  if (isNew) {
+    textRows.push_back(rows.size());
+    rows.push_back({std::string(text), std::string(), 0});
+  }
+  ++rows[textRows[textRow]].count;
+}
+
 void TextStatistics::Add(std::string_view author, const MessageSummary& message) {
   TextFigures figures;
   figures.bytes = message.bytes;
   figures.quoted = message.quoted;
-  CountAuthor(author, figures);
+  key_.assign(author);
+  for (char& c : key_) c = FoldByte(c);
+  CountAuthor({author, key_, FirstSeenRows::Hash(key_)}, figures);
   CountProgram(message.program, message.version);
   if (message.hasAddress) {
     CountOrigin(true, message.address);
@@ -38,29 +50,27 @@ void TextStatistics::Add(std::string_view author, const MessageSummary& message)
   if (ReadPackedAddress(origin, &packed) && (FormatPackedAddress(packed, &origin_, &net_), origin_ == origin)) {
     CountNumbered(&origins_, packed, [this](uint64_t) { return std::string_view(origin_); });
   } else {
-    origins_.rows.Count(origin, origin, "");
+    origins_.CountText(origin);
   }
   const std::string_view net = message.net.empty() ? std::string_view(kUnknownRow) : message.net;
   if (ReadPackedAddress(std::string(net) + "/0", &packed) && (FormatPackedAddress(packed, &origin_, &net_), net_ == net)) {
     CountNumbered(&nets_, packed >> 32, [this](uint64_t) { return std::string_view(net_); });
   } else {
-    nets_.rows.Count(net, net, "");
+    nets_.CountText(net);
   }
 }
 
-void TextStatistics::Add(std::string_view author, const TextFigures& figures, std::string_view program,
+void TextStatistics::Add(const AuthorKey& author, const TextFigures& figures, std::string_view program,
                          std::string_view version) {
   CountAuthor(author, figures);
   CountProgram(program, version);
   CountOrigin(figures.hasAddress, figures.address);
 }
 
-void TextStatistics::CountAuthor(std::string_view author, const TextFigures& figures) {
-  key_.assign(author);
-  for (char& c : key_) c = FoldByte(c);
+void TextStatistics::CountAuthor(const AuthorKey& author, const TextFigures& figures) {
   bool isNew = false;
-  size_t row = authorIndex_.Row(key_, &isNew);
-  if (isNew) authors_.push_back({std::string(author)});
+  size_t row = authorIndex_.Row(author.folded, author.hash, &isNew);
+  if (isNew) authors_.push_back({std::string(author.name)});
   Author& a = authors_[row];
   ++a.messages;
   a.bytes += figures.bytes;
@@ -99,17 +109,17 @@ void TextStatistics::CountProgram(std::string_view program, std::string_view ver
 template <class Format>
 void TextStatistics::CountNumbered(AddressRows* rows, uint64_t number, Format format) {
   if (rows->hasLast && rows->last == number) {
-    ++rows->rows.rows[rows->lastRow].count;
+    ++rows->rows[rows->lastRow].count;
     return;
   }
-  // The key is a zero byte and the number's eight bytes: no text of a row
-  // begins with a zero byte.
-  char key[9] = {'\0'};
-  for (int i = 0; i < 8; ++i) key[1 + i] = static_cast<char>(number >> (8 * i));
   bool isNew = false;
-  const size_t row = rows->rows.index.Row(std::string_view(key, sizeof key), &isNew);
-  if (isNew) rows->rows.rows.push_back({std::string(format(number)), std::string(), 0});
-  ++rows->rows.rows[row].count;
+  const size_t numberRow = rows->numbers.Row(number, &isNew);
+  if (isNew) {
+    rows->numberRows.push_back(rows->rows.size());
+    rows->rows.push_back({std::string(format(number)), std::string(), 0});
+  }
+  const size_t row = rows->numberRows[numberRow];
+  ++rows->rows[row].count;
   rows->hasLast = true;
   rows->last = number;
   rows->lastRow = row;
@@ -117,8 +127,8 @@ void TextStatistics::CountNumbered(AddressRows* rows, uint64_t number, Format fo
 
 void TextStatistics::CountOrigin(bool hasAddress, uint64_t packed) {
   if (!hasAddress) {
-    origins_.rows.Count(kUnknownRow, kUnknownRow, "");
-    nets_.rows.Count(kUnknownRow, kUnknownRow, "");
+    origins_.CountText(kUnknownRow);
+    nets_.CountText(kUnknownRow);
     return;
   }
   CountNumbered(&origins_, packed, [this](uint64_t number) {

@@ -35,14 +35,19 @@ class TextStatistics {
 
   // Counts one message of `author` (code page 437, as the header holds it).
   void Add(std::string_view author, const MessageSummary& message);
-  // The same from a summarizer's figures and the program's texts.
-  void Add(std::string_view author, const TextFigures& figures, std::string_view program, std::string_view version);
+  // The same from a summarizer's figures and the program's texts, with the
+  // author's name folded (FoldByte) and that key's FirstSeenRows::Hash.
+  struct AuthorKey {
+    std::string_view name, folded;
+    size_t hash = 0;
+  };
+  void Add(const AuthorKey& author, const TextFigures& figures, std::string_view program, std::string_view version);
 
   const std::vector<Author>& authors() const { return authors_; }
   const std::vector<Row>& programs() const { return programs_.rows; }
   const std::vector<Row>& versions() const { return versions_.rows; }
-  const std::vector<Row>& origins() const { return origins_.rows.rows; }
-  const std::vector<Row>& nets() const { return nets_.rows.rows; }
+  const std::vector<Row>& origins() const { return origins_.rows; }
+  const std::vector<Row>& nets() const { return nets_.rows; }
   uint64_t messages() const { return messages_; }
   uint64_t bytes() const { return bytes_; }
   uint64_t quoted() const { return quoted_; }
@@ -65,13 +70,18 @@ class TextStatistics {
     // new; returns its row.
     size_t Count(std::string_view key, std::string_view name, std::string_view version);
   };
-  // The origins and nets, keyed by their numbers: the texts are made for a
-  // new row only.
+  // The origins and nets, keyed by their numbers, the texts made for a new
+  // row only; "unknown" (and a text that reads as no address) by its text.
   struct AddressRows {
-    Rows rows;
+    NumberRows numbers;
+    std::vector<size_t> numberRows;  // by number's row, its row in `rows`
+    FirstSeenRows texts;
+    std::vector<size_t> textRows;
+    std::vector<Row> rows;
     bool hasLast = false;  // the last number counted and its row, for a run of the same
     uint64_t last = 0;
     size_t lastRow = 0;
+    void CountText(std::string_view text);
   };
   struct RecentProgram {
     bool used = false;
@@ -79,7 +89,7 @@ class TextStatistics {
     size_t programRow = 0, versionRow = 0;
   };
 
-  void CountAuthor(std::string_view author, const TextFigures& figures);
+  void CountAuthor(const AuthorKey& author, const TextFigures& figures);
   void CountProgram(std::string_view program, std::string_view version);
   // One more of the address `packed` (zone, net, node and point as in
   // MessageSummary::address), or of "unknown" without one.
