@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "stats/message_lines.h"
 #include "stats/tally.h"
+#include "text/ascii_case.h"
 
 namespace {
 
@@ -86,10 +87,14 @@ void TextScan::Summarize(size_t begin, size_t end, Share* share) {
   // line of this object while they run.
   const uint8_t* const file = bytes_.data();
   const size_t size = bytes_.size();
-  const Taken* const taken = taken_.data();
+  Taken* const taken = taken_.data();
   Summarized* const summaries = summarized_.data();
   MessageSummarizer& summarizer = share->summarizer;
   for (size_t i = begin; i < end; ++i) {
+    Taken& author = taken[i];
+    author.authorSize = std::strlen(author.author);
+    for (size_t k = 0; k < author.authorSize; ++k) author.folded[k] = FoldByte(author.author[k]);
+    author.authorHash = FirstSeenRows::Hash(std::string_view(author.folded, author.authorSize));
     ForEachTextPiece(file, size, taken[i].start, taken[i].count,
                      [&summarizer](std::string_view piece) { return summarizer.Piece(piece, true); });
     Summarized& summarized = summaries[i];
@@ -145,7 +150,9 @@ void TextScan::CountTaken() {
     for (; i < ends[s]; ++i) {
       const Taken& taken = taken_[i];
       const Summarized& summarized = summarized_[i];
-      taken.into->Add(std::string_view(taken.author, std::strlen(taken.author)), summarized.figures,
+      const TextStatistics::AuthorKey author = {std::string_view(taken.author, taken.authorSize),
+                                                std::string_view(taken.folded, taken.authorSize), taken.authorHash};
+      taken.into->Add(author, summarized.figures,
                       programs.substr(summarized.programAt, summarized.programSize),
                       programs.substr(summarized.programAt + summarized.programSize, summarized.versionSize));
     }

@@ -50,6 +50,10 @@ class TextScan : public CountedHeaders {
     TextStatistics* into;
     uint16_t start, count;       // its blocks
     char author[kNameFieldSize];  // as CopyFieldText gives it
+    // Set with its summary: the author's length, folded text and its hash.
+    size_t authorSize;
+    size_t authorHash;
+    char folded[kNameFieldSize];
   };
   // Its summary: the program's texts lie in its share's programs.
   struct Summarized {
