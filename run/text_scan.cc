@@ -25,7 +25,7 @@ constexpr uint64_t kLastTextByte = (uint64_t{0xFFFF} + 0xFFFF) * kTextBlockSize;
 // A batch of headers is counted once it holds this many, or once their
 // texts hold as many blocks as a whole MSGTXT.BBS may: the programs a batch
 // keeps are then no more than the file's bytes.
-constexpr size_t kBatchHeaders = 8192;
+constexpr size_t kBatchHeaders = 4096;
 constexpr size_t kBatchBlocks = size_t{1} << 16;
 
 [[noreturn]] void StopOnTextReadError(const std::string& reason) {
@@ -65,98 +65,126 @@ void TextScan::TakeInto(const uint8_t* header, TextStatistics* statistics) {
   const uint16_t start = DecodeFixed16(header + kHeaderStartBlockOffset);
   const uint16_t count = DecodeFixed16(header + kHeaderNumBlocksOffset);
   const size_t blocks = BlocksHeld(start, count);
-  if (taken_.size() == kBatchHeaders || takenBlocks_ + blocks > kBatchBlocks) CountTaken();
-  const size_t at = taken_.size();
-  if (!taken_.Resize(at + 1)) OutOfMemoryStop(kStartMarkers[0]);
-  Taken& taken = taken_[at];
+  Batch* batch = &batches_[filling_];
+  if (batch->taken.size() == kBatchHeaders || batch->blocks + blocks > kBatchBlocks) {
+    HandOffBatch();
+    batch = &batches_[filling_];
+  }
+  const size_t at = batch->taken.size();
+  if (!batch->taken.Resize(at + 1)) OutOfMemoryStop(kStartMarkers[0]);
+  Taken& taken = batch->taken[at];
   taken.into = statistics;
   taken.start = start;
   taken.count = count;
   CopyFieldText(header + kHeaderFromNameOffset, kNameFieldSize, taken.author);
-  takenBlocks_ += blocks;
+  batch->blocks += blocks;
 }
 
-void TextScan::Finish() { CountTaken(); }
+void TextScan::Finish() {
+  if (batches_[filling_].taken.size() > 0) HandOffBatch();
+  Batch& last = batches_[1 - filling_];
+  if (!last.summarizing) return;
+  workers_.WaitForAll();
+  Count(&last);
+}
 
-void TextScan::Summarize(size_t begin, size_t end, Share* share) {
-  share->programs.Clear();
-  share->failed = false;
-  size_t lastAt = 0, lastProgram = 0, lastVersion = 0;
-  bool any = false;
-  // The arrays are read through pointers of its own: the workers touch no
-  // line of this object while they run.
+void TextScan::HandOffBatch() {
+  Batch& batch = batches_[filling_];
+  Batch& before = batches_[1 - filling_];
+  // The batch before is summarized by now, mostly: the workers had the
+  // time the scan took to fill this one.
+  if (before.summarizing) workers_.WaitForAll();
+  const size_t n = batch.taken.size();
+  if (!batch.summarized.Resize(n)) OutOfMemoryStop(kStartMarkers[0]);
+  // The parts hold about as many blocks each, in the order taken; a batch
+  // of few blocks is one part, summarized here.
+  const bool shared = batch.blocks >= kParallelFrom;
+  size_t part = 0;
+  if (shared) {
+    size_t blocks = 0;
+    for (size_t i = 0; i < n && part + 1 < kParts; ++i) {
+      blocks += BlocksHeld(batch.taken[i].start, batch.taken[i].count);
+      while (part + 1 < kParts && blocks * kParts >= batch.blocks * (part + 1)) batch.parts[part++].end = i + 1;
+    }
+  }
+  for (; part < kParts; ++part) batch.parts[part].end = n;
+  for (part = 0; part < kParts; ++part) batch.parts[part].begin = part == 0 ? 0 : batch.parts[part - 1].end;
+  if (shared) {
+    workers_.Start();
+    for (part = 0; part < kParts; ++part) {
+      Part* const held = &batch.parts[part];
+      MessageSummarizer* const summarizer = &summarizers_[part].summarizer;
+      workers_.HandOff(static_cast<int>(part),
+                       [this, &batch, held, summarizer] { Summarize(&batch, held, summarizer); });
+    }
+  } else {
+    for (part = 0; part < kParts; ++part) Summarize(&batch, &batch.parts[part], &summarizers_[0].summarizer);
+  }
+  batch.summarizing = true;
+  if (before.summarizing) Count(&before);
+  filling_ = 1 - filling_;
+}
+
+void TextScan::Summarize(Batch* batch, Part* part, MessageSummarizer* summarizer) {
+  part->programs.Clear();
+  part->failed = false;
+  // The arrays are read through pointers of its own: the workers write to
+  // no line of this object that another thread reads while they run.
   const uint8_t* const file = bytes_.data();
   const size_t size = bytes_.size();
-  Taken* const taken = taken_.data();
-  Summarized* const summaries = summarized_.data();
-  MessageSummarizer& summarizer = share->summarizer;
-  for (size_t i = begin; i < end; ++i) {
+  Taken* const taken = batch->taken.data();
+  Summarized* const summaries = batch->summarized.data();
+  size_t lastAt = 0, lastProgram = 0, lastVersion = 0;
+  bool any = false;
+  for (size_t i = part->begin; i < part->end; ++i) {
     Taken& author = taken[i];
     author.authorSize = std::strlen(author.author);
     for (size_t k = 0; k < author.authorSize; ++k) author.folded[k] = FoldByte(author.author[k]);
     author.authorHash = FirstSeenRows::Hash(std::string_view(author.folded, author.authorSize));
     ForEachTextPiece(file, size, taken[i].start, taken[i].count,
-                     [&summarizer](std::string_view piece) { return summarizer.Piece(piece, true); });
+                     [summarizer](std::string_view piece) { return summarizer->Piece(piece, true); });
     Summarized& summarized = summaries[i];
     std::string_view program, version;
-    if (!summarizer.Finish(&summarized.figures, &program, &version)) share->failed = true;
-    const std::string_view held = share->programs.view();
-    if (!any || held.substr(lastAt, lastProgram) != program || held.substr(lastAt + lastProgram, lastVersion) != version) {
+    if (!summarizer->Finish(&summarized.figures, &program, &version)) part->failed = true;
+    const std::string_view held = part->programs.view();
+    if (!any || held.substr(lastAt, lastProgram) != program ||
+        held.substr(lastAt + lastProgram, lastVersion) != version) {
       lastAt = held.size();
       lastProgram = program.size();
       lastVersion = version.size();
       any = true;
-      if (!share->programs.Append(program) || !share->programs.Append(version)) share->failed = true;
+      if (!part->programs.Append(program) || !part->programs.Append(version)) part->failed = true;
     }
+    size_t netSize = 0;
+    summarized.addressSize =
+        summarized.figures.hasAddress
+            ? static_cast<uint8_t>(WritePackedAddress(summarized.figures.address, summarized.address, &netSize))
+            : 0;
+    summarized.netSize = static_cast<uint8_t>(netSize);
     summarized.programAt = lastAt;
     summarized.programSize = lastProgram;
     summarized.versionSize = lastVersion;
   }
 }
 
-void TextScan::CountTaken() {
-  const size_t n = taken_.size();
-  if (n == 0) return;
-  if (!summarized_.Resize(n)) OutOfMemoryStop(kStartMarkers[0]);
-  // The shares hold about as many blocks each, in the order taken.
-  size_t ends[kShares] = {};
-  const bool shared = takenBlocks_ >= kParallelFrom;
-  if (shared) {
-    size_t blocks = 0, share = 0;
-    for (size_t i = 0; i < n && share + 1 < kShares; ++i) {
-      blocks += BlocksHeld(taken_[i].start, taken_[i].count);
-      while (share + 1 < kShares && blocks * kShares >= takenBlocks_ * (share + 1)) ends[share++] = i + 1;
-    }
-    while (share < kShares) ends[share++] = n;
-  } else {
-    std::fill(ends, ends + kShares, n);
-  }
-  static_assert(kShares == Workers::kMost + 1, "a share for the calling thread and each worker");
-  // Shares 1 on go to the workers, share 0 is summarized here meanwhile.
-  if (shared) {
-    workers_.Start();
-    for (size_t s = 1; s < kShares; ++s)
-      workers_.HandOff(static_cast<int>(s - 1), [this, &ends, s] { Summarize(ends[s - 1], ends[s], &shares_[s]); });
-  }
-  Summarize(0, ends[0], &shares_[0]);
-  if (shared) workers_.WaitForAll();
-  for (const Share& share : shares_)
-    if (share.failed) OutOfMemoryStop(kStartMarkers[0]);
+void TextScan::Count(Batch* batch) {
+  for (const Part& part : batch->parts)
+    if (part.failed) OutOfMemoryStop(kStartMarkers[0]);
   // Counted in the order taken, so that equal figures keep the order in
   // which their texts first occur.
-  size_t i = 0;
-  for (size_t s = 0; s < kShares; ++s) {
-    const std::string_view programs = shares_[s].programs.view();
-    for (; i < ends[s]; ++i) {
-      const Taken& taken = taken_[i];
-      const Summarized& summarized = summarized_[i];
+  for (const Part& part : batch->parts) {
+    const std::string_view programs = part.programs.view();
+    for (size_t i = part.begin; i < part.end; ++i) {
+      const Taken& taken = batch->taken[i];
+      const Summarized& summarized = batch->summarized[i];
       const TextStatistics::AuthorKey author = {std::string_view(taken.author, taken.authorSize),
                                                 std::string_view(taken.folded, taken.authorSize), taken.authorHash};
-      taken.into->Add(author, summarized.figures,
-                      programs.substr(summarized.programAt, summarized.programSize),
-                      programs.substr(summarized.programAt + summarized.programSize, summarized.versionSize));
+      taken.into->Add(author, summarized.figures, programs.substr(summarized.programAt, summarized.programSize),
+                      programs.substr(summarized.programAt + summarized.programSize, summarized.versionSize),
+                      std::string_view(summarized.address, summarized.addressSize), summarized.netSize);
     }
   }
-  taken_.Resize(0);
-  takenBlocks_ = 0;
+  batch->taken.Resize(0);
+  batch->blocks = 0;
+  batch->summarizing = false;
 }

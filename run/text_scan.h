@@ -48,42 +48,59 @@ class TextScan : public CountedHeaders {
   // A header taken and not yet counted.
   struct Taken {
     TextStatistics* into;
-    uint16_t start, count;       // its blocks
+    uint16_t start, count;        // its blocks
     char author[kNameFieldSize];  // as CopyFieldText gives it
     // Set with its summary: the author's length, folded text and its hash.
     size_t authorSize;
     size_t authorHash;
     char folded[kNameFieldSize];
   };
-  // Its summary: the program's texts lie in its share's programs.
+  // Its summary: the program's texts lie in its part's programs.
   struct Summarized {
     TextFigures figures;
     size_t programAt, programSize, versionSize;  // the version after the program
+    uint8_t addressSize, netSize;                // of the address's text: WritePackedAddress
+    char address[kAddressTextSize];
   };
-  // The room of one worker's part of a batch, on cache lines of its own:
-  // each worker writes to its share all the time.
-  struct alignas(64) Share {
+  // A worker's part of a batch, on cache lines of its own: each worker
+  // writes to its part all the time.
+  struct alignas(64) Part {
+    size_t begin = 0, end = 0;  // its headers
+    WorkText programs;          // their programs and versions, a run of equal ones once
+    bool failed = false;        // no memory was left
+    char apart[64];             // keeps the next member off the last line written
+  };
+  static constexpr size_t kParts = Workers::kMost;
+  // Headers taken, then summarized on the workers while the scan takes the
+  // next ones into the other batch, then counted.
+  struct Batch {
+    WorkArray<Taken> taken;
+    WorkArray<Summarized> summarized;
+    size_t blocks = 0;  // the blocks of their texts that the file holds
+    Part parts[kParts];
+    bool summarizing = false;  // handed off and not counted yet
+  };
+  struct alignas(64) Summarizer {
     MessageSummarizer summarizer;
-    WorkText programs;  // the programs and versions of its headers, a run of equal ones once
-    bool failed = false;
-    char apart[64];  // keeps the next member off the last line written
+    char apart[64];
   };
-  static constexpr size_t kShares = Workers::kMost + 1;
 
-  // Summarizes and counts the headers taken.
-  void CountTaken();
-  // Summarizes taken_[begin, end) into summarized_ with `share`'s room.
-  void Summarize(size_t begin, size_t end, Share* share);
+  // Hands the filling batch off to be summarized, counts the one handed
+  // off before meanwhile, and fills that one next.
+  void HandOffBatch();
+  // Summarizes `part` of `batch` with `summarizer`.
+  void Summarize(Batch* batch, Part* part, MessageSummarizer* summarizer);
+  // Counts the headers of `batch` in the order taken, once summarized.
+  void Count(Batch* batch);
   // The blocks of the range that lie in the file.
   size_t BlocksHeld(uint32_t start, uint32_t count) const;
 
   WorkArray<uint8_t> bytes_;
-  WorkArray<Taken> taken_;
-  size_t takenBlocks_ = 0;  // the blocks of their texts that the file holds
-  WorkArray<Summarized> summarized_;
-  Share shares_[kShares];
-  Workers workers_;
+  Batch batches_[2];
+  size_t filling_ = 0;              // the batch that takes the headers
+  Summarizer summarizers_[kParts];  // worker i's
   TextStatistics statistics_;
+  Workers workers_;  // the last member: its jobs end before any other goes
 };
 
 #endif  // RUN_TEXT_SCAN_H_

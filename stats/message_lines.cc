@@ -147,6 +147,31 @@ bool ReadNetworkAddress(std::string_view word, std::string* address, std::string
   return true;
 }
 
+size_t WritePackedAddress(uint64_t packed, char* out, size_t* netSize) {
+  size_t n = 0;
+  auto decimal = [out, &n](unsigned value) {
+    char digits[10];
+    size_t count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    while (count > 0) out[n++] = digits[--count];
+  };
+  decimal(static_cast<unsigned>(packed >> 48));
+  out[n++] = ':';
+  decimal(static_cast<unsigned>(packed >> 32) & 0xFFFF);
+  *netSize = n;
+  out[n++] = '/';
+  decimal(static_cast<unsigned>(packed >> 16) & 0xFFFF);
+  const unsigned point = static_cast<unsigned>(packed) & 0xFFFF;
+  if (point != 0) {
+    out[n++] = '.';
+    decimal(point);
+  }
+  return n;
+}
+
 bool ReadPackedAddress(std::string_view word, uint64_t* packed) {
   NetworkAddress parsed;
   if (!ParseNetworkAddress(word, &parsed)) return false;

@@ -148,6 +148,14 @@ bool ReadNetworkAddress(std::string_view word, std::string* address, std::string
 // The same address as MessageSummary::address packs it.
 bool ReadPackedAddress(std::string_view word, uint64_t* packed);
 
+// The longest address text: "65535:65535/65535.65535".
+inline constexpr size_t kAddressTextSize = 23;
+
+// The text of MessageSummary::address written at `out`, which has room for
+// kAddressTextSize bytes: returns its length; its first *netSize bytes are
+// the net. Takes no memory, for a worker.
+size_t WritePackedAddress(uint64_t packed, char* out, size_t* netSize);
+
 // *address and *net of MessageSummary::address.
 void FormatPackedAddress(uint64_t packed, std::string* address, std::string* net);
 

@@ -53,7 +53,8 @@ void TextStatistics::Add(std::string_view author, const MessageSummary& message)
     origins_.CountText(origin);
   }
   const std::string_view net = message.net.empty() ? std::string_view(kUnknownRow) : message.net;
-  if (ReadPackedAddress(std::string(net) + "/0", &packed) && (FormatPackedAddress(packed, &origin_, &net_), net_ == net)) {
+  if (ReadPackedAddress(std::string(net) + "/0", &packed) &&
+      (FormatPackedAddress(packed, &origin_, &net_), net_ == net)) {
     CountNumbered(&nets_, packed >> 32, [this](uint64_t) { return std::string_view(net_); });
   } else {
     nets_.CountText(net);
@@ -61,10 +62,15 @@ void TextStatistics::Add(std::string_view author, const MessageSummary& message)
 }
 
 void TextStatistics::Add(const AuthorKey& author, const TextFigures& figures, std::string_view program,
-                         std::string_view version) {
+                         std::string_view version, std::string_view address, size_t netSize) {
   CountAuthor(author, figures);
   CountProgram(program, version);
-  CountOrigin(figures.hasAddress, figures.address);
+  if (!figures.hasAddress) {
+    CountOrigin(false, 0);
+    return;
+  }
+  CountNumbered(&origins_, figures.address, [address](uint64_t) { return address; });
+  CountNumbered(&nets_, figures.address >> 32, [address, netSize](uint64_t) { return address.substr(0, netSize); });
 }
 
 void TextStatistics::CountAuthor(const AuthorKey& author, const TextFigures& figures) {

@@ -41,7 +41,10 @@ class TextStatistics {
     std::string_view name, folded;
     size_t hash = 0;
   };
-  void Add(const AuthorKey& author, const TextFigures& figures, std::string_view program, std::string_view version);
+  // `address` is the text of figures.address (WritePackedAddress), when
+  // there is one, its first `netSize` bytes the net's.
+  void Add(const AuthorKey& author, const TextFigures& figures, std::string_view program, std::string_view version,
+           std::string_view address, size_t netSize);
 
   const std::vector<Author>& authors() const { return authors_; }
   const std::vector<Row>& programs() const { return programs_.rows; }
