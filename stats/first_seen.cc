@@ -85,8 +85,19 @@ void NumberRows::Grow() {
 
 std::vector<size_t> RankRows(const std::vector<uint64_t>& counts) {
   std::vector<size_t> order(counts.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&counts](size_t a, size_t b) { return counts[a] > counts[b]; });
+  uint64_t most = 0;
+  for (uint64_t count : counts) most = std::max(most, count);
+  if (most > counts.size()) {
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&counts](size_t a, size_t b) { return counts[a] > counts[b]; });
+    return order;
+  }
+  // Counts no higher than the rows, as they mostly are: each count's rows
+  // are placed after those of the higher counts, in row order.
+  std::vector<size_t> starts(static_cast<size_t>(most) + 2, 0);
+  for (uint64_t count : counts) ++starts[static_cast<size_t>(most - count) + 1];
+  for (size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+  for (size_t row = 0; row < counts.size(); ++row) order[starts[static_cast<size_t>(most - counts[row])]++] = row;
   return order;
 }
 

@@ -44,6 +44,7 @@ TextSectionList RankAuthors(const TextStatistics& statistics, const std::vector<
 TextSectionList RankCounted(const std::vector<TextStatistics::Row>& rows, uint64_t messages, uint64_t limit) {
   TextSectionList list;
   list.distinct = rows.size();
+  list.rows.reserve(limit != 0 && limit < rows.size() ? static_cast<size_t>(limit) : rows.size());
   for (size_t i : TextStatistics::ByCount(rows)) {
     if (limit != 0 && list.rows.size() == limit) {
       ++list.leftOut;
