@@ -76,7 +76,7 @@ void TextScan::TakeInto(const uint8_t* header, TextStatistics* statistics) {
   taken.into = statistics;
   taken.start = start;
   taken.count = count;
-  CopyFieldText(header + kHeaderFromNameOffset, kNameFieldSize, taken.author);
+  std::memcpy(taken.author, header + kHeaderFromNameOffset, kNameFieldSize);
   batch->blocks += blocks;
 }
 
@@ -138,8 +138,9 @@ void TextScan::Summarize(Batch* batch, Part* part, MessageSummarizer* summarizer
   bool any = false;
   for (size_t i = part->begin; i < part->end; ++i) {
     Taken& author = taken[i];
-    author.authorSize = std::strlen(author.author);
-    for (size_t k = 0; k < author.authorSize; ++k) author.folded[k] = FoldByte(author.author[k]);
+    // As CopyFieldText reads the field.
+    author.authorSize = std::min<size_t>(static_cast<uint8_t>(author.author[0]), kNameFieldSize - 1);
+    for (size_t k = 0; k < author.authorSize; ++k) author.folded[k] = FoldByte(author.author[1 + k]);
     author.authorHash = FirstSeenRows::Hash(std::string_view(author.folded, author.authorSize));
     ForEachTextPiece(file, size, taken[i].start, taken[i].count,
                      [summarizer](std::string_view piece) { return summarizer->Piece(piece, true); });
@@ -177,7 +178,7 @@ void TextScan::Count(Batch* batch) {
     for (size_t i = part.begin; i < part.end; ++i) {
       const Taken& taken = batch->taken[i];
       const Summarized& summarized = batch->summarized[i];
-      const TextStatistics::AuthorKey author = {std::string_view(taken.author, taken.authorSize),
+      const TextStatistics::AuthorKey author = {std::string_view(taken.author + 1, taken.authorSize),
                                                 std::string_view(taken.folded, taken.authorSize), taken.authorHash};
       taken.into->Add(author, summarized.figures, programs.substr(summarized.programAt, summarized.programSize),
                       programs.substr(summarized.programAt + summarized.programSize, summarized.versionSize),

@@ -49,7 +49,7 @@ class TextScan : public CountedHeaders {
   struct Taken {
     TextStatistics* into;
     uint16_t start, count;        // its blocks
-    char author[kNameFieldSize];  // as CopyFieldText gives it
+    char author[kNameFieldSize];  // the header's field: its length byte, then its text
     // Set with its summary: the author's length, folded text and its hash.
     size_t authorSize;
     size_t authorHash;
