@@ -21,14 +21,45 @@ size_t TextStatistics::Rows::Count(std::string_view key, std::string_view name, 
   return row;
 }
 
+size_t TextStatistics::AddressRows::NewRow(std::string_view text) {
+  counts_.push_back(0);
+  rowTexts_.append(text);
+  textEnds_.push_back(rowTexts_.size());
+  return counts_.size() - 1;
+}
+
 void TextStatistics::AddressRows::CountText(std::string_view text) {
   bool isNew = false;
-  const size_t textRow = texts.Row(text, &isNew);
-  if (isNew) {
-    textRows.push_back(rows.size());
-    rows.push_back({std::string(text), std::string(), 0});
+  const size_t textRow = texts_.Row(text, &isNew);
+  if (isNew) textRows_.push_back(NewRow(text));
+  ++counts_[textRows_[textRow]];
+}
+
+template <class Format>
+void TextStatistics::AddressRows::CountNumber(uint64_t number, Format format) {
+  if (hasLast_ && last_ == number) {
+    ++counts_[lastRow_];
+    return;
   }
-  ++rows[textRows[textRow]].count;
+  bool isNew = false;
+  const size_t numberRow = numbers_.Row(number, &isNew);
+  if (isNew) numberRows_.push_back(NewRow(format(number)));
+  const size_t row = numberRows_[numberRow];
+  ++counts_[row];
+  hasLast_ = true;
+  last_ = number;
+  lastRow_ = row;
+}
+
+const std::vector<TextStatistics::Row>& TextStatistics::AddressRows::rows() const {
+  // The rows made before keep their texts; every count is brought up to date.
+  made_.reserve(counts_.size());
+  for (size_t row = made_.size(); row < counts_.size(); ++row) {
+    const size_t begin = row == 0 ? 0 : textEnds_[row - 1];
+    made_.push_back({rowTexts_.substr(begin, textEnds_[row] - begin), std::string(), 0});
+  }
+  for (size_t row = 0; row < counts_.size(); ++row) made_[row].count = counts_[row];
+  return made_;
 }
 
 void TextStatistics::Add(std::string_view author, const MessageSummary& message) {
@@ -48,14 +79,14 @@ void TextStatistics::Add(std::string_view author, const MessageSummary& message)
   uint64_t packed = 0;
   const std::string_view origin = message.origin.empty() ? std::string_view(kUnknownRow) : message.origin;
   if (ReadPackedAddress(origin, &packed) && (FormatPackedAddress(packed, &origin_, &net_), origin_ == origin)) {
-    CountNumbered(&origins_, packed, [this](uint64_t) { return std::string_view(origin_); });
+    origins_.CountNumber(packed, [this](uint64_t) { return std::string_view(origin_); });
   } else {
     origins_.CountText(origin);
   }
   const std::string_view net = message.net.empty() ? std::string_view(kUnknownRow) : message.net;
   if (ReadPackedAddress(std::string(net) + "/0", &packed) &&
       (FormatPackedAddress(packed, &origin_, &net_), net_ == net)) {
-    CountNumbered(&nets_, packed >> 32, [this](uint64_t) { return std::string_view(net_); });
+    nets_.CountNumber(packed >> 32, [this](uint64_t) { return std::string_view(net_); });
   } else {
     nets_.CountText(net);
   }
@@ -69,8 +100,8 @@ void TextStatistics::Add(const AuthorKey& author, const TextFigures& figures, st
     CountOrigin(false, 0);
     return;
   }
-  CountNumbered(&origins_, figures.address, [address](uint64_t) { return address; });
-  CountNumbered(&nets_, figures.address >> 32, [address, netSize](uint64_t) { return address.substr(0, netSize); });
+  origins_.CountNumber(figures.address, [address](uint64_t) { return address; });
+  nets_.CountNumber(figures.address >> 32, [address, netSize](uint64_t) { return address.substr(0, netSize); });
 }
 
 void TextStatistics::CountAuthor(const AuthorKey& author, const TextFigures& figures) {
@@ -112,36 +143,17 @@ void TextStatistics::CountProgram(std::string_view program, std::string_view ver
   recentPrograms_[0] = std::move(counted);
 }
 
-template <class Format>
-void TextStatistics::CountNumbered(AddressRows* rows, uint64_t number, Format format) {
-  if (rows->hasLast && rows->last == number) {
-    ++rows->rows[rows->lastRow].count;
-    return;
-  }
-  bool isNew = false;
-  const size_t numberRow = rows->numbers.Row(number, &isNew);
-  if (isNew) {
-    rows->numberRows.push_back(rows->rows.size());
-    rows->rows.push_back({std::string(format(number)), std::string(), 0});
-  }
-  const size_t row = rows->numberRows[numberRow];
-  ++rows->rows[row].count;
-  rows->hasLast = true;
-  rows->last = number;
-  rows->lastRow = row;
-}
-
 void TextStatistics::CountOrigin(bool hasAddress, uint64_t packed) {
   if (!hasAddress) {
     origins_.CountText(kUnknownRow);
     nets_.CountText(kUnknownRow);
     return;
   }
-  CountNumbered(&origins_, packed, [this](uint64_t number) {
+  origins_.CountNumber(packed, [this](uint64_t number) {
     FormatPackedAddress(number, &origin_, &net_);
     return std::string_view(origin_);
   });
-  CountNumbered(&nets_, packed >> 32, [this](uint64_t number) {
+  nets_.CountNumber(packed >> 32, [this](uint64_t number) {
     FormatPackedAddress(number << 32, &origin_, &net_);
     return std::string_view(net_);
   });

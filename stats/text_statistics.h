@@ -49,8 +49,8 @@ class TextStatistics {
   const std::vector<Author>& authors() const { return authors_; }
   const std::vector<Row>& programs() const { return programs_.rows; }
   const std::vector<Row>& versions() const { return versions_.rows; }
-  const std::vector<Row>& origins() const { return origins_.rows; }
-  const std::vector<Row>& nets() const { return nets_.rows; }
+  const std::vector<Row>& origins() const { return origins_.rows(); }
+  const std::vector<Row>& nets() const { return nets_.rows(); }
   uint64_t messages() const { return messages_; }
   uint64_t bytes() const { return bytes_; }
   uint64_t quoted() const { return quoted_; }
@@ -75,16 +75,31 @@ class TextStatistics {
   };
   // The origins and nets, keyed by their numbers, the texts made for a new
   // row only; "unknown" (and a text that reads as no address) by its text.
-  struct AddressRows {
-    NumberRows numbers;
-    std::vector<size_t> numberRows;  // by number's row, its row in `rows`
-    FirstSeenRows texts;
-    std::vector<size_t> textRows;
-    std::vector<Row> rows;
-    bool hasLast = false;  // the last number counted and its row, for a run of the same
-    uint64_t last = 0;
-    size_t lastRow = 0;
+  // A board may hold thousands: the rows are counted as plain values, their
+  // texts one after the other, and made Rows when asked for.
+  class AddressRows {
+   public:
+    // One more of the row `number` (text `format(number)` when new), or of
+    // the row `text`.
+    template <class Format>
+    void CountNumber(uint64_t number, Format format);
     void CountText(std::string_view text);
+    const std::vector<Row>& rows() const;
+
+   private:
+    size_t NewRow(std::string_view text);
+
+    NumberRows numbers_;
+    std::vector<size_t> numberRows_;  // by number's row, its row
+    FirstSeenRows texts_;
+    std::vector<size_t> textRows_;
+    std::vector<uint64_t> counts_;  // by row
+    std::vector<size_t> textEnds_;  // by row, where its text ends in texts
+    std::string rowTexts_;
+    bool hasLast_ = false;  // the last number counted and its row, for a run of the same
+    uint64_t last_ = 0;
+    size_t lastRow_ = 0;
+    mutable std::vector<Row> made_;  // the rows as last asked for
   };
   struct RecentProgram {
     bool used = false;
@@ -97,10 +112,6 @@ class TextStatistics {
   // One more of the address `packed` (zone, net, node and point as in
   // MessageSummary::address), or of "unknown" without one.
   void CountOrigin(bool hasAddress, uint64_t packed);
-  // One more of the numbered row `number` of `rows`, named by `format` when
-  // new.
-  template <class Format>
-  void CountNumbered(AddressRows* rows, uint64_t number, Format format);
 
   FirstSeenRows authorIndex_;
   std::vector<Author> authors_;
