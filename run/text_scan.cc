@@ -42,7 +42,7 @@ TextScan::TextScan() {
   if (!file.GetSize(&size)) StopOnTextReadError(file.LastError());
   const size_t wanted = static_cast<size_t>(std::min(size, kLastTextByte));
   if (wanted == 0) return;
-  if (!bytes_.Resize(wanted)) OutOfMemoryStop(kStartMarkers[0]);
+  if (!bytes_.Resize(wanted)) StopOutOfMemory();
   if (!file.Seek(0)) StopOnTextReadError(file.LastError());
   size_t have = 0;
   while (have < wanted) {
@@ -55,6 +55,13 @@ TextScan::TextScan() {
 }
 
 void TextScan::Take(const uint8_t* header) { TakeInto(header, &statistics_); }
+
+void TextScan::StopOutOfMemory() {
+  // The workers' jobs end first: no thread is left reading the texts while
+  // the program stops.
+  workers_.WaitForAll();
+  OutOfMemoryStop(kStartMarkers[0]);
+}
 
 size_t TextScan::BlocksHeld(uint32_t start, uint32_t count) const {
   const size_t blocks = bytes_.size() / kTextBlockSize + (bytes_.size() % kTextBlockSize != 0 ? 1 : 0);
@@ -71,7 +78,7 @@ void TextScan::TakeInto(const uint8_t* header, TextStatistics* statistics) {
     batch = &batches_[filling_];
   }
   const size_t at = batch->taken.size();
-  if (!batch->taken.Resize(at + 1)) OutOfMemoryStop(kStartMarkers[0]);
+  if (!batch->taken.Resize(at + 1)) StopOutOfMemory();
   Taken& taken = batch->taken[at];
   taken.into = statistics;
   taken.start = start;
@@ -95,7 +102,7 @@ void TextScan::HandOffBatch() {
   // time the scan took to fill this one.
   if (before.summarizing) workers_.WaitForAll();
   const size_t n = batch.taken.size();
-  if (!batch.summarized.Resize(n)) OutOfMemoryStop(kStartMarkers[0]);
+  if (!batch.summarized.Resize(n)) StopOutOfMemory();
   // The parts hold about as many blocks each, in the order taken; a batch
   // of few blocks is one part, summarized here.
   const bool shared = batch.blocks >= kParallelFrom;
@@ -146,7 +153,12 @@ void TextScan::Summarize(Batch* batch, Part* part, MessageSummarizer* summarizer
                      [summarizer](std::string_view piece) { return summarizer->Piece(piece, true); });
     Summarized& summarized = summaries[i];
     std::string_view program, version;
-    if (!summarizer->Finish(&summarized.figures, &program, &version)) part->failed = true;
+    // Without memory the batch is not counted: the part ends here (the
+    // summarizer is ready for another text all the same).
+    if (!summarizer->Finish(&summarized.figures, &program, &version)) {
+      part->failed = true;
+      return;
+    }
     const std::string_view held = part->programs.view();
     if (!any || held.substr(lastAt, lastProgram) != program ||
         held.substr(lastAt + lastProgram, lastVersion) != version) {
@@ -154,7 +166,10 @@ void TextScan::Summarize(Batch* batch, Part* part, MessageSummarizer* summarizer
       lastProgram = program.size();
       lastVersion = version.size();
       any = true;
-      if (!part->programs.Append(program) || !part->programs.Append(version)) part->failed = true;
+      if (!part->programs.Append(program) || !part->programs.Append(version)) {
+        part->failed = true;
+        return;
+      }
     }
     size_t netSize = 0;
     summarized.addressSize =
@@ -170,7 +185,7 @@ void TextScan::Summarize(Batch* batch, Part* part, MessageSummarizer* summarizer
 
 void TextScan::Count(Batch* batch) {
   for (const Part& part : batch->parts)
-    if (part.failed) OutOfMemoryStop(kStartMarkers[0]);
+    if (part.failed) StopOutOfMemory();
   // Counted in the order taken, so that equal figures keep the order in
   // which their texts first occur.
   for (const Part& part : batch->parts) {

@@ -92,6 +92,8 @@ class TextScan : public CountedHeaders {
   void Summarize(Batch* batch, Part* part, MessageSummarizer* summarizer);
   // Counts the headers of `batch` in the order taken, once summarized.
   void Count(Batch* batch);
+  // "Error - Out of Memory at <13>", status 2, once the workers are done.
+  [[noreturn]] void StopOutOfMemory();
   // The blocks of the range that lie in the file.
   size_t BlocksHeld(uint32_t start, uint32_t count) const;
 

@@ -150,9 +150,7 @@ std::string Figures(const TextStatistics& statistics) {
 // a batch counted alone: lines of every kind, split over blocks at any
 // byte, with leftovers after a block's length, CR LF, lone LF and a NUL
 // that ends a text, ranges that overlap, run past the end or are empty.
-// Counted with threads, without, and one text at a time as a whole, the
-// figures are the same, into one statistics and into two by turns.
-TEST_F(TextScanTest, SharedAmongWorkersEveryFigureIsAsOneTextAtATime) {
+void MakeManyTexts(std::string* file, std::vector<std::string>* headers) {
   std::mt19937 random(23);
   const char* const lines[] = {"Hello there, all",
                                " AC> quoted here",
@@ -176,8 +174,6 @@ TEST_F(TextScanTest, SharedAmongWorkersEveryFigureIsAsOneTextAtATime) {
                                " * Origin: none here",
                                "   leading blanks > x",
                                "x"};
-  std::string file;
-  std::vector<std::string> headers;
   std::vector<std::string> authors = {"Ann", "ANN", "Bob", "Carl Cole", "carl cole", "Dee"};
   for (int m = 0; m < 5000; ++m) {
     std::string text;
@@ -188,24 +184,32 @@ TEST_F(TextScanTest, SharedAmongWorkersEveryFigureIsAsOneTextAtATime) {
       text += end == 0 ? "\r\n" : end == 1 ? "\n" : "\r";
     }
     if (random() % 20 == 0) text += std::string("\0after the end\r", 15);
-    const size_t first = file.size() / 256;
+    const size_t first = file->size() / 256;
     size_t at = 0;
     do {  // blocks of 1 to 255 bytes of text, the rest leftovers
       const size_t used = std::min<size_t>(text.size() - at, 1 + random() % 255);
       std::string block(1, static_cast<char>(used));
       block += text.substr(at, used);
       while (block.size() < 256) block.push_back(static_cast<char>('a' + random() % 26));
-      file += block;
+      *file += block;
       at += used;
     } while (at < text.size());
-    size_t blocks = file.size() / 256 - first;
+    size_t blocks = file->size() / 256 - first;
     size_t start = first;
     if (m % 97 == 0) blocks = 0;
     if (m % 89 == 0 && first >= 3) start = first - 3;  // overlaps the texts before
-    headers.push_back(
+    headers->push_back(
         Header(authors[random() % authors.size()], static_cast<uint16_t>(start), static_cast<uint16_t>(blocks)));
   }
-  headers.push_back(Header("Eve", static_cast<uint16_t>(file.size() / 256 - 2), 50));  // past the end
+  headers->push_back(Header("Eve", static_cast<uint16_t>(file->size() / 256 - 2), 50));  // past the end
+}
+
+// Counted with threads, without, and one text at a time as a whole, the
+// figures are the same, into one statistics and into two by turns.
+TEST_F(TextScanTest, SharedAmongWorkersEveryFigureIsAsOneTextAtATime) {
+  std::string file;
+  std::vector<std::string> headers;
+  MakeManyTexts(&file, &headers);
   ASSERT_LT(file.size() / 256, size_t{65536});
   ASSERT_GT(file.size() / 256, 3 * kParallelFrom);  // batches of 4,096 headers share their blocks out
   fake.files["MSGTXT.BBS"] = file;
@@ -245,6 +249,31 @@ TEST_F(TextScanTest, SharedAmongWorkersEveryFigureIsAsOneTextAtATime) {
     }
     CloseMessageBase();
     RefuseThreadsFrom(0);
+  }
+}
+
+// Memory that runs out anywhere, on a worker or not: the one stop, and
+// no figure.
+TEST_F(TextScanTest, OutOfMemoryWhileSharedStopsTheRun) {
+  std::string file;
+  std::vector<std::string> headers;
+  MakeManyTexts(&file, &headers);
+  fake.files["MSGTXT.BBS"] = file;
+  fake.workspaceAllocations = 0;
+  ASSERT_EQ(-1, Take(headers).status);
+  const int64_t steps = fake.workspaceAllocations;
+  ASSERT_GT(steps, 8);
+  for (int64_t k : {int64_t{2}, steps / 2, steps}) {
+    SCOPED_TRACE(k);
+    CloseMessageBase();
+    fake.console.clear();
+    fake.workspaceAllocations = 0;
+    fake.failWorkspaceFrom = k;
+    const Outcome outcome = Take(headers);
+    fake.failWorkspaceFrom = 0;
+    EXPECT_EQ(2, outcome.status);
+    EXPECT_EQ("", outcome.figures);
+    EXPECT_EQ("Error - Out of Memory at <13>", fake.console);
   }
 }
 
