@@ -22,11 +22,11 @@ constexpr size_t kTextReadSize = size_t{1} << 20;
 // 16 bits each. Bytes after it are never read.
 constexpr uint64_t kLastTextByte = (uint64_t{0xFFFF} + 0xFFFF) * kTextBlockSize;
 
-// A batch of headers is counted once it holds this many, or once their
-// texts hold as many blocks as a whole MSGTXT.BBS may: the programs a batch
-// keeps are then no more than the file's bytes.
+// A batch of headers is handed off once it holds this many, or once their
+// texts hold half as many blocks as a whole MSGTXT.BBS may: the programs
+// the two batches keep are then no more than the file's bytes.
 constexpr size_t kBatchHeaders = 4096;
-constexpr size_t kBatchBlocks = size_t{1} << 16;
+constexpr size_t kBatchBlocks = size_t{1} << 15;
 
 [[noreturn]] void StopOnTextReadError(const std::string& reason) {
   ConsolePrint("Error - Could not read %s: %s\n", kBaseFileNames[kTextFile],
