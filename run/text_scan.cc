@@ -73,7 +73,8 @@ void TextScan::TakeInto(const uint8_t* header, TextStatistics* statistics) {
   const uint16_t count = DecodeFixed16(header + kHeaderNumBlocksOffset);
   const size_t blocks = BlocksHeld(start, count);
   Batch* batch = &batches_[filling_];
-  if (batch->taken.size() == kBatchHeaders || batch->blocks + blocks > kBatchBlocks) {
+  const size_t held = batch->taken.size();
+  if (held == kBatchHeaders || (held > 0 && batch->blocks + blocks > kBatchBlocks)) {
     HandOffBatch();
     batch = &batches_[filling_];
   }
