@@ -20,6 +20,7 @@
 #include "msgbase/message_base.h"
 #include "platform/fake_platform.h"
 #include "run/run_sequence.h"
+#include "stats/workers.h"
 
 namespace {
 
@@ -201,6 +202,53 @@ TEST_F(ActivityRunTest, ClassicSectionsKeepEveryByteWithoutPercent) {
   ASSERT_EQ(0, Run({"--format", "html", "5", "r.txt"}));
   EXPECT_EQ(std::string::npos, fake.files["r.txt"].find("sharebar"));
   EXPECT_EQ(std::string::npos, fake.files["r.txt"].find("svg"));
+}
+
+// Enough headers for the figures to be gathered on a worker of their own,
+// and the same figures with no thread to be had. Header i is from "A<i % 3>"
+// to "B<i % 2>": six pairs, i % 6 naming each, and 5000 = 6 * 833 + 2, so
+// the first two have 834 headers (16.68%) and the others 833 (16.66%).
+TEST_F(ActivityRunTest, ManyHeadersGiveTheSameFiguresWithAWorkerAndWithout) {
+  // 65 bytes of code page 437, cut to 60 beside a share.
+  const std::string longSubject = "Zo\x89 " + std::string(61, 's');
+  std::vector<MessageDraft> messages;
+  for (int i = 0; i < 5000; ++i)
+    messages.push_back({7, "B" + std::to_string(i % 2), "A" + std::to_string(i % 3), i % 2 ? "Short" : longSubject, "",
+                        0, "05-15-00", "10:00"});
+  const BaseFiles base = BuildBase(messages);
+  std::string reports[2];
+  for (int refused : {0, 1}) {
+    SCOPED_TRACE(refused ? "no thread" : "threads");
+    for (int i = 0; i < kBaseFileCount; ++i) fake.files[kBaseFileNames[i]] = base.bytes[i];
+    RefuseThreadsFrom(refused);
+    const int status = Run({"--stats", "--utf8", "--top", "3", "7", "r.txt"});
+    RefuseThreadsFrom(0);
+    ASSERT_EQ(0, status) << fake.console;
+    reports[refused] = fake.files["r.txt"];
+  }
+  EXPECT_EQ(reports[0], reports[1]);
+  const std::string& report = reports[0];
+  const std::string rule = " ======================================================================\n";
+  auto rows = [&](const std::string& title) {
+    const size_t start = report.find(rule, report.find(title + "\n")) + rule.size();
+    return report.substr(start, report.find(rule, start) - start);
+  };
+  auto row = [](const std::string& text, size_t width, const std::string& figures) {
+    return " " + text + std::string(width - text.size(), '.') + figures + "\n";
+  };
+  EXPECT_EQ(row("A0 -> B0", 61, "834  16.7%") + row("A1 -> B1", 61, "834  16.7%") + row("A2 -> B0", 61, "833  16.7%") +
+                "  3 more rows left out by --top\n",
+            rows("Statistics on Authors to Recipients"));
+  EXPECT_NE(std::string::npos, report.find(" Total Pairs = 6\n"));
+  // The subject is cut in code page 437, then written in UTF-8.
+  EXPECT_EQ(row("Short", 61, "2500  50.0%") + " Zo\xC3\xAB " + std::string(56, 's') + ".2500  50.0%\n",
+            rows("Statistics on Subjects Written"));
+  EXPECT_EQ(row("A0", 61, "1667  33.3%") + row("A1", 61, "1667  33.3%") + row("A2", 61, "1666  33.3%"),
+            rows("Statistics on Authors"));
+  std::string bar;
+  for (int cell = 0; cell < 40; ++cell) bar += "\xE2\x96\x88";  // U+2588
+  const std::string weekdays = rows("Messages by Weekday");
+  EXPECT_EQ("  Monday         5000 100.0%  " + bar + "\n", weekdays.substr(0, weekdays.find('\n') + 1));
 }
 
 TEST_F(ActivityRunTest, UnreadableDatesAndTimesOfAnyKindAreUnknown) {

@@ -175,6 +175,7 @@ uint64_t ScanHeaders(uint8_t board, const RunOptions* options, uint64_t* undated
     }
     recordsRead += n;
   }
+  if (also != nullptr) also->HeadersRead();
   if (!tally.Rank()) OutOfMemoryStop(kStartMarkers[0]);
   tally.WalkUpTo(tally.headers());  // the nodes are made batch by batch, where memory can run out
   for (size_t b = 0; b < batchEnds.size(); ++b) {

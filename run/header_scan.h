@@ -23,6 +23,8 @@ class CountedHeaders {
   virtual ~CountedHeaders() = default;
   // One counted header, as the 187 bytes of its record, in the base's order.
   virtual void Take(const uint8_t* header) = 0;
+  // After the last header of the scan, before the board's lists are ranked.
+  virtual void HeadersRead() {}
 };
 
 // Reads MSGHDR.BBS through MessageBase from its first record to the last

@@ -1,4 +1,6 @@
 #include "run/run_sequence.h"
+#include <chrono>
+#include <cstdlib>
 
 #include <cstdio>
 #include <memory>
@@ -82,6 +84,10 @@ class EachOf : public CountedHeaders {
     first_->Take(header);
     second_->Take(header);
   }
+  void HeadersRead() override {
+    first_->HeadersRead();
+    second_->HeadersRead();
+  }
 
  private:
   CountedHeaders* first_;
@@ -141,7 +147,12 @@ bool WriteBoardReport(const ReportDescription& description, std::unique_ptr<Outp
     WriteRecipientSection(report, description);
     if (text) WriteTextSections(report, description, *text);
     if (activity) WriteActivitySections(report, description, extra->activity(), extra->counted());
-    if (pairs) WritePairSection(report, description, extra->pairs(), extra->counted());
+    if (pairs) {
+      if (extra->pairRows())
+        WritePairSection(report, description, *extra->pairRows());
+      else
+        WritePairSection(report, description, extra->pairs(), extra->counted());
+    }
     WriteReportTrailer(report);
     // The report is complete only when every byte reached the file.
     return report.Close();
@@ -231,6 +242,9 @@ struct HeaderCount : CountedHeaders {
     ++headers;
     if (also != nullptr) also->Take(header);
   }
+  void HeadersRead() override {
+    if (also != nullptr) also->HeadersRead();
+  }
 };
 
 // In a run with options, the warning that the board asked for counted no
@@ -306,7 +320,14 @@ std::string BoardNameUtf8(int index, const char* argument) {
 
 namespace {
 
+static double T0;
+static double NowMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+#define PH(x) \
+  if (getenv("QPH")) fprintf(stderr, "%s %.2f\n", x, NowMs() - T0)
 int RunStatisticsThrough(int argc, const char* const* argv) {
+  T0 = NowMs();
   // Before any file is opened: a closed standard stream would otherwise be
   // taken by a file of the base, and the console written into it.
   GetPlatform().ClaimStandardStreams();
@@ -365,11 +386,19 @@ int RunStatisticsThrough(int argc, const char* const* argv) {
   uint64_t undated = 0;
   ActivityScan extra(options.WantsActivity(), options.WantsPairs());
   const bool gathers = options.WantsActivity() || options.WantsPairs();
+  // The text report's pair rows are made on the gathering's worker too.
+  if (gathers)
+    extra.GatherOnItsOwnWorker(description.format == ReportFileFormat::kText ? std::optional(description)
+                                                                             : std::nullopt);
   std::optional<TextScan> textScan;
   if (options.text) textScan.emplace();  // MSGTXT.BBS as it is when the run starts
   EachOf takers(gathers ? &extra : nullptr, textScan ? &*textScan : nullptr);
   HeaderCount counted(takers.one());
+  PH("start");
   uint64_t recordsRead = ScanHeaders(board, options.typed.empty() ? nullptr : &options, &undated, &counted);
+  PH("scanned");
+  extra.Wait();
+  PH("waited");
   std::optional<TextSections> text;
   if (textScan) {
     text = RankTextSections(textScan->statistics(), description.RowLimit());
@@ -381,6 +410,7 @@ int RunStatisticsThrough(int argc, const char* const* argv) {
   WritingTheReport();
   const bool written =
       WriteBoardReport(description, std::move(file), text ? &*text : nullptr, gathers ? &extra : nullptr, options);
+  PH("written");
   return EndRun(written, reportName, scanStart);
 }
 

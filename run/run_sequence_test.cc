@@ -271,7 +271,7 @@ class RunOutOfMemoryTest : public RunTest {
   // A run of `args` from the initial files, new armed to fail at call
   // `failNewAt` when it is not negative, from the clock's read that ends
   // the scan on (the report's writing and the run's end); the status.
-  int FreshRun(std::vector<const char*> args, int64_t failNewAt = -1) {
+  int FreshRun(std::vector<const char*> args, int64_t failNewAt = -1, int64_t armFromRead = 1) {
     CloseMessageBase();
     fake.files = initial_;
     fake.console.clear();
@@ -281,8 +281,8 @@ class RunOutOfMemoryTest : public RunTest {
     args.insert(args.begin(), "quorix");
     FailingNew::calls = 0;
     FailingNew::failAt = failNewAt;
-    fake.clockSource = [failNewAt](int64_t read) -> int64_t {
-      if (read >= 1 && failNewAt >= 0) FailingNew::armed = true;
+    fake.clockSource = [failNewAt, armFromRead](int64_t read) -> int64_t {
+      if (read >= armFromRead && failNewAt >= 0) FailingNew::armed = true;
       return 1000;
     };
     int status;
@@ -361,6 +361,37 @@ TEST_F(RunOutOfMemoryTest, EveryAllocationByNewInEveryFormatStopsAndKeepsTheOldR
       EXPECT_EQ(initial_.size(), fake.files.size()) << "call " << k;
     }
     EXPECT_TRUE(sawTheWriting);
+  }
+}
+
+// Under --stats the activity and pairs of many headers are gathered on a
+// worker of their own: memory running out there, or here while it works,
+// at any step from the scan's start stops the run all the same. Memory
+// that runs out only for work done ahead on the worker (the pairs' rows)
+// is asked for again when the report is written, where it is there.
+TEST_F(RunOutOfMemoryTest, MemoryRunningOutWhileTheFiguresAreGatheredStops) {
+  UseRows(3000);
+  const std::vector<const char*> args = {"--stats", "5", "r.txt"};
+  ASSERT_EQ(0, FreshRun(args, 0, 0)) << fake.console;
+  const std::string complete = fake.files["r.txt"];
+  const int64_t calls = FailingNew::calls;
+  const int64_t pieces = fake.workspaceAllocations;
+  for (int workspace = 0; workspace < 2; ++workspace) {
+    for (int64_t k = 1; k <= (workspace ? pieces : calls); k += 1 + k / 4) {
+      SCOPED_TRACE((workspace ? "workspace piece " : "new call ") + std::to_string(k));
+      if (workspace) fake.failWorkspaceFrom = k;
+      const int stopped = workspace ? FreshRun(args) : FreshRun(args, k, 0);
+      fake.failWorkspaceFrom = 0;
+      const std::string& report = fake.files["r.txt"];
+      EXPECT_EQ(initial_.size(), fake.files.size());
+      if (stopped == 0) {
+        EXPECT_EQ(complete, report);
+        continue;
+      }
+      EXPECT_EQ(2, stopped);
+      EXPECT_TRUE(EndsInOutOfMemory(fake.console)) << fake.console;
+      EXPECT_EQ("last night's report", report);
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 
 #include "text/ascii_case.h"
 
@@ -63,50 +64,70 @@ void PairTally::AddFields(const uint8_t* fromField, const uint8_t* toField) {
 }
 
 void PairTally::AddNames(const char* from, size_t fromLength, const char* to, size_t toLength) {
+  rankedValid_ = false;
   uint64_t words[2 * kWordsPerName];
   const size_t fromWords = NameWords(from, fromLength, words);
   const size_t count = fromWords + NameWords(to, toLength, words + fromWords);
   uint64_t hash = 0x9E3779B97F4A7C15u ^ (fromLength << 8 | toLength);
   for (size_t i = 0; i < count; ++i) hash = Mix(hash, words[i]);
   hash = Mix(hash, 0);
+  const uint32_t hashHigh = static_cast<uint32_t>(hash >> 32);
 
-  if ((pairs_.size() + 1) * 2 > slots_.size()) Grow();
+  if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
   const size_t mask = slots_.size() - 1;
   for (size_t at = hash & mask;; at = (at + 1) & mask) {
     Slot& slot = slots_[at];
     if (slot.row == 0) {
-      slot = {hash, static_cast<uint32_t>(pairs_.size() + 1)};
-      keys_.push_back(
-          {static_cast<uint32_t>(keyWords_.size()), static_cast<uint8_t>(fromLength), static_cast<uint8_t>(toLength)});
-      for (size_t i = 0; i < count; ++i) keyWords_.push_back(words[i]);  // a word or few: no block copy
-      pairs_.push_back({std::string(from, fromLength), std::string(to, toLength), 1});
+      // The names as spelt, each in whole words with a zero byte after it.
+      const size_t kept = WordsOf(fromLength) + WordsOf(toLength);
+      auto* names = reinterpret_cast<uint64_t*>(names_.Take(kept * 8));
+      if (names == nullptr || !entries_.Reserve(entries_.size() + 1)) throw std::bad_alloc();
+      std::memset(names, 0, kept * 8);
+      std::memcpy(names, from, fromLength);
+      std::memcpy(names + WordsOf(fromLength), to, toLength);
+      entries_.Push({1, hash, names, static_cast<uint8_t>(fromLength), static_cast<uint8_t>(toLength)});
+      slot = {static_cast<uint32_t>(entries_.size()), hashHigh};
       return;
     }
-    if (slot.hash != hash) continue;
-    const KeyPlace& key = keys_[slot.row - 1];
-    if (key.fromLength == fromLength && key.toLength == toLength &&
-        std::equal(words, words + count, keyWords_.begin() + key.start)) {
-      ++pairs_[slot.row - 1].count;
+    if (slot.hashHigh != hashHigh) continue;
+    Entry& entry = entries_[slot.row - 1];
+    if (entry.fromLength != fromLength || entry.toLength != toLength || entry.hash != hash) continue;
+    // The same key when the names, folded, are the words of this one.
+    const uint64_t* toKept = entry.names + WordsOf(fromLength);
+    bool same = true;
+    for (size_t i = 0; i < fromWords && same; ++i) same = FoldEight(entry.names[i]) == words[i];
+    for (size_t i = fromWords; i < count && same; ++i) same = FoldEight(toKept[i - fromWords]) == words[i];
+    if (same) {
+      ++entry.count;
       return;
     }
   }
 }
 
 void PairTally::Grow() {
-  std::vector<Slot> old(std::max<size_t>(64, slots_.size() * 2));
-  old.swap(slots_);
-  const size_t mask = slots_.size() - 1;
-  for (const Slot& slot : old) {
-    if (slot.row == 0) continue;
-    size_t at = slot.hash & mask;
-    while (slots_[at].row != 0) at = (at + 1) & mask;
-    slots_[at] = slot;
+  WorkArray<Slot> slots;
+  const size_t size = std::max<size_t>(64, slots_.size() * 2);
+  if (!slots.Resize(size)) throw std::bad_alloc();
+  std::memset(slots.data(), 0, size * sizeof(Slot));
+  const size_t mask = size - 1;
+  for (size_t row = 0; row < entries_.size(); ++row) {
+    size_t at = entries_[row].hash & mask;
+    while (slots[at].row != 0) at = (at + 1) & mask;
+    slots[at] = {static_cast<uint32_t>(row + 1), static_cast<uint32_t>(entries_[row].hash >> 32)};
   }
+  slots_.Swap(slots);
+}
+
+void PairTally::Rank() {
+  rankedValid_ = false;
+  ranked_ = Ranked();
+  rankedValid_ = true;
 }
 
 std::vector<size_t> PairTally::Ranked() const {
+  if (rankedValid_) return ranked_;
   std::vector<uint64_t> counts;
-  counts.reserve(pairs_.size());
-  for (const Pair& pair : pairs_) counts.push_back(pair.count);
+  counts.reserve(entries_.size());
+  for (size_t i = 0; i < entries_.size(); ++i) counts.push_back(entries_[i].count);
   return RankRows(counts);
 }

@@ -1,24 +1,34 @@
 // Who writes to whom: author-to-recipient pairs keyed by both whole names
 // with A to Z folded ("Al" and "All" are two names here), each shown in the
-// spelling of its first header. The index holds each distinct pair's folded
-// key once, as eight-byte words in one growing array, and a slot per pair in
-// an open table of twice their number at most: memory in proportion to the
-// distinct pairs, and no allocation for a pair seen before.
+// spelling of its first header. Each distinct pair's names are kept once,
+// as eight-byte words in pieces of working memory that never move, and the
+// pairs are found through an open table of twice their number of slots at
+// most: memory in proportion to the distinct pairs, taken from the
+// platform's workspace a piece at a time, on whatever thread counts them.
 #ifndef STATS_PAIRS_H_
 #define STATS_PAIRS_H_
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "stats/first_seen.h"  // RankRows
+#include "stats/work_memory.h"
 
 class PairTally {
  public:
+  // Small pieces of memory at first: one of many boards' tallies at once
+  // costs its pairs, not a large piece each.
+  PairTally() { names_.StartSmall(); }
+  PairTally(const PairTally&) = delete;
+  PairTally& operator=(const PairTally&) = delete;
+
+  // A pair as counted: the two names as first spelt, in code page 437 as
+  // the header holds them, each followed by a zero byte in the tally's
+  // memory, where they stay as long as the tally.
   struct Pair {
-    std::string from;
-    std::string to;
+    std::string_view from;
+    std::string_view to;
     uint64_t count = 0;
   };
 
@@ -32,34 +42,51 @@ class PairTally {
   // read eight bytes at a time, straight from the header.
   // REQUIRES: 40 bytes can be read after each field's length byte.
   void AddFields(const uint8_t* fromField, const uint8_t* toField);
-  const std::vector<Pair>& pairs() const { return pairs_; }
-  // Indexes into pairs(), most frequent first, ties in the order the pairs
-  // first occur.
+  // The distinct pairs, numbered in the order they first occur.
+  size_t size() const { return entries_.size(); }
+  Pair pair(size_t i) const {
+    const Entry& entry = entries_[i];
+    const char* from = reinterpret_cast<const char*>(entry.names);
+    const char* to = reinterpret_cast<const char*>(entry.names + WordsOf(entry.fromLength));
+    return {std::string_view(from, entry.fromLength), std::string_view(to, entry.toLength), entry.count};
+  }
+  // Indexes into the pairs, most frequent first, ties in the order the
+  // pairs first occur.
   std::vector<size_t> Ranked() const;
+  // Ranks the pairs counted so far now, so that Ranked gives them without
+  // ranking again until the next pair is counted.
+  void Rank();
 
  private:
-  // A slot of the open table: the key's hash and its pair's index + 1; 0
-  // when free.
+  // A slot of the open table: its pair's index + 1 (0 when free) and the
+  // high half of the pair's hash, which settles nearly every slot without
+  // comparing names.
   struct Slot {
-    uint64_t hash = 0;
-    uint32_t row = 0;
+    uint32_t row;
+    uint32_t hashHigh;
   };
-  // Where a pair's key is in keyWords_: the author's words, then the
-  // recipient's, each name's last word zero beyond its end.
-  struct KeyPlace {
-    uint32_t start;
+  // A pair: its count, its hash, and its names: the author's bytes, then
+  // the recipient's, each zero beyond its end up to the end of its last
+  // word, and always followed by at least one zero byte.
+  struct Entry {
+    uint64_t count;
+    uint64_t hash;
+    const uint64_t* names;
     uint8_t fromLength;
     uint8_t toLength;
   };
+  static size_t WordsOf(size_t length) { return length / 8 + 1; }  // with the zero byte after
   // Counts the pair of the names at `from` and `to` (40 bytes readable
-  // after each), of lengths at most kNameCapacity.
+  // after each), of lengths at most kNameCapacity. Out of memory throws
+  // std::bad_alloc.
   void AddNames(const char* from, size_t fromLength, const char* to, size_t toLength);
   void Grow();
 
-  std::vector<Pair> pairs_;
-  std::vector<KeyPlace> keys_;      // by pair
-  std::vector<uint64_t> keyWords_;  // the folded keys one after the other
-  std::vector<Slot> slots_;         // a power of two in size, at most half full
+  WorkArray<Entry> entries_;    // by pair
+  WorkArray<Slot> slots_;       // a power of two in size, at most half full
+  ByteArena names_;             // the entries' names
+  std::vector<size_t> ranked_;  // Ranked, when rankedValid_
+  bool rankedValid_ = false;
 };
 
 #endif  // STATS_PAIRS_H_

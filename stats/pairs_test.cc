@@ -16,12 +16,12 @@ TEST(PairTally, BothWholeNamesFoldedFirstSpellingShown) {
   t.Add("Ann Carter", "Al");   // another recipient
   t.Add("Bob", "ann CARTER");
   t.Add("All", "Ann Carter");  // the names the other way round
-  ASSERT_EQ(4u, t.pairs().size());
-  EXPECT_EQ("Ann Carter", t.pairs()[0].from);
-  EXPECT_EQ("All", t.pairs()[0].to);
-  EXPECT_EQ(2u, t.pairs()[0].count);
-  EXPECT_EQ("Ann Carter", t.pairs()[1].to);
-  EXPECT_EQ(2u, t.pairs()[1].count);
+  ASSERT_EQ(4u, t.size());
+  EXPECT_EQ("Ann Carter", t.pair(0).from);
+  EXPECT_EQ("All", t.pair(0).to);
+  EXPECT_EQ(2u, t.pair(0).count);
+  EXPECT_EQ("Ann Carter", t.pair(1).to);
+  EXPECT_EQ(2u, t.pair(1).count);
   EXPECT_EQ((std::vector<size_t>{0, 1, 2, 3}), t.Ranked());
   t.Add("All", "Ann Carter");
   t.Add("All", "Ann Carter");
@@ -45,15 +45,15 @@ TEST(PairTally, FieldsAreCutAtTheirCapacityAndAtAZeroByte) {
   t.AddFields(Field(0xFF, b40).data(), Field(0, "").data());  // 35 of the 40, and the empty name
   t.Add(std::string(35, 'b'), "");
   t.AddFields(Field(8, "Ann Cart").data(), Field(9, "All Users").data());  // whole words and one more
-  ASSERT_EQ(3u, t.pairs().size());
-  EXPECT_EQ("Ann", t.pairs()[0].from);
-  EXPECT_EQ("All", t.pairs()[0].to);
-  EXPECT_EQ(2u, t.pairs()[0].count);
-  EXPECT_EQ(std::string(35, 'B'), t.pairs()[1].from);
-  EXPECT_EQ("", t.pairs()[1].to);
-  EXPECT_EQ(2u, t.pairs()[1].count);
-  EXPECT_EQ("Ann Cart", t.pairs()[2].from);
-  EXPECT_EQ("All Users", t.pairs()[2].to);
+  ASSERT_EQ(3u, t.size());
+  EXPECT_EQ("Ann", t.pair(0).from);
+  EXPECT_EQ("All", t.pair(0).to);
+  EXPECT_EQ(2u, t.pair(0).count);
+  EXPECT_EQ(std::string(35, 'B'), t.pair(1).from);
+  EXPECT_EQ("", t.pair(1).to);
+  EXPECT_EQ(2u, t.pair(1).count);
+  EXPECT_EQ("Ann Cart", t.pair(2).from);
+  EXPECT_EQ("All Users", t.pair(2).to);
 }
 
 }  // namespace

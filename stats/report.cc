@@ -152,10 +152,14 @@ void WriteBoardLine(TextStream& stream, const ReportDescription& description) {
 // messages also gives its rows.
 template <typename Node>
 void WriteRowsWithShares(TextStream& stream, const ReportDescription& description, const SectionLayout& section,
-                         const Node* top) {
+                         const TallyOrder* order, const Node* top) {
   uint64_t messages = 0;
   uint64_t rows = 0;
-  if (top != nullptr) {
+  if (order != nullptr && top != nullptr) {
+    // The list's order holds every node's count side by side.
+    rows = order->size;
+    for (size_t i = 0; i < order->size; ++i) messages += order->counts[i];
+  } else if (top != nullptr) {
     const Node* node = top;
     do {
       messages += node->count;
@@ -165,17 +169,22 @@ void WriteRowsWithShares(TextStream& stream, const ReportDescription& descriptio
   }
   const uint64_t limit = description.RowLimit();
   const uint64_t shown = limit != 0 && limit < rows ? limit : rows;
-  std::string text;
+  // The rows go to the stream a few kilobytes at a time, as AppendReportRow
+  // makes them.
+  char buffer[8192];
+  char* end = buffer;
+  std::string converted;
+  const bool crlf = stream.LineEnd()[0] == '\r';
+  ReportRowMaker figures(&messages, crlf);
   const Node* node = top;
   for (uint64_t i = 0; i < shown; ++i, node = node->next) {
-    AppendReportRow(std::string_view(node->text, strnlen(node->text, sizeof node->text)), node->count, &messages,
-                    &text);
-    if (text.size() >= 8192) {
-      WriteReportText(stream, description, text);
-      text.clear();
+    if (end + ReportRowMaker::kLongestRow > buffer + sizeof buffer) {
+      WriteRows(stream, description.utf8, buffer, end, &converted);
+      end = buffer;
     }
+    end = figures.Row(std::string_view(node->text, strnlen(node->text, sizeof node->text)), node->count, end);
   }
-  WriteReportText(stream, description, text);
+  WriteRows(stream, description.utf8, buffer, end, &converted);
   if (shown < rows) stream.Print("  %llu more rows left out by --top\n", static_cast<unsigned long long>(rows - shown));
   stream.Write(kRuleLine);
   char totals[96];
@@ -204,7 +213,7 @@ void WriteSection(TextStream& stream, const ReportDescription& description, cons
   uint64_t total = 0;
   uint64_t leftOut = 0;
   if (description.percent) {
-    WriteRowsWithShares(stream, description, section, RankByCount(list, section.markers));
+    WriteRowsWithShares(stream, description, section, list.order, RankByCount(list, section.markers));
     return;
   }
   if (const Node* top = RankByCount(list, section.markers)) {
@@ -273,8 +282,36 @@ void WriteReportText(TextStream& stream, const ReportDescription& description, c
   stream.Write(converted.data(), converted.size());
 }
 
+constexpr size_t kShareWidth = 7;  // " 100.0%"
+
+char* ReportRowMaker::Row(std::string_view text, uint64_t count, char* row) {
+  const size_t width = shareOf_ ? kRowTextWidth - kShareWidth : kRowTextWidth;
+  row[0] = ' ';
+  const size_t cut = std::min(text.size(), width - 2);
+  std::memcpy(row + 1, text.data(), cut);
+  std::memset(row + 1 + cut, '.', width - 1 - cut);
+  char* end = std::to_chars(row + width, row + width + 21, count).ptr;
+  if (shareOf_) {
+    if (count != lastCount_ || shareLength_ == 0) {
+      lastCount_ = count;
+      const uint64_t tenths = ShareTenths(count, *shareOf_);
+      char* share = std::to_chars(share_, share_ + 24, tenths / 10).ptr;
+      *share++ = '.';
+      *share++ = static_cast<char>('0' + tenths % 10);
+      *share++ = '%';
+      shareLength_ = static_cast<size_t>(share - share_);
+    }
+    const size_t blanks = kShareWidth - std::min(kShareWidth, shareLength_);
+    std::memset(end, ' ', blanks);
+    std::memcpy(end + blanks, share_, shareLength_);
+    end += blanks + shareLength_;
+  }
+  if (crlf_) *end++ = '\r';
+  *end++ = '\n';
+  return end;
+}
+
 void AppendReportRow(std::string_view text, uint64_t count, const uint64_t* shareOf, std::string* out) {
-  constexpr size_t kShareWidth = 7;  // " 100.0%"
   const size_t width = shareOf ? kRowTextWidth - kShareWidth : kRowTextWidth;
   const size_t cut = width - 2;
   const size_t start = out->size();
@@ -449,8 +486,8 @@ void WriteFormatReport(const ReportDescription& description, OutputFile& file, c
     const std::vector<size_t> ranked = pairs->Ranked();
     const size_t shown = limit != 0 && limit < ranked.size() ? static_cast<size_t>(limit) : ranked.size();
     for (size_t i = 0; i < shown; ++i) {
-      const PairTally::Pair& pair = pairs->pairs()[ranked[i]];
-      pairRows.rows.push_back({pair.from.c_str(), pair.to.c_str(), pair.count});
+      const PairTally::Pair pair = pairs->pair(ranked[i]);
+      pairRows.rows.push_back({pair.from.data(), pair.to.data(), pair.count});  // each ends in a zero byte
     }
     pairRows.total = ranked.size();
     pairRows.leftOut = ranked.size() - shown;

@@ -44,6 +44,25 @@ void WriteReportText(TextStream& stream, const ReportDescription& description, c
 // in 7 columns (count * 100 / *shareOf, FormatShare), keep the row's 70
 // columns for a count of one digit.
 void AppendReportRow(std::string_view text, uint64_t count, const uint64_t* shareOf, std::string* out);
+// AppendReportRow's rows made in place, for many rows: with the report's
+// line end (CR LF when `crlf`), and a share worked out once for a run of
+// equal counts, as rows come highest count first.
+class ReportRowMaker {
+ public:
+  // The room a row may take.
+  static constexpr size_t kLongestRow = 100;
+
+  ReportRowMaker(const uint64_t* shareOf, bool crlf) : shareOf_(shareOf), crlf_(crlf) {}
+  // Makes the row at `row`; returns its end.
+  char* Row(std::string_view text, uint64_t count, char* row);
+
+ private:
+  const uint64_t* shareOf_;
+  bool crlf_;
+  uint64_t lastCount_ = 0;
+  char share_[32];
+  size_t shareLength_ = 0;  // 0 until a share is worked out
+};
 // A section's opening lines: rule, program line, rule, the board line and
 // the period's line with the empty line under them.
 void WriteSectionFrame(TextStream& stream, const ReportDescription& description);

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <new>
 
 #include "stats/report.h"
 #include "stats/report_charts.h"
 #include "stats/share.h"
+#include "text/code_page_437.h"
 
 const char* const kWeekdayNames[7] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
 
@@ -143,33 +146,64 @@ void WriteActivitySections(TextStream& stream, const ReportDescription& descript
   WriteGridPage(stream, description, activity);
 }
 
-std::string PairText(const PairTally::Pair& pair) { return pair.from + " -> " + pair.to; }
+std::string PairText(const PairTally::Pair& pair) { return std::string(pair.from).append(" -> ").append(pair.to); }
 
-void WritePairSection(TextStream& stream, const ReportDescription& description, const PairTally& pairs,
-                      uint64_t counted) {
+PairRows MakePairRows(const ReportDescription& description, const PairTally& pairs, uint64_t counted) {
+  PairRows made;
+  const std::vector<size_t> ranked = pairs.Ranked();
+  const uint64_t limit = description.RowLimit();
+  made.distinct = ranked.size();
+  made.shown = limit != 0 && limit < ranked.size() ? static_cast<size_t>(limit) : ranked.size();
+  // Code page 437 with CR LF, or in UTF-8 with LF, in working memory
+  // sized for the rows: the text part's columns, the count's digits, the
+  // share and the line end, each code page 437 byte at most three in UTF-8.
+  ReportRowMaker maker(description.percent ? &counted : nullptr, !description.utf8);
+  const size_t textPart = description.percent ? 62 : 69;
+  size_t room = 0;
+  for (size_t i = 0; i < made.shown; ++i) {
+    size_t digits = 1;
+    for (uint64_t count = pairs.pair(ranked[i]).count; count >= 10; count /= 10) ++digits;
+    room += textPart + digits + (description.percent ? 7 : 0) + 2;
+  }
+  if (description.utf8) room *= 3;
+  if (!made.bytes.Resize(room)) throw std::bad_alloc();
+  char* end = made.bytes.data();
+  char text[2 * PairTally::kNameCapacity + 4];
+  char row[ReportRowMaker::kLongestRow];
+  std::string converted;
+  for (size_t i = 0; i < made.shown; ++i) {
+    const PairTally::Pair pair = pairs.pair(ranked[i]);
+    std::memcpy(text, pair.from.data(), pair.from.size());
+    std::memcpy(text + pair.from.size(), " -> ", 4);
+    std::memcpy(text + pair.from.size() + 4, pair.to.data(), pair.to.size());
+    const std::string_view texts(text, pair.from.size() + 4 + pair.to.size());
+    if (!description.utf8) {
+      end = maker.Row(texts, pair.count, end);
+      continue;
+    }
+    converted.clear();
+    AppendCodePage437AsUtf8(std::string_view(row, static_cast<size_t>(maker.Row(texts, pair.count, row) - row)),
+                            &converted);
+    std::memcpy(end, converted.data(), converted.size());
+    end += converted.size();
+  }
+  made.bytes.Resize(static_cast<size_t>(end - made.bytes.data()));
+  return made;
+}
+
+void WritePairSection(TextStream& stream, const ReportDescription& description, const PairRows& rows) {
   stream.Write("\f\n\n");
   WriteSectionHeading(stream, description, Centred("Statistics on Authors to Recipients").c_str(),
                       ("  FROM: -> TO:" + std::string(51, ' ') + "Total\n").c_str());
-  const std::vector<size_t> ranked = pairs.Ranked();
-  const uint64_t limit = description.RowLimit();
-  const size_t shown = limit != 0 && limit < ranked.size() ? static_cast<size_t>(limit) : ranked.size();
-  // The rows go to the stream a few kilobytes at a time, each text made in
-  // the one buffer.
-  std::string rows;
-  std::string text;
-  for (size_t i = 0; i < shown; ++i) {
-    const PairTally::Pair& pair = pairs.pairs()[ranked[i]];
-    text.assign(pair.from).append(" -> ").append(pair.to);
-    AppendReportRow(text, pair.count, description.percent ? &counted : nullptr, &rows);
-    if (rows.size() >= 8192) {
-      WriteReportText(stream, description, rows);
-      rows.clear();
-    }
-  }
-  WriteReportText(stream, description, rows);
-  if (shown < ranked.size())
-    stream.Print("  %llu more rows left out by --top\n", static_cast<unsigned long long>(ranked.size() - shown));
+  if (rows.bytes.size() > 0) stream.WriteAsIs(rows.bytes.data(), rows.bytes.size());
+  if (rows.shown < rows.distinct)
+    stream.Print("  %llu more rows left out by --top\n", static_cast<unsigned long long>(rows.distinct - rows.shown));
   stream.Write(" ======================================================================\n");
-  stream.Print(" Total Pairs = %llu\n", static_cast<unsigned long long>(ranked.size()));
+  stream.Print(" Total Pairs = %llu\n", static_cast<unsigned long long>(rows.distinct));
   stream.Write(" ======================================================================\n");
+}
+
+void WritePairSection(TextStream& stream, const ReportDescription& description, const PairTally& pairs,
+                      uint64_t counted) {
+  WritePairSection(stream, description, MakePairRows(description, pairs, counted));
 }

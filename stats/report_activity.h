@@ -12,6 +12,7 @@
 #include "stats/activity.h"
 #include "stats/pairs.h"
 #include "stats/report_description.h"
+#include "stats/work_memory.h"
 
 // "Monday" to "Sunday", Monday first.
 extern const char* const kWeekdayNames[7];
@@ -38,6 +39,17 @@ void WriteActivitySections(TextStream& stream, const ReportDescription& descript
 // order, as rows of the classic layout; --top cuts it as the others.
 void WritePairSection(TextStream& stream, const ReportDescription& description, const PairTally& pairs,
                       uint64_t counted);
+
+// The rows of the pair section made ahead, in the report's own bytes (its
+// encoding and line ends), on any thread: all that the section's writing
+// needs of the pairs.
+struct PairRows {
+  WorkArray<char> bytes;
+  uint64_t distinct = 0;  // pairs in all
+  uint64_t shown = 0;     // of them, rows shown under --top
+};
+PairRows MakePairRows(const ReportDescription& description, const PairTally& pairs, uint64_t counted);
+void WritePairSection(TextStream& stream, const ReportDescription& description, const PairRows& rows);
 
 // The text of a pair's row: "Ann Carter -> All".
 std::string PairText(const PairTally::Pair& pair);

@@ -39,6 +39,14 @@ class WorkArray {
   WorkArray() = default;
   WorkArray(const WorkArray&) = delete;
   WorkArray& operator=(const WorkArray&) = delete;
+  WorkArray(WorkArray&& other) noexcept { Swap(other); }
+  WorkArray& operator=(WorkArray&& other) noexcept {
+    if (this != &other) {
+      Release();
+      Swap(other);
+    }
+    return *this;
+  }
   ~WorkArray() { Release(); }
 
   // Room for at least `wanted` values; those held stay. False when no

@@ -25,8 +25,8 @@ bool StartThread(std::thread* thread, std::function<void()> body) {
 
 void RefuseThreadsFrom(int64_t k) { refusedFrom = k == 0 ? 0 : threadsAsked + k; }
 
-void Workers::Start() {
-  for (int worker = 0; worker < kMost; ++worker)
+void Workers::Start(int count) {
+  for (int worker = 0; worker < count && worker < kMost; ++worker)
     if (!running(worker)) StartThread(&threads_[worker], [this, worker] { Serve(worker); });
 }
 

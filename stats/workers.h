@@ -39,10 +39,10 @@ class Workers {
   Workers& operator=(const Workers&) = delete;
   ~Workers() { Stop(); }
 
-  // Starts workers 0 to kMost - 1 that are not running yet; a worker that
-  // gets no thread stays stopped, and the jobs handed to it run on the
+  // Starts workers 0 to `count` - 1 that are not running yet; a worker
+  // that gets no thread stays stopped, and the jobs handed to it run on the
   // calling thread.
-  void Start();
+  void Start(int count = kMost);
   bool running(int worker) const { return threads_[worker].joinable(); }
   // Hands `job` off to worker `worker`, to run after the jobs handed to it
   // before; runs it here and now when that worker is not running.
