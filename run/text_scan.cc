@@ -88,6 +88,10 @@ void TextScan::TakeInto(const uint8_t* header, TextStatistics* statistics) {
   batch->blocks += blocks;
 }
 
+void TextScan::HeadersRead() {
+  if (batches_[filling_].taken.size() > 0) HandOffBatch();
+}
+
 void TextScan::Finish() {
   if (batches_[filling_].taken.size() > 0) HandOffBatch();
   Batch& last = batches_[1 - filling_];

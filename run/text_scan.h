@@ -32,6 +32,9 @@ class TextScan : public CountedHeaders {
   TextScan();
 
   void Take(const uint8_t* header) override;
+  // Hands the last headers off, to be summarized while the board's lists
+  // are ranked.
+  void HeadersRead() override;
   // The same into `statistics` of its own (one board's of many), which holds
   // the header's figures once Finish was called.
   void TakeInto(const uint8_t* header, TextStatistics* statistics);
