@@ -49,6 +49,8 @@ class TextStatistics {
   const std::vector<Author>& authors() const { return authors_; }
   const std::vector<Row>& programs() const { return programs_.rows; }
   const std::vector<Row>& versions() const { return versions_.rows; }
+  // The origins and nets are made rows when asked for: a later Add leaves
+  // the rows given before as they were until they are asked for again.
   const std::vector<Row>& origins() const { return origins_.rows(); }
   const std::vector<Row>& nets() const { return nets_.rows(); }
   uint64_t messages() const { return messages_; }
@@ -94,7 +96,7 @@ class TextStatistics {
     FirstSeenRows texts_;
     std::vector<size_t> textRows_;
     std::vector<uint64_t> counts_;  // by row
-    std::vector<size_t> textEnds_;  // by row, where its text ends in texts
+    std::vector<size_t> textEnds_;  // by row, where its text ends in rowTexts_
     std::string rowTexts_;
     bool hasLast_ = false;  // the last number counted and its row, for a run of the same
     uint64_t last_ = 0;
