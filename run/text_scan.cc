@@ -144,19 +144,20 @@ void TextScan::Summarize(Batch* batch, Part* part, MessageSummarizer* summarizer
   // no line of this object that another thread reads while they run.
   const uint8_t* const file = bytes_.data();
   const size_t size = bytes_.size();
-  Taken* const taken = batch->taken.data();
+  const Taken* const taken = batch->taken.data();
   Summarized* const summaries = batch->summarized.data();
   size_t lastAt = 0, lastProgram = 0, lastVersion = 0;
   bool any = false;
   for (size_t i = part->begin; i < part->end; ++i) {
-    Taken& author = taken[i];
-    // As CopyFieldText reads the field.
-    author.authorSize = std::min<size_t>(static_cast<uint8_t>(author.author[0]), kNameFieldSize - 1);
-    for (size_t k = 0; k < author.authorSize; ++k) author.folded[k] = FoldByte(author.author[1 + k]);
-    author.authorHash = FirstSeenRows::Hash(std::string_view(author.folded, author.authorSize));
-    ForEachTextPiece(file, size, taken[i].start, taken[i].count,
-                     [summarizer](std::string_view piece) { return summarizer->Piece(piece, true); });
+    const Taken& author = taken[i];
     Summarized& summarized = summaries[i];
+    // As CopyFieldText reads the field.
+    const size_t authorSize = std::min<size_t>(static_cast<uint8_t>(author.author[0]), kNameFieldSize - 1);
+    for (size_t k = 0; k < authorSize; ++k) summarized.folded[k] = FoldByte(author.author[1 + k]);
+    summarized.authorSize = static_cast<uint8_t>(authorSize);
+    summarized.authorHash = FirstSeenRows::Hash(std::string_view(summarized.folded, authorSize));
+    ForEachTextPiece(file, size, author.start, author.count,
+                     [summarizer](std::string_view piece) { return summarizer->Piece(piece, true); });
     std::string_view program, version;
     // Without memory the batch is not counted: the part ends here (the
     // summarizer is ready for another text all the same).
@@ -182,9 +183,9 @@ void TextScan::Summarize(Batch* batch, Part* part, MessageSummarizer* summarizer
             ? static_cast<uint8_t>(WritePackedAddress(summarized.figures.address, summarized.address, &netSize))
             : 0;
     summarized.netSize = static_cast<uint8_t>(netSize);
-    summarized.programAt = lastAt;
-    summarized.programSize = lastProgram;
-    summarized.versionSize = lastVersion;
+    summarized.programAt = static_cast<uint32_t>(lastAt);
+    summarized.programSize = static_cast<uint32_t>(lastProgram);
+    summarized.versionSize = static_cast<uint32_t>(lastVersion);
   }
 }
 
@@ -198,8 +199,9 @@ void TextScan::Count(Batch* batch) {
     for (size_t i = part.begin; i < part.end; ++i) {
       const Taken& taken = batch->taken[i];
       const Summarized& summarized = batch->summarized[i];
-      const TextStatistics::AuthorKey author = {std::string_view(taken.author + 1, taken.authorSize),
-                                                std::string_view(taken.folded, taken.authorSize), taken.authorHash};
+      const TextStatistics::AuthorKey author = {std::string_view(taken.author + 1, summarized.authorSize),
+                                                std::string_view(summarized.folded, summarized.authorSize),
+                                                summarized.authorHash};
       taken.into->Add(author, summarized.figures, programs.substr(summarized.programAt, summarized.programSize),
                       programs.substr(summarized.programAt + summarized.programSize, summarized.versionSize),
                       std::string_view(summarized.address, summarized.addressSize), summarized.netSize);

@@ -53,16 +53,17 @@ class TextScan : public CountedHeaders {
     TextStatistics* into;
     uint16_t start, count;        // its blocks
     char author[kNameFieldSize];  // the header's field: its length byte, then its text
-    // Set with its summary: the author's length, folded text and its hash.
-    size_t authorSize;
-    size_t authorHash;
-    char folded[kNameFieldSize];
   };
-  // Its summary: the program's texts lie in its part's programs.
+  // Its summary, written by a worker apart from what the scan wrote: the
+  // program's texts lie in its part's programs.
   struct Summarized {
     TextFigures figures;
-    size_t programAt, programSize, versionSize;  // the version after the program
-    uint8_t addressSize, netSize;                // of the address's text: WritePackedAddress
+    size_t authorHash;                  // of `folded`
+    uint32_t programAt;                 // a batch's programs are far below 4 GiB
+    uint32_t programSize, versionSize;  // the version after the program
+    uint8_t authorSize;
+    char folded[kNameFieldSize];   // the author's name with FoldByte
+    uint8_t addressSize, netSize;  // of the address's text: WritePackedAddress
     char address[kAddressTextSize];
   };
   // A worker's part of a batch, on cache lines of its own: each worker
