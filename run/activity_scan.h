@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "run/header_scan.h"
@@ -24,10 +25,10 @@ class ActivityScan : public CountedHeaders {
   ActivityScan& operator=(const ActivityScan&) = delete;
 
   // From many headers on, gathers on a worker of its own while the scan
-  // reads on: Take then only copies the part of the header that it reads.
-  // Once the headers are read the worker also ranks the pairs, and makes
-  // the text report's pair rows for `rowsFor` when given. Before the first
-  // header only.
+  // reads on: Take then only copies the bytes of the header that the
+  // figures read. Once the headers are read the worker also ranks the
+  // pairs, and makes the text report's pair rows for `rowsFor` when given.
+  // Before the first header only.
   void GatherOnItsOwnWorker(const std::optional<ReportDescription>& rowsFor);
 
   // Reads the header's date and time once, as the period does (a date or
@@ -47,16 +48,24 @@ class ActivityScan : public CountedHeaders {
   const std::optional<PairRows>& pairRows() const { return pairRows_; }
 
  private:
-  // Every byte of a header that the gathering reads: the date, the time and
-  // the two names, with the 40 bytes PairTally reads after each name's
-  // length byte.
-  static constexpr size_t kReadBytes = 128;
-  static_assert(kHeaderFromNameOffset + 41 <= kReadBytes && kHeaderDateOffset + 9 <= kReadBytes &&
-                kHeaderTimeOffset + 6 <= kReadBytes && kHeaderToNameOffset + 41 <= kReadBytes);
+  // The bytes of a header that the figures read, from its time field on:
+  // the time and the date, then the recipient's and the author's names
+  // with the 40 bytes PairTally reads after each length byte.
+  static constexpr size_t kReadFrom = kHeaderTimeOffset;
+  static constexpr size_t kDatesBytes = 16;
+  static constexpr size_t kNamesBytes = 96;
+  static_assert(kHeaderDateOffset + 9 <= kReadFrom + kDatesBytes &&
+                kHeaderFromNameOffset + 41 <= kReadFrom + kNamesBytes &&
+                kHeaderToNameOffset + 41 <= kReadFrom + kNamesBytes);
   static constexpr size_t kChunkHeaders = 2048;  // headers in a chunk handed off
   static constexpr size_t kChunks = 4;           // chunks on their way at most
 
-  void Gather(const uint8_t* header);
+  // The day of a date field, read once for each distinct field: a board's
+  // headers hold a few hundred dates, most of them many times.
+  std::optional<ActivityDay> DayOf(const uint8_t* field);
+  // Gathers the header whose bytes from kReadFrom on are at `bytes`.
+  void Gather(const uint8_t* bytes);
+  void GatherActivity(const uint8_t* bytes);
   // Hands the chunk being filled off to the worker.
   void HandOff();
   // After the last header: ranks the pairs, and makes the rows asked for.
@@ -64,23 +73,31 @@ class ActivityScan : public CountedHeaders {
 
   bool wantsActivity_;
   bool wantsPairs_;
-  // What the gathering writes, on the worker when there is one, and what
-  // the scan's thread writes as it hands the headers off lie on cache
+  // What the worker writes and what the scan's thread writes lie on cache
   // lines of their own: written side by side they would slow both.
-  //
-  // The date field (its length byte and the eight characters read) of the
-  // header before, and what it read as; at first a field of length 0xFF,
-  // which reads as no date, as lastDay_ holds.
-  alignas(64) uint8_t lastDateField_[9] = {0xFF};
-  std::optional<ActivityDay> lastDay_;
-  Activity activity_;
-  PairTally pairs_;
-  uint64_t counted_ = 0;
+  alignas(64) PairTally pairs_;
   std::optional<PairRows> pairRows_;
+  uint64_t counted_ = 0;
 
-  // On its own worker: the chunks of header bytes, kChunks of them, the
-  // headers in the chunk being filled, the chunks handed off.
+  // A date field's eight characters with its length byte, and the day it
+  // reads as; kept by the month, day and year its digits would name, so
+  // that the dates of nearly three years each have a place of their own.
+  struct KnownDate {
+    uint64_t characters;
+    uint8_t length;
+    bool known;  // the entry holds a field read
+    bool readable;
+    int8_t month;
+    int8_t weekday;
+    int16_t year;
+  };
+  static constexpr size_t kKnownDates = 1024;
+  Activity activity_;
+  std::unique_ptr<KnownDate[]> knownDates_;  // kKnownDates of them, when the activity is gathered
+  // On a worker: the bytes each header brings, the chunks of them, kChunks
+  // of them, the headers in the chunk being filled, the chunks handed off.
   alignas(64) bool onWorker_ = false;
+  size_t bytes_ = 0;
   std::optional<ReportDescription> rowsFor_;
   WorkArray<uint8_t> chunks_;
   size_t filled_ = 0;

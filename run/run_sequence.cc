@@ -1,6 +1,4 @@
 #include "run/run_sequence.h"
-#include <chrono>
-#include <cstdlib>
 
 #include <cstdio>
 #include <memory>
@@ -320,14 +318,7 @@ std::string BoardNameUtf8(int index, const char* argument) {
 
 namespace {
 
-static double T0;
-static double NowMs() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-#define PH(x) \
-  if (getenv("QPH")) fprintf(stderr, "%s %.2f\n", x, NowMs() - T0)
 int RunStatisticsThrough(int argc, const char* const* argv) {
-  T0 = NowMs();
   // Before any file is opened: a closed standard stream would otherwise be
   // taken by a file of the base, and the console written into it.
   GetPlatform().ClaimStandardStreams();
@@ -394,11 +385,8 @@ int RunStatisticsThrough(int argc, const char* const* argv) {
   if (options.text) textScan.emplace();  // MSGTXT.BBS as it is when the run starts
   EachOf takers(gathers ? &extra : nullptr, textScan ? &*textScan : nullptr);
   HeaderCount counted(takers.one());
-  PH("start");
   uint64_t recordsRead = ScanHeaders(board, options.typed.empty() ? nullptr : &options, &undated, &counted);
-  PH("scanned");
   extra.Wait();
-  PH("waited");
   std::optional<TextSections> text;
   if (textScan) {
     text = RankTextSections(textScan->statistics(), description.RowLimit());
@@ -410,7 +398,6 @@ int RunStatisticsThrough(int argc, const char* const* argv) {
   WritingTheReport();
   const bool written =
       WriteBoardReport(description, std::move(file), text ? &*text : nullptr, gathers ? &extra : nullptr, options);
-  PH("written");
   return EndRun(written, reportName, scanStart);
 }
 

@@ -55,23 +55,67 @@ void PairTally::Add(std::string_view from, std::string_view to) {
   const size_t toLength = std::min(to.size(), kNameCapacity);
   std::memcpy(fromText, from.data(), fromLength);
   std::memcpy(toText, to.data(), toLength);
-  AddNames(fromText, fromLength, toText, toLength);
+  Key key;
+  MakeKey(fromText, fromLength, toText, toLength, &key);
+  Count(key);
+}
+
+void PairTally::MakeFieldsKey(const uint8_t* fromField, const uint8_t* toField, Key* key) {
+  MakeKey(reinterpret_cast<const char*>(fromField + 1), FieldLength(fromField, kNameCapacity),
+          reinterpret_cast<const char*>(toField + 1), FieldLength(toField, kNameCapacity), key);
 }
 
 void PairTally::AddFields(const uint8_t* fromField, const uint8_t* toField) {
-  AddNames(reinterpret_cast<const char*>(fromField + 1), FieldLength(fromField, kNameCapacity),
-           reinterpret_cast<const char*>(toField + 1), FieldLength(toField, kNameCapacity));
+  Key key;
+  MakeFieldsKey(fromField, toField, &key);
+  Count(key);
 }
 
-void PairTally::AddNames(const char* from, size_t fromLength, const char* to, size_t toLength) {
-  rankedValid_ = false;
-  uint64_t words[2 * kWordsPerName];
-  const size_t fromWords = NameWords(from, fromLength, words);
-  const size_t count = fromWords + NameWords(to, toLength, words + fromWords);
+void PairTally::AddFieldsOf(const uint8_t* records, size_t n, size_t stride, size_t fromOffset, size_t toOffset) {
+  // Keys worked out kAhead records ahead, their slots fetched then; the
+  // slot of the one kAhead / 2 ahead is read by then, and its pair fetched.
+  constexpr size_t kAhead = 8;
+  Key keys[kAhead];
+  auto prepare = [&](size_t i) {
+    Key& key = keys[i % kAhead];
+    MakeFieldsKey(records + i * stride + fromOffset, records + i * stride + toOffset, &key);
+    if (slots_.size() > 0) __builtin_prefetch(&slots_[key.hash & (slots_.size() - 1)]);
+  };
+  auto peek = [&](size_t i) {
+    if (slots_.size() == 0) return;
+    const Key& key = keys[i % kAhead];
+    const Slot& slot = slots_[key.hash & (slots_.size() - 1)];
+    if (slot.row != 0 && slot.row <= entries_.size()) __builtin_prefetch(&entries_[slot.row - 1]);
+  };
+  for (size_t i = 0; i < n && i < kAhead; ++i) prepare(i);
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead / 2 < n) peek(i + kAhead / 2);
+    Count(keys[i % kAhead]);
+    if (i + kAhead < n) prepare(i + kAhead);
+  }
+}
+
+void PairTally::MakeKey(const char* from, size_t fromLength, const char* to, size_t toLength, Key* key) {
+  const size_t fromWords = NameWords(from, fromLength, key->word);
+  const size_t count = fromWords + NameWords(to, toLength, key->word + fromWords);
   uint64_t hash = 0x9E3779B97F4A7C15u ^ (fromLength << 8 | toLength);
-  for (size_t i = 0; i < count; ++i) hash = Mix(hash, words[i]);
-  hash = Mix(hash, 0);
+  for (size_t i = 0; i < count; ++i) hash = Mix(hash, key->word[i]);
+  key->hash = Mix(hash, 0);
+  key->from = from;
+  key->to = to;
+  key->fromLength = static_cast<uint8_t>(fromLength);
+  key->toLength = static_cast<uint8_t>(toLength);
+  key->fromWords = static_cast<uint8_t>(fromWords);
+  key->words = static_cast<uint8_t>(count);
+}
+
+void PairTally::Count(const Key& key) {
+  rankedValid_ = false;
+  const uint64_t hash = key.hash;
   const uint32_t hashHigh = static_cast<uint32_t>(hash >> 32);
+  const size_t fromLength = key.fromLength, toLength = key.toLength;
+  const size_t fromWords = key.fromWords, count = key.words;
+  const uint64_t* words = key.word;
 
   if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
   const size_t mask = slots_.size() - 1;
@@ -83,8 +127,8 @@ void PairTally::AddNames(const char* from, size_t fromLength, const char* to, si
       auto* names = reinterpret_cast<uint64_t*>(names_.Take(kept * 8));
       if (names == nullptr || !entries_.Reserve(entries_.size() + 1)) throw std::bad_alloc();
       std::memset(names, 0, kept * 8);
-      std::memcpy(names, from, fromLength);
-      std::memcpy(names + WordsOf(fromLength), to, toLength);
+      std::memcpy(names, key.from, fromLength);
+      std::memcpy(names + WordsOf(fromLength), key.to, toLength);
       entries_.Push({1, hash, names, static_cast<uint8_t>(fromLength), static_cast<uint8_t>(toLength)});
       slot = {static_cast<uint32_t>(entries_.size()), hashHigh};
       return;

@@ -42,6 +42,10 @@ class PairTally {
   // read eight bytes at a time, straight from the header.
   // REQUIRES: 40 bytes can be read after each field's length byte.
   void AddFields(const uint8_t* fromField, const uint8_t* toField);
+  // AddFields for `n` records of `stride` bytes each, in order, whose name
+  // fields lie `fromOffset` and `toOffset` bytes into each: the table's
+  // places of the records ahead are fetched while one is counted.
+  void AddFieldsOf(const uint8_t* records, size_t n, size_t stride, size_t fromOffset, size_t toOffset);
   // The distinct pairs, numbered in the order they first occur.
   size_t size() const { return entries_.size(); }
   Pair pair(size_t i) const {
@@ -76,10 +80,24 @@ class PairTally {
     uint8_t toLength;
   };
   static size_t WordsOf(size_t length) { return length / 8 + 1; }  // with the zero byte after
-  // Counts the pair of the names at `from` and `to` (40 bytes readable
-  // after each), of lengths at most kNameCapacity. Out of memory throws
-  // std::bad_alloc.
-  void AddNames(const char* from, size_t fromLength, const char* to, size_t toLength);
+  // A pair's key worked out from its names: the names as read, their
+  // folded words (the author's, then the recipient's) and the hash.
+  struct Key {
+    const char* from;
+    const char* to;
+    uint64_t hash;
+    uint8_t fromLength;
+    uint8_t toLength;
+    uint8_t fromWords;
+    uint8_t words;
+    uint64_t word[2 * ((kNameCapacity + 7) / 8)];
+  };
+  // The key of the names at `from` and `to` (40 bytes readable after each),
+  // of lengths at most kNameCapacity.
+  static void MakeKey(const char* from, size_t fromLength, const char* to, size_t toLength, Key* key);
+  static void MakeFieldsKey(const uint8_t* fromField, const uint8_t* toField, Key* key);
+  // Counts the pair of `key`. Out of memory throws std::bad_alloc.
+  void Count(const Key& key);
   void Grow();
 
   WorkArray<Entry> entries_;    // by pair

@@ -154,18 +154,11 @@ PairRows MakePairRows(const ReportDescription& description, const PairTally& pai
   const uint64_t limit = description.RowLimit();
   made.distinct = ranked.size();
   made.shown = limit != 0 && limit < ranked.size() ? static_cast<size_t>(limit) : ranked.size();
-  // Code page 437 with CR LF, or in UTF-8 with LF, in working memory
-  // sized for the rows: the text part's columns, the count's digits, the
-  // share and the line end, each code page 437 byte at most three in UTF-8.
+  // Code page 437 with CR LF, or in UTF-8 with LF, in working memory with
+  // room for the longest rows, each code page 437 byte at most three bytes
+  // in UTF-8; the pages past the rows are never touched.
   ReportRowMaker maker(description.percent ? &counted : nullptr, !description.utf8);
-  const size_t textPart = description.percent ? 62 : 69;
-  size_t room = 0;
-  for (size_t i = 0; i < made.shown; ++i) {
-    size_t digits = 1;
-    for (uint64_t count = pairs.pair(ranked[i]).count; count >= 10; count /= 10) ++digits;
-    room += textPart + digits + (description.percent ? 7 : 0) + 2;
-  }
-  if (description.utf8) room *= 3;
+  const size_t room = made.shown * ReportRowMaker::kLongestRow * (description.utf8 ? 3 : 1);
   if (!made.bytes.Resize(room)) throw std::bad_alloc();
   char* end = made.bytes.data();
   char text[2 * PairTally::kNameCapacity + 4];
