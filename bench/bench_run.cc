@@ -606,9 +606,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        times_.emplace_back(run.benchmark_name(), run.GetAdjustedRealTime());
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Iteration) times_.emplace_back(run.benchmark_name(), run.GetAdjustedRealTime());
+      // Under --benchmark_report_aggregates_only only the aggregates come.
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        medians_[run.run_name.str()] = run.GetAdjustedRealTime();
+    }
   }
 
   void PrintRatios() const {
@@ -640,18 +644,24 @@ class RatioReporter : public benchmark::ConsoleReporter {
         if (plain != repeats.end() && median(plain->second) > 0)
           std::printf("  %-58s %8.2f\n", name.c_str(), median(times) / median(plain->second));
       }
-    double plain = 0, text = 0, read = 0;
-    for (const auto& [name, time] : times_) {
-      if (name == "TextBaseRun") plain = time;
-      if (name == "TextBaseRunWithText") text = time;
-      if (name == "TextFileRead") read = time;
-    }
+    // --text against the run without it and a bare read, the median of
+    // each when repeated: from the repeats, or from the aggregates alone.
+    auto textMedian = [&](const std::string& name) {
+      const auto aggregate = medians_.find(name);
+      if (aggregate != medians_.end()) return aggregate->second;
+      const auto repeated = repeats.find(name);
+      return repeated == repeats.end() ? 0.0 : median(repeated->second);
+    };
+    const double plain = textMedian("TextBaseRun"), text = textMedian("TextBaseRunWithText"),
+                 read = textMedian("TextFileRead");
     if (plain > 0 && text > 0 && read > 0)
-      std::printf("\n--text against the run without it and a bare read of MSGTXT.BBS: %.2f\n", text / (plain + read));
+      std::printf("\n--text against the run without it and a bare read of MSGTXT.BBS: %.2f (%.3f ms against %.3f + %.3f ms)\n",
+                  text / (plain + read), text, plain, read);
   }
 
  private:
   std::vector<std::pair<std::string, double>> times_;
+  std::map<std::string, double> medians_;  // by measure, the median of its repeats
 };
 
 }  // namespace

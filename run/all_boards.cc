@@ -348,6 +348,7 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
     ConsolePrint("%llu headers without a readable date left out of the period.\n",
                  static_cast<unsigned long long>(undated));
 
+  if (textScan) textScan->Finish();
   textScan.reset();  // MSGTXT.BBS's bytes are given back before the reports are written
   const bool readied = every->Ready();
   const ReportDescription base = DescribeReport(options);

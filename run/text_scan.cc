@@ -1,6 +1,7 @@
 #include "run/text_scan.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "msgbase/message_base.h"
@@ -9,6 +10,7 @@
 #include "platform/platform.h"
 #include "stats/message_lines.h"
 #include "stats/tally.h"
+#include "text/ascii_case.h"
 
 namespace {
 
@@ -19,6 +21,12 @@ constexpr size_t kTextReadSize = size_t{1} << 20;
 // The end of the last block a header can name: StartBlock and NumBlocks are
 // 16 bits each. Bytes after it are never read.
 constexpr uint64_t kLastTextByte = (uint64_t{0xFFFF} + 0xFFFF) * kTextBlockSize;
+
+// A batch of headers is handed off once it holds this many, or once their
+// texts hold half as many blocks as a whole MSGTXT.BBS may: the programs
+// the two batches keep are then no more than the file's bytes.
+constexpr size_t kBatchHeaders = 4096;
+constexpr size_t kBatchBlocks = size_t{1} << 15;
 
 [[noreturn]] void StopOnTextReadError(const std::string& reason) {
   ConsolePrint("Error - Could not read %s: %s\n", kBaseFileNames[kTextFile],
@@ -34,7 +42,7 @@ TextScan::TextScan() {
   if (!file.GetSize(&size)) StopOnTextReadError(file.LastError());
   const size_t wanted = static_cast<size_t>(std::min(size, kLastTextByte));
   if (wanted == 0) return;
-  if (!bytes_.Resize(wanted)) OutOfMemoryStop(kStartMarkers[0]);
+  if (!bytes_.Resize(wanted)) StopOutOfMemory();
   if (!file.Seek(0)) StopOnTextReadError(file.LastError());
   size_t have = 0;
   while (have < wanted) {
@@ -48,12 +56,158 @@ TextScan::TextScan() {
 
 void TextScan::Take(const uint8_t* header) { TakeInto(header, &statistics_); }
 
+void TextScan::StopOutOfMemory() {
+  // The workers' jobs end first: no thread is left reading the texts while
+  // the program stops.
+  workers_.WaitForAll();
+  OutOfMemoryStop(kStartMarkers[0]);
+}
+
+size_t TextScan::BlocksHeld(uint32_t start, uint32_t count) const {
+  const size_t blocks = bytes_.size() / kTextBlockSize + (bytes_.size() % kTextBlockSize != 0 ? 1 : 0);
+  return start >= blocks ? 0 : std::min<size_t>(count, blocks - start);
+}
+
 void TextScan::TakeInto(const uint8_t* header, TextStatistics* statistics) {
-  char author[kNameFieldSize];
-  CopyFieldText(header + kHeaderFromNameOffset, kNameFieldSize, author);
-  ForEachTextPiece(bytes_.data(), bytes_.size(), DecodeFixed16(header + kHeaderStartBlockOffset),
-                   DecodeFixed16(header + kHeaderNumBlocksOffset),
-                   [this](std::string_view piece) { return summarizer_.Piece(piece, true); });
-  summarizer_.Finish(&summary_);
-  statistics->Add(author, summary_);
+  const uint16_t start = DecodeFixed16(header + kHeaderStartBlockOffset);
+  const uint16_t count = DecodeFixed16(header + kHeaderNumBlocksOffset);
+  const size_t blocks = BlocksHeld(start, count);
+  Batch* batch = &batches_[filling_];
+  const size_t held = batch->taken.size();
+  if (held == kBatchHeaders || (held > 0 && batch->blocks + blocks > kBatchBlocks)) {
+    HandOffBatch();
+    batch = &batches_[filling_];
+  }
+  const size_t at = batch->taken.size();
+  if (!batch->taken.Resize(at + 1)) StopOutOfMemory();
+  Taken& taken = batch->taken[at];
+  taken.into = statistics;
+  taken.start = start;
+  taken.count = count;
+  std::memcpy(taken.author, header + kHeaderFromNameOffset, kNameFieldSize);
+  batch->blocks += blocks;
+}
+
+void TextScan::HeadersRead() {
+  if (batches_[filling_].taken.size() > 0) HandOffBatch();
+}
+
+void TextScan::Finish() {
+  if (batches_[filling_].taken.size() > 0) HandOffBatch();
+  Batch& last = batches_[1 - filling_];
+  if (!last.summarizing) return;
+  workers_.WaitForAll();
+  Count(&last);
+}
+
+void TextScan::HandOffBatch() {
+  Batch& batch = batches_[filling_];
+  Batch& before = batches_[1 - filling_];
+  // The batch before is summarized by now, mostly: the workers had the
+  // time the scan took to fill this one.
+  if (before.summarizing) workers_.WaitForAll();
+  const size_t n = batch.taken.size();
+  if (!batch.summarized.Resize(n)) StopOutOfMemory();
+  // The parts hold about as many blocks each, in the order taken; a batch
+  // of few blocks is one part, summarized here.
+  const bool shared = batch.blocks >= kParallelFrom;
+  size_t part = 0;
+  if (shared) {
+    size_t blocks = 0;
+    for (size_t i = 0; i < n && part + 1 < kParts; ++i) {
+      blocks += BlocksHeld(batch.taken[i].start, batch.taken[i].count);
+      while (part + 1 < kParts && blocks * kParts >= batch.blocks * (part + 1)) batch.parts[part++].end = i + 1;
+    }
+  }
+  for (; part < kParts; ++part) batch.parts[part].end = n;
+  for (part = 0; part < kParts; ++part) batch.parts[part].begin = part == 0 ? 0 : batch.parts[part - 1].end;
+  if (shared) {
+    workers_.Start();
+    for (part = 0; part < kParts; ++part) {
+      Part* const held = &batch.parts[part];
+      MessageSummarizer* const summarizer = &summarizers_[part].summarizer;
+      workers_.HandOff(static_cast<int>(part),
+                       [this, &batch, held, summarizer] { Summarize(&batch, held, summarizer); });
+    }
+  } else {
+    for (part = 0; part < kParts; ++part) Summarize(&batch, &batch.parts[part], &summarizers_[0].summarizer);
+  }
+  batch.summarizing = true;
+  if (before.summarizing) Count(&before);
+  filling_ = 1 - filling_;
+}
+
+void TextScan::Summarize(Batch* batch, Part* part, MessageSummarizer* summarizer) {
+  part->programs.Clear();
+  part->failed = false;
+  // The arrays are read through pointers of its own: the workers write to
+  // no line of this object that another thread reads while they run.
+  const uint8_t* const file = bytes_.data();
+  const size_t size = bytes_.size();
+  const Taken* const taken = batch->taken.data();
+  Summarized* const summaries = batch->summarized.data();
+  size_t lastAt = 0, lastProgram = 0, lastVersion = 0;
+  bool any = false;
+  for (size_t i = part->begin; i < part->end; ++i) {
+    const Taken& author = taken[i];
+    Summarized& summarized = summaries[i];
+    // As CopyFieldText reads the field.
+    const size_t authorSize = std::min<size_t>(static_cast<uint8_t>(author.author[0]), kNameFieldSize - 1);
+    for (size_t k = 0; k < authorSize; ++k) summarized.folded[k] = FoldByte(author.author[1 + k]);
+    summarized.authorSize = static_cast<uint8_t>(authorSize);
+    summarized.authorHash = FirstSeenRows::Hash(std::string_view(summarized.folded, authorSize));
+    ForEachTextPiece(file, size, author.start, author.count,
+                     [summarizer](std::string_view piece) { return summarizer->Piece(piece, true); });
+    std::string_view program, version;
+    // Without memory the batch is not counted: the part ends here (the
+    // summarizer is ready for another text all the same).
+    if (!summarizer->Finish(&summarized.figures, &program, &version)) {
+      part->failed = true;
+      return;
+    }
+    const std::string_view held = part->programs.view();
+    if (!any || held.substr(lastAt, lastProgram) != program ||
+        held.substr(lastAt + lastProgram, lastVersion) != version) {
+      lastAt = held.size();
+      lastProgram = program.size();
+      lastVersion = version.size();
+      any = true;
+      if (!part->programs.Append(program) || !part->programs.Append(version)) {
+        part->failed = true;
+        return;
+      }
+    }
+    size_t netSize = 0;
+    summarized.addressSize =
+        summarized.figures.hasAddress
+            ? static_cast<uint8_t>(WritePackedAddress(summarized.figures.address, summarized.address, &netSize))
+            : 0;
+    summarized.netSize = static_cast<uint8_t>(netSize);
+    summarized.programAt = static_cast<uint32_t>(lastAt);
+    summarized.programSize = static_cast<uint32_t>(lastProgram);
+    summarized.versionSize = static_cast<uint32_t>(lastVersion);
+  }
+}
+
+void TextScan::Count(Batch* batch) {
+  for (const Part& part : batch->parts)
+    if (part.failed) StopOutOfMemory();
+  // Counted in the order taken, so that equal figures keep the order in
+  // which their texts first occur.
+  for (const Part& part : batch->parts) {
+    const std::string_view programs = part.programs.view();
+    for (size_t i = part.begin; i < part.end; ++i) {
+      const Taken& taken = batch->taken[i];
+      const Summarized& summarized = batch->summarized[i];
+      const TextStatistics::AuthorKey author = {std::string_view(taken.author + 1, summarized.authorSize),
+                                                std::string_view(summarized.folded, summarized.authorSize),
+                                                summarized.authorHash};
+      taken.into->Add(author, summarized.figures, programs.substr(summarized.programAt, summarized.programSize),
+                      programs.substr(summarized.programAt + summarized.programSize, summarized.versionSize),
+                      std::string_view(summarized.address, summarized.addressSize), summarized.netSize);
+    }
+  }
+  batch->taken.Resize(0);
+  batch->blocks = 0;
+  batch->summarizing = false;
 }

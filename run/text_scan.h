@@ -3,18 +3,22 @@
 #ifndef RUN_TEXT_SCAN_H_
 #define RUN_TEXT_SCAN_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "msgbase/records.h"
 #include "run/header_scan.h"
 #include "stats/message_lines.h"
 #include "stats/text_statistics.h"
 #include "stats/work_memory.h"
+#include "stats/workers.h"
 
-// Reads MSGTXT.BBS into working memory when made, then summarizes the text
-// of each header the scan hands on as it comes: the memory is the file's
-// bytes and the distinct authors, programs and origins, whatever the number
-// of headers.
+// Reads MSGTXT.BBS into working memory when made, then summarizes the texts
+// of the headers the scan hands on a batch at a time, on a few workers when
+// the batch is large, and counts them in the order they came: the memory is
+// the file's bytes, a batch, and the distinct authors, programs and origins,
+// whatever the number of headers.
 class TextScan : public CountedHeaders {
  public:
   // Reads MSGTXT.BBS front to back, in large reads, up to the size it has
@@ -28,16 +32,81 @@ class TextScan : public CountedHeaders {
   TextScan();
 
   void Take(const uint8_t* header) override;
-  // The same into `statistics` of its own (one board's of many).
+  // Hands the last headers off, to be summarized while the board's lists
+  // are ranked.
+  void HeadersRead() override;
+  // The same into `statistics` of its own (one board's of many), which holds
+  // the header's figures once Finish was called.
   void TakeInto(const uint8_t* header, TextStatistics* statistics);
+  // Counts every header taken so far. No memory ends the run as above.
+  void Finish();
 
-  const TextStatistics& statistics() const { return statistics_; }
+  // The statistics of the headers given to Take, all of them counted.
+  const TextStatistics& statistics() {
+    Finish();
+    return statistics_;
+  }
 
  private:
+  // A header taken and not yet counted.
+  struct Taken {
+    TextStatistics* into;
+    uint16_t start, count;        // its blocks
+    char author[kNameFieldSize];  // the header's field: its length byte, then its text
+  };
+  // Its summary, written by a worker apart from what the scan wrote: the
+  // program's texts lie in its part's programs.
+  struct Summarized {
+    TextFigures figures;
+    size_t authorHash;                  // of `folded`
+    uint32_t programAt;                 // a batch's programs are far below 4 GiB
+    uint32_t programSize, versionSize;  // the version after the program
+    uint8_t authorSize;
+    char folded[kNameFieldSize];   // the author's name with FoldByte
+    uint8_t addressSize, netSize;  // of the address's text: WritePackedAddress
+    char address[kAddressTextSize];
+  };
+  // A worker's part of a batch, on cache lines of its own: each worker
+  // writes to its part all the time.
+  struct alignas(64) Part {
+    size_t begin = 0, end = 0;  // its headers
+    WorkText programs;          // their programs and versions, a run of equal ones once
+    bool failed = false;        // no memory was left
+    char apart[64];             // keeps the next member off the last line written
+  };
+  static constexpr size_t kParts = Workers::kMost;
+  // Headers taken, then summarized on the workers while the scan takes the
+  // next ones into the other batch, then counted.
+  struct Batch {
+    WorkArray<Taken> taken;
+    WorkArray<Summarized> summarized;
+    size_t blocks = 0;  // the blocks of their texts that the file holds
+    Part parts[kParts];
+    bool summarizing = false;  // handed off and not counted yet
+  };
+  struct alignas(64) Summarizer {
+    MessageSummarizer summarizer;
+    char apart[64];
+  };
+
+  // Hands the filling batch off to be summarized, counts the one handed
+  // off before meanwhile, and fills that one next.
+  void HandOffBatch();
+  // Summarizes `part` of `batch` with `summarizer`.
+  void Summarize(Batch* batch, Part* part, MessageSummarizer* summarizer);
+  // Counts the headers of `batch` in the order taken, once summarized.
+  void Count(Batch* batch);
+  // "Error - Out of Memory at <13>", status 2, once the workers are done.
+  [[noreturn]] void StopOutOfMemory();
+  // The blocks of the range that lie in the file.
+  size_t BlocksHeld(uint32_t start, uint32_t count) const;
+
   WorkArray<uint8_t> bytes_;
+  Batch batches_[2];
+  size_t filling_ = 0;              // the batch that takes the headers
+  Summarizer summarizers_[kParts];  // worker i's
   TextStatistics statistics_;
-  MessageSummarizer summarizer_;  // read in place, its room kept between headers
-  MessageSummary summary_;
+  Workers workers_;  // the last member: its jobs end before any other goes
 };
 
 #endif  // RUN_TEXT_SCAN_H_

@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "msgbase/base_builder.h"
 #include "msgbase/message_base.h"
+#include "msgbase/message_text.h"
+#include "msgbase/records.h"
 #include "platform/fake_platform.h"
+#include "stats/message_lines.h"
+#include "stats/workers.h"
 
 namespace {
 
@@ -121,6 +128,153 @@ TEST_F(TextScanTest, AReadThatFailsEndsTheRunWithItsReason) {
     CloseMessageBase();
   }
   fake.failReadsAt = UINT64_MAX;
+}
+
+
+// Every figure of a statistics, rows in their order, for comparing two.
+std::string Figures(const TextStatistics& statistics) {
+  std::string out = std::to_string(statistics.messages()) + " " + std::to_string(statistics.bytes()) + " " +
+                    std::to_string(statistics.quoted()) + "\n";
+  for (const TextStatistics::Author& a : statistics.authors())
+    out += a.name + " " + std::to_string(a.messages) + " " + std::to_string(a.bytes) + " " + std::to_string(a.quoted) +
+           "\n";
+  for (const auto* rows : {&statistics.programs(), &statistics.versions(), &statistics.origins(), &statistics.nets()}) {
+    out += "--\n";
+    for (const TextStatistics::Row& row : *rows)
+      out += row.name + "|" + row.version + "|" + std::to_string(row.count) + "\n";
+  }
+  return out;
+}
+
+// A base of thousands of texts, enough for batches shared among workers and
+// a batch counted alone: lines of every kind, split over blocks at any
+// byte, with leftovers after a block's length, CR LF, lone LF and a NUL
+// that ends a text, ranges that overlap, run past the end or are empty.
+void MakeManyTexts(std::string* file, std::vector<std::string>* headers) {
+  std::mt19937 random(23);
+  const char* const lines[] = {"Hello there, all",
+                               " AC> quoted here",
+                               ">> and here",
+                               "Ann> also",
+                               "a > b is not",
+                               "",
+                               "\x01PID: Writer 2.5",
+                               "\x01PID: Tosser/386 v1.11 beta",
+                               "\x01MSGID: 2:280/1@fidonet 1a2b",
+                               "\x01MSGID: 1:1/2.3 55",
+                               "\x01MSGID: junk 12",
+                               "\x01PATH: 280/1",
+                               "SEEN-BY: 280/1 280/7",
+                               "---",
+                               "--- Editor 3.0",
+                               "--- Edit",
+                               "---- dashes",
+                               " * Origin: Some board (2:280/7)",
+                               " * Origin: Another (1:2/3.4)",
+                               " * Origin: none here",
+                               "   leading blanks > x",
+                               "x"};
+  std::vector<std::string> authors = {"Ann", "ANN", "Bob", "Carl Cole", "carl cole", "Dee"};
+  for (int m = 0; m < 5000; ++m) {
+    std::string text;
+    const int count = static_cast<int>(random() % 40);
+    for (int l = 0; l < count; ++l) {
+      text += lines[random() % std::size(lines)];
+      const unsigned end = random() % 10;
+      text += end == 0 ? "\r\n" : end == 1 ? "\n" : "\r";
+    }
+    if (random() % 20 == 0) text += std::string("\0after the end\r", 15);
+    const size_t first = file->size() / 256;
+    size_t at = 0;
+    do {  // blocks of 1 to 255 bytes of text, the rest leftovers
+      const size_t used = std::min<size_t>(text.size() - at, 1 + random() % 255);
+      std::string block(1, static_cast<char>(used));
+      block += text.substr(at, used);
+      while (block.size() < 256) block.push_back(static_cast<char>('a' + random() % 26));
+      *file += block;
+      at += used;
+    } while (at < text.size());
+    size_t blocks = file->size() / 256 - first;
+    size_t start = first;
+    if (m % 97 == 0) blocks = 0;
+    if (m % 89 == 0 && first >= 3) start = first - 3;  // overlaps the texts before
+    headers->push_back(
+        Header(authors[random() % authors.size()], static_cast<uint16_t>(start), static_cast<uint16_t>(blocks)));
+  }
+  headers->push_back(Header("Eve", static_cast<uint16_t>(file->size() / 256 - 2), 50));  // past the end
+}
+
+// Counted with threads, without, and one text at a time as a whole, the
+// figures are the same, into one statistics and into two by turns.
+TEST_F(TextScanTest, SharedAmongWorkersEveryFigureIsAsOneTextAtATime) {
+  std::string file;
+  std::vector<std::string> headers;
+  MakeManyTexts(&file, &headers);
+  ASSERT_LT(file.size() / 256, size_t{65536});
+  ASSERT_GT(file.size() / 256, 3 * kParallelFrom);  // batches of 4,096 headers share their blocks out
+  fake.files["MSGTXT.BBS"] = file;
+
+  // One text at a time, each as a whole.
+  TextStatistics whole[3];
+  for (size_t i = 0; i < headers.size(); ++i) {
+    const auto* header = reinterpret_cast<const uint8_t*>(headers[i].data());
+    std::string text;
+    AppendMessageText(reinterpret_cast<const uint8_t*>(file.data()), file.size(),
+                      DecodeFixed16(header + kHeaderStartBlockOffset), DecodeFixed16(header + kHeaderNumBlocksOffset),
+                      &text);
+    char author[kNameFieldSize];
+    CopyFieldText(header + kHeaderFromNameOffset, kNameFieldSize, author);
+    const MessageSummary summary = SummarizeMessage(text);
+    whole[0].Add(author, summary);
+    whole[1 + i % 2].Add(author, summary);
+  }
+  ASSERT_GT(whole[0].origins().size(), 3u);
+  ASSERT_GT(whole[0].quoted(), 0u);
+
+  for (int64_t refused : {0, 1}) {
+    SCOPED_TRACE(refused ? "without threads" : "with threads");
+    RefuseThreadsFrom(refused);
+    EXPECT_EQ(1, OpenBaseFilesForReading());
+    {
+      TextScan scan;
+      TextStatistics apart[2];
+      for (size_t i = 0; i < headers.size(); ++i) {
+        const auto* header = reinterpret_cast<const uint8_t*>(headers[i].data());
+        scan.Take(header);
+        scan.TakeInto(header, &apart[i % 2]);
+      }
+      EXPECT_EQ(Figures(whole[0]), Figures(scan.statistics()));
+      EXPECT_EQ(Figures(whole[1]), Figures(apart[0]));
+      EXPECT_EQ(Figures(whole[2]), Figures(apart[1]));
+    }
+    CloseMessageBase();
+    RefuseThreadsFrom(0);
+  }
+}
+
+// Memory that runs out anywhere, on a worker or not: the one stop, and
+// no figure.
+TEST_F(TextScanTest, OutOfMemoryWhileSharedStopsTheRun) {
+  std::string file;
+  std::vector<std::string> headers;
+  MakeManyTexts(&file, &headers);
+  fake.files["MSGTXT.BBS"] = file;
+  fake.workspaceAllocations = 0;
+  ASSERT_EQ(-1, Take(headers).status);
+  const int64_t steps = fake.workspaceAllocations;
+  ASSERT_GT(steps, 8);
+  for (int64_t k : {int64_t{2}, steps / 2, steps}) {
+    SCOPED_TRACE(k);
+    CloseMessageBase();
+    fake.console.clear();
+    fake.workspaceAllocations = 0;
+    fake.failWorkspaceFrom = k;
+    const Outcome outcome = Take(headers);
+    fake.failWorkspaceFrom = 0;
+    EXPECT_EQ(2, outcome.status);
+    EXPECT_EQ("", outcome.figures);
+    EXPECT_EQ("Error - Out of Memory at <13>", fake.console);
+  }
 }
 
 }  // namespace

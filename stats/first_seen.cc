@@ -12,9 +12,8 @@ uint64_t Slot(size_t row, size_t hash) { return (uint64_t{hash} >> 32 << 32) | (
 
 }  // namespace
 
-size_t FirstSeenRows::Row(std::string_view key, bool* isNew) {
+size_t FirstSeenRows::Row(std::string_view key, size_t hash, bool* isNew) {
   if (slots_.empty()) slots_.assign(16, 0);
-  const size_t hash = std::hash<std::string_view>()(key);
   const uint64_t tag = uint64_t{hash} >> 32 << 32;
   const size_t mask = slots_.size() - 1;
   size_t at = hash & mask;
@@ -52,10 +51,53 @@ void FirstSeenRows::Grow() {
   }
 }
 
+size_t NumberRows::Row(uint64_t number, bool* isNew) {
+  if (slots_.empty()) slots_.assign(size_t{1} << (64 - shift_), 0);
+  const size_t mask = slots_.size() - 1;
+  size_t at = SlotOf(number);
+  for (;; at = (at + 1) & mask) {
+    const uint32_t slot = slots_[at];
+    if (slot == 0) break;
+    if (numbers_[slot - 1] == number) {
+      *isNew = false;
+      return slot - 1;
+    }
+  }
+  if (numbers_.size() >= 0xFFFFFFFE) throw std::bad_alloc();
+  *isNew = true;
+  const size_t row = numbers_.size();
+  numbers_.push_back(number);
+  slots_[at] = static_cast<uint32_t>(row + 1);
+  if (numbers_.size() * 2 > slots_.size()) Grow();
+  return row;
+}
+
+void NumberRows::Grow() {
+  --shift_;
+  slots_.assign(slots_.size() * 2, 0);
+  const size_t mask = slots_.size() - 1;
+  for (size_t row = 0; row < numbers_.size(); ++row) {
+    size_t at = SlotOf(numbers_[row]);
+    while (slots_[at] != 0) at = (at + 1) & mask;
+    slots_[at] = static_cast<uint32_t>(row + 1);
+  }
+}
+
 std::vector<size_t> RankRows(const std::vector<uint64_t>& counts) {
   std::vector<size_t> order(counts.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&counts](size_t a, size_t b) { return counts[a] > counts[b]; });
+  uint64_t most = 0;
+  for (uint64_t count : counts) most = std::max(most, count);
+  if (most > counts.size()) {
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&counts](size_t a, size_t b) { return counts[a] > counts[b]; });
+    return order;
+  }
+  // Counts no higher than the rows, as they mostly are: each count's rows
+  // are placed after those of the higher counts, in row order.
+  std::vector<size_t> starts(static_cast<size_t>(most) + 2, 0);
+  for (uint64_t count : counts) ++starts[static_cast<size_t>(most - count) + 1];
+  for (size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+  for (size_t row = 0; row < counts.size(); ++row) order[starts[static_cast<size_t>(most - counts[row])]++] = row;
   return order;
 }
 

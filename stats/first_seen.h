@@ -15,7 +15,10 @@ class FirstSeenRows {
  public:
   // The row of `key`: a new one, numbered size() - 1, when the key is new
   // (*isNew then true).
-  size_t Row(std::string_view key, bool* isNew);
+  size_t Row(std::string_view key, bool* isNew) { return Row(key, Hash(key), isNew); }
+  // The same with the key's Hash, worked out beforehand (on a worker).
+  size_t Row(std::string_view key, size_t hash, bool* isNew);
+  static size_t Hash(std::string_view key) { return std::hash<std::string_view>()(key); }
   size_t size() const { return hashes_.size(); }
 
  private:
@@ -34,6 +37,22 @@ class FirstSeenRows {
   std::vector<size_t> hashes_;  // each row's key's hash, for growing
   std::vector<size_t> starts_;  // where each row's key begins in keys_
   std::string keys_;            // the keys, one after the other
+};
+
+// Rows keyed by a number, numbered in the order their numbers are first
+// seen: a table of open addressing as above, of the numbers themselves.
+class NumberRows {
+ public:
+  size_t Row(uint64_t number, bool* isNew);
+  size_t size() const { return numbers_.size(); }
+
+ private:
+  size_t SlotOf(uint64_t number) const { return static_cast<size_t>((number * 0x9E3779B97F4A7C15u) >> shift_); }
+  void Grow();
+
+  std::vector<uint32_t> slots_;    // row + 1; 0 for an empty slot
+  std::vector<uint64_t> numbers_;  // each row's number
+  unsigned shift_ = 64 - 4;        // 64 less the bits of the slots' count
 };
 
 // The row numbers 0 to counts.size() - 1 ordered by count, highest first,

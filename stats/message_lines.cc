@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace {
@@ -30,19 +31,20 @@ bool IsVersion(std::string_view word) {
   return (word[0] == 'v' || word[0] == 'V') && word.size() > 1 && IsDigit(word[1]);
 }
 
-// The program named by the words of `words`; false, with both empty, when
-// they name none. Written straight into the strings' room.
-bool ReadProgram(std::string_view words, std::string* program, std::string* version) {
-  program->clear();
-  version->clear();
+// The program named by the words of `words`, written into *program and
+// *version: false, with both empty, when they name none; *ok false when
+// memory ran out on the way.
+bool ReadProgram(std::string_view words, WorkText* program, WorkText* version, bool* ok) {
+  program->Clear();
+  version->Clear();
   for (std::string_view word = NextWord(&words); !word.empty(); word = NextWord(&words)) {
     if (IsVersion(word)) {
       if (program->empty()) return false;
-      version->assign(word);
+      *ok = version->Append(word) && *ok;
       return true;
     }
-    if (!program->empty()) program->push_back(' ');
-    program->append(word);
+    if (!program->empty()) *ok = program->Push(' ') && *ok;
+    *ok = program->Append(word) && *ok;
   }
   return !program->empty();
 }
@@ -145,6 +147,38 @@ bool ReadNetworkAddress(std::string_view word, std::string* address, std::string
   return true;
 }
 
+size_t WritePackedAddress(uint64_t packed, char* out, size_t* netSize) {
+  size_t n = 0;
+  auto decimal = [out, &n](unsigned value) {
+    char digits[10];
+    size_t count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    while (count > 0) out[n++] = digits[--count];
+  };
+  decimal(static_cast<unsigned>(packed >> 48));
+  out[n++] = ':';
+  decimal(static_cast<unsigned>(packed >> 32) & 0xFFFF);
+  *netSize = n;
+  out[n++] = '/';
+  decimal(static_cast<unsigned>(packed >> 16) & 0xFFFF);
+  const unsigned point = static_cast<unsigned>(packed) & 0xFFFF;
+  if (point != 0) {
+    out[n++] = '.';
+    decimal(point);
+  }
+  return n;
+}
+
+bool ReadPackedAddress(std::string_view word, uint64_t* packed) {
+  NetworkAddress parsed;
+  if (!ParseNetworkAddress(word, &parsed)) return false;
+  *packed = PackAddress(parsed);
+  return true;
+}
+
 void FormatPackedAddress(uint64_t packed, std::string* address, std::string* net) {
   NetworkAddress parsed;
   parsed.zone = static_cast<unsigned>(packed >> 48);
@@ -166,7 +200,8 @@ void MessageSummarizer::Line(std::string_view line) {
       return;
     case '-':
       if (line == "---" || StartsWith(line, "--- ")) {
-        tear_.assign(line.substr(3));
+        tear_.Clear();
+        if (!tear_.Append(line.substr(3))) failed_ = true;
         hasTear_ = true;
         return;
       }
@@ -182,13 +217,16 @@ void MessageSummarizer::Line(std::string_view line) {
       }
       break;
   }
-  summary_.bytes += line.size();
-  if (IsQuoted(line)) summary_.quoted += line.size();
+  bytes_ += line.size();
+  if (IsQuoted(line)) quoted_ += line.size();
 }
 
 void MessageSummarizer::Kludge(std::string_view kludge) {
-  if (!hasPid_ && StartsWith(kludge, "PID:"))
-    hasPid_ = ReadProgram(kludge.substr(4), &summary_.program, &summary_.version);
+  if (!hasPid_ && StartsWith(kludge, "PID:")) {
+    bool ok = true;
+    hasPid_ = ReadProgram(kludge.substr(4), &program_, &version_, &ok);
+    if (!ok) failed_ = true;
+  }
   if (!hasMsgid_ && StartsWith(kludge, "MSGID:")) {
     std::string_view words = kludge.substr(6);
     NetworkAddress address;
@@ -197,7 +235,20 @@ void MessageSummarizer::Kludge(std::string_view kludge) {
   }
 }
 
+void MessageSummarizer::StartText() {
+  if (!viewed_) return;
+  program_.Clear();
+  version_.Clear();
+  viewed_ = false;
+}
+
+void MessageSummarizer::CarriedLine() {
+  Line(carry_.view());
+  carry_.Clear();
+}
+
 bool MessageSummarizer::Piece(std::string_view bytes, bool stopAtZero) {
+  StartText();
   bool goesOn = true;
 #if QUORIX_MESSAGE_LINES_SSE2
   for (size_t at = 0; at < bytes.size() && goesOn; at += kWindow)
@@ -212,40 +263,59 @@ bool MessageSummarizer::Piece(std::string_view bytes, bool stopAtZero) {
   }
   Lines(bytes, std::memchr(bytes.data(), '\n', bytes.size()) != nullptr);
 #endif
-  if (!goesOn) {
-    if (!carry_.empty()) Line(carry_);
-    carry_.clear();
-  }
+  if (!goesOn && !carry_.empty()) CarriedLine();
   return goesOn;
 }
 
 #if QUORIX_MESSAGE_LINES_SSE2
+namespace {
+
+// The 64 bits of `map` from bit `at` on; `map` has a zero word after the
+// last one read.
+uint64_t BitsFrom(const uint64_t* map, size_t at) {
+  const size_t word = at / 64, shift = at % 64;
+  return shift == 0 ? map[word] : (map[word] >> shift) | (map[word + 1] << (64 - shift));
+}
+
+}  // namespace
+
 bool MessageSummarizer::Window(std::string_view bytes, bool stopAtZero) {
-  // Where the CR, LF and zero bytes of the window stand, one bit a byte,
-  // sixteen bytes at a time.
-  uint64_t crs[kWindow / 64] = {}, lfs = 0;
+  // Where the CR, LF, zero, '>' and blank bytes of the window stand, one
+  // bit a byte, sixteen bytes at a time: the line ends, and whether a text
+  // line is quoted, are then read from the bits.
+  constexpr size_t kWords = kWindow / 64;
+  uint64_t crs[kWords + 1] = {}, quotes[kWords + 1] = {}, blanks[kWords + 1] = {}, lfs = 0;
   size_t zeroAt = bytes.size();
   for (size_t at = 0; at < bytes.size(); at += 16) {
     const size_t left = bytes.size() - at;
-    unsigned cr = 0, lf = 0, zero = 0;
+    unsigned cr = 0, lf = 0, zero = 0, quote = 0, blank = 0;
     if (left >= 16 || bytes.size() >= 16) {
       // A last part of fewer than 16 bytes is read as the window's last 16
       // bytes, the bits of those before it shifted out: no byte outside the
       // window is read, and none is copied.
       const size_t back = left >= 16 ? 0 : 16 - left;
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at - back));
-      cr = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')))) >> back;
-      lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))) >> back;
-      zero = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) >> back;
+      auto bits = [&v, back](char c) {
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)))) >> back;
+      };
+      cr = bits('\r');
+      lf = bits('\n');
+      zero = bits('\0');
+      quote = bits('>');
+      blank = bits(' ') | bits('\t');
     } else {
       for (size_t i = 0; i < left; ++i) {
         cr |= unsigned{bytes[at + i] == '\r'} << i;
         lf |= unsigned{bytes[at + i] == '\n'} << i;
         zero |= unsigned{bytes[at + i] == '\0'} << i;
+        quote |= unsigned{bytes[at + i] == '>'} << i;
+        blank |= unsigned{IsBlank(bytes[at + i])} << i;
       }
     }
     lfs |= lf;
     crs[at / 64] |= uint64_t{cr} << (at % 64);
+    quotes[at / 64] |= uint64_t{quote} << (at % 64);
+    blanks[at / 64] |= uint64_t{blank} << (at % 64);
     if (stopAtZero && zero != 0) {
       zeroAt = at + static_cast<size_t>(std::countr_zero(zero));
       break;
@@ -260,22 +330,38 @@ bool MessageSummarizer::Window(std::string_view bytes, bool stopAtZero) {
     return goesOn;
   }
   size_t at = 0;
-  for (size_t word = 0; word < kWindow / 64; ++word) {
+  for (size_t word = 0; word < kWords; ++word) {
     for (uint64_t bits = crs[word]; bits != 0; bits &= bits - 1) {
       const size_t end = word * 64 + static_cast<size_t>(std::countr_zero(bits));
       if (end >= bytes.size()) break;  // past the zero
       const std::string_view line = bytes.substr(at, end - at);
-      if (carry_.empty()) {
+      if (!carry_.empty()) {
+        if (!carry_.Append(line)) failed_ = true;
+        CarriedLine();
+      } else if (!line.empty() && (line[0] == 'S' || line[0] == '\x01' || line[0] == '-' ||
+                                   (line[0] == ' ' && StartsWith(line, " * Origin: ")))) {
         Line(line);
       } else {
-        carry_.append(line);
-        Line(carry_);
-        carry_.clear();
+        // A text line, its quoting read from the bits as IsQuoted reads it:
+        // past the leading blanks, a '>' among the next 10 bytes before any
+        // blank.
+        bytes_ += line.size();
+        const uint64_t leading = BitsFrom(blanks, at);
+        if (leading == ~uint64_t{0}) {
+          if (IsQuoted(line)) quoted_ += line.size();
+        } else {
+          const size_t first = at + static_cast<size_t>(std::countr_one(leading));
+          if (first < end) {
+            const size_t reach = std::min<size_t>(10, end - first);
+            const uint64_t quote = BitsFrom(quotes, first) & ((uint64_t{1} << reach) - 1);
+            if (quote != 0 && (BitsFrom(blanks, first) & ((quote & (0 - quote)) - 1)) == 0) quoted_ += line.size();
+          }
+        }
       }
       at = end + 1;
     }
   }
-  carry_.append(bytes.substr(at));
+  if (!carry_.Append(bytes.substr(at))) failed_ = true;
   return goesOn;
 }
 #endif
@@ -294,8 +380,7 @@ void MessageSummarizer::Lines(std::string_view bytes, bool anyLf) {
       Line(line);
     } else {
       AppendWithoutLf(line, anyLf);
-      Line(carry_);
-      carry_.clear();
+      CarriedLine();
     }
     at = end + 1;
   }
@@ -303,28 +388,48 @@ void MessageSummarizer::Lines(std::string_view bytes, bool anyLf) {
 
 void MessageSummarizer::AppendWithoutLf(std::string_view part, bool anyLf) {
   if (!anyLf) {
-    carry_.append(part);
+    if (!carry_.Append(part)) failed_ = true;
     return;
   }
-  for (char c : part)
-    if (c != '\n') carry_.push_back(c);
+  // The runs between LF bytes, each at once.
+  for (size_t lf; (lf = part.find('\n')) != std::string_view::npos; part.remove_prefix(lf + 1))
+    if (!carry_.Append(part.substr(0, lf))) failed_ = true;
+  if (!carry_.Append(part)) failed_ = true;
+}
+
+bool MessageSummarizer::Finish(TextFigures* figures, std::string_view* program, std::string_view* version) {
+  StartText();
+  if (!carry_.empty()) CarriedLine();
+  if (!hasPid_ && hasTear_) {
+    bool ok = true;
+    ReadProgram(tear_.view(), &program_, &version_, &ok);
+    if (!ok) failed_ = true;
+  }
+  figures->bytes = bytes_;
+  figures->quoted = quoted_;
+  figures->hasAddress = hasMsgid_ || hasOriginLine_;
+  figures->address = hasMsgid_ ? msgid_ : hasOriginLine_ ? originLine_ : 0;
+  *program = program_.view();
+  *version = version_.view();
+  const bool ok = !failed_;
+  bytes_ = quoted_ = 0;
+  hasPid_ = hasTear_ = hasMsgid_ = hasOriginLine_ = failed_ = false;
+  viewed_ = true;
+  return ok;
 }
 
 void MessageSummarizer::Finish(MessageSummary* summary) {
-  if (!carry_.empty()) Line(carry_);
-  if (!hasPid_ && hasTear_) ReadProgram(tear_, &summary_.program, &summary_.version);
-  summary_.hasAddress = hasMsgid_ || hasOriginLine_;
-  summary_.address = hasMsgid_ ? msgid_ : hasOriginLine_ ? originLine_ : 0;
-  std::swap(*summary, summary_);
-  summary_.bytes = summary_.quoted = 0;
-  summary_.program.clear();
-  summary_.version.clear();
-  summary_.origin.clear();
-  summary_.net.clear();
-  summary_.hasAddress = false;
-  summary_.address = 0;
-  carry_.clear();
-  hasPid_ = hasTear_ = hasMsgid_ = hasOriginLine_ = false;
+  TextFigures figures;
+  std::string_view program, version;
+  if (!Finish(&figures, &program, &version)) throw std::bad_alloc();
+  summary->bytes = figures.bytes;
+  summary->quoted = figures.quoted;
+  summary->program.assign(program);
+  summary->version.assign(version);
+  summary->origin.clear();
+  summary->net.clear();
+  summary->hasAddress = figures.hasAddress;
+  summary->address = figures.address;
 }
 
 MessageSummary SummarizeMessage(std::string_view text) {

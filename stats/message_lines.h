@@ -17,8 +17,11 @@
 #define STATS_MESSAGE_LINES_H_
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+
+#include "stats/work_memory.h"
 
 // Pieces are searched sixteen bytes at a time where the compiler gives
 // SSE2 (every x86-64 system), else with memchr.
@@ -52,17 +55,54 @@ struct MessageSummary {
   uint64_t address = 0;
 };
 
+// The figures of MessageSummary in plain values, for a summary made on a
+// worker (stats/workers.h); the program's texts are viewed apart.
+struct TextFigures {
+  uint64_t bytes = 0;
+  uint64_t quoted = 0;
+  bool hasAddress = false;
+  uint64_t address = 0;
+};
+
+// Text in working memory (stats/work_memory.h): a summarizer takes no other
+// memory, so that it may run on a worker.
+class WorkText {
+ public:
+  // False, with the text as it was, when no memory is left.
+  bool Append(std::string_view part) {
+    if (part.empty()) return true;
+    const size_t at = bytes_.size();
+    if (!bytes_.Resize(at + part.size())) return false;
+    std::memcpy(bytes_.data() + at, part.data(), part.size());
+    return true;
+  }
+  bool Push(char c) { return bytes_.Push(c); }
+  void Clear() { bytes_.Resize(0); }
+  bool empty() const { return bytes_.size() == 0; }
+  std::string_view view() const { return std::string_view(bytes_.data(), bytes_.size()); }
+
+ private:
+  WorkArray<char> bytes_;
+};
+
 // Summarizes a text given in pieces one after the other, as its blocks give
 // it: a line may run on from one piece into the next. The pieces are read in
-// place; only a line that spans pieces or holds LF bytes is copied.
+// place; only a line that spans pieces or holds LF bytes is copied. Its room
+// is working memory only, kept between texts.
 class MessageSummarizer {
  public:
   // Takes the next piece of the text. With `stopAtZero` the text ends at a
   // zero byte: the bytes before it are taken, and false says the text ended.
   bool Piece(std::string_view bytes, bool stopAtZero);
   // Sets *summary to the text's (its strings origin and net empty) and
-  // makes the summarizer ready for the next text, its room kept.
+  // makes the summarizer ready for the next text, its room kept. Throws
+  // std::bad_alloc when the summarizer ran out of working memory.
   void Finish(MessageSummary* summary);
+  // The same as plain figures, the program's name and version viewed in the
+  // summarizer's room until the next Piece or Finish. False when the
+  // summarizer ran out of working memory on the way (the figures are then
+  // no text's); it is ready for the next text all the same.
+  bool Finish(TextFigures* figures, std::string_view* program, std::string_view* version);
 
  private:
   void Line(std::string_view line);
@@ -77,15 +117,23 @@ class MessageSummarizer {
 #endif
   // Adds `part` to carry_, its LF bytes dropped when `anyLf`.
   void AppendWithoutLf(std::string_view part, bool anyLf);
+  // The line carry_ holds, then carry_ empty.
+  void CarriedLine();
+  // Forgets the last text's program once its views were handed out.
+  void StartText();
 
-  MessageSummary summary_;
+  uint64_t bytes_ = 0;   // of the text lines so far
+  uint64_t quoted_ = 0;  // of those, of the quoted lines
   bool hasPid_ = false;
   bool hasTear_ = false;
   bool hasMsgid_ = false;       // msgid_ is the first MSGID kludge's address
   bool hasOriginLine_ = false;  // originLine_ is the last origin line's address
-  std::string tear_;            // the last tear line's words
+  bool failed_ = false;         // working memory ran out during this text
+  bool viewed_ = false;         // program_ and version_ are the last text's
+  WorkText program_, version_;  // from the first PID kludge that names one
+  WorkText tear_;               // the last tear line's words
   uint64_t msgid_ = 0, originLine_ = 0;
-  std::string carry_;  // the line read so far, when it spans pieces or held LF
+  WorkText carry_;  // the line read so far, when it spans pieces or held LF
 };
 
 // The summary of a whole text, zero bytes included as they stand (the text
@@ -96,6 +144,17 @@ MessageSummary SummarizeMessage(std::string_view text);
 // digits and at most 65535, read from the whole of `word`; on success
 // *address and *net are set as in MessageSummary.
 bool ReadNetworkAddress(std::string_view word, std::string* address, std::string* net);
+
+// The same address as MessageSummary::address packs it.
+bool ReadPackedAddress(std::string_view word, uint64_t* packed);
+
+// The longest address text: "65535:65535/65535.65535".
+inline constexpr size_t kAddressTextSize = 23;
+
+// The text of MessageSummary::address written at `out`, which has room for
+// kAddressTextSize bytes: returns its length; its first *netSize bytes are
+// the net. Takes no memory, for a worker.
+size_t WritePackedAddress(uint64_t packed, char* out, size_t* netSize);
 
 // *address and *net of MessageSummary::address.
 void FormatPackedAddress(uint64_t packed, std::string* address, std::string* net);

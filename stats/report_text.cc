@@ -44,6 +44,7 @@ TextSectionList RankAuthors(const TextStatistics& statistics, const std::vector<
 TextSectionList RankCounted(const std::vector<TextStatistics::Row>& rows, uint64_t messages, uint64_t limit) {
   TextSectionList list;
   list.distinct = rows.size();
+  list.rows.reserve(limit != 0 && limit < rows.size() ? static_cast<size_t>(limit) : rows.size());
   for (size_t i : TextStatistics::ByCount(rows)) {
     if (limit != 0 && list.rows.size() == limit) {
       ++list.leftOut;
@@ -86,17 +87,17 @@ void AppendRight(const std::string& text, int width, std::string* line) {
   line->append(text);
 }
 
-// A line of code page 437 text, "\n" ending it, to the report: converted
-// for a UTF-8 report, with the stream's line end.
-void WriteLine(TextStream& stream, const ReportDescription& description, std::string line) {
-  line.pop_back();
-  line += stream.LineEnd();
+// A line of code page 437 text, without its end, to the report: converted
+// for a UTF-8 report, with the stream's line end. *line is left as it may
+// be, its room kept for the next line.
+void WriteLine(TextStream& stream, const ReportDescription& description, std::string* line, std::string* converted) {
+  *line += stream.LineEnd();
   if (description.utf8) {
-    std::string converted;
-    AppendCodePage437AsUtf8(line, &converted);
-    line.swap(converted);
+    converted->clear();
+    AppendCodePage437AsUtf8(*line, converted);
+    line->swap(*converted);
   }
-  stream.WriteAsIs(line.data(), line.size());
+  stream.WriteAsIs(line->data(), line->size());
 }
 
 void WriteTitle(TextStream& stream, const char* title) {
@@ -117,16 +118,21 @@ void WriteSection(TextStream& stream, const ReportDescription& description, cons
   if (shareColumn) AppendRight("Share", kShareWidth, &columns);
   stream.Write((columns + "\n").c_str());
   stream.Write(kRule);
+  // One line's room for every row: a section may hold thousands.
+  std::string line, converted, figure;
   for (const TextSectionRow& row : list.rows) {
-    std::string line = " ";
-    line += (row.version.empty() ? row.name : row.name + " " + row.version).substr(0, layout.textWidth - 2);
+    line.assign(1, ' ');
+    line += row.name;
+    if (!row.version.empty()) line.append(1, ' ').append(row.version);
+    if (line.size() > layout.textWidth - 1) line.resize(layout.textWidth - 1);  // the text cut to textWidth - 2
     line.resize(layout.textWidth, '.');
     for (const Column& column : layout.columns) {
-      const uint64_t figure = column.figure(row);
-      AppendRight(column.tenths ? TenthsText(figure) : std::to_string(figure), column.width, &line);
+      const uint64_t value = column.figure(row);
+      figure = column.tenths ? TenthsText(value) : std::to_string(value);
+      AppendRight(figure, column.width, &line);
     }
     if (shareColumn) AppendRight(TenthsText(row.shareTenths), kShareWidth, &line);
-    WriteLine(stream, description, line + "\n");
+    WriteLine(stream, description, &line, &converted);
   }
   if (list.leftOut > 0) stream.Print("  %" PRIu64 " more rows left out by --top\n", list.leftOut);
   stream.Write(kRule);

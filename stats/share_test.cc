@@ -29,6 +29,33 @@ TEST(FirstSeenRows, RanksByCountThenFirstSeen) {
   EXPECT_EQ((std::vector<size_t>{1, 3, 0, 2}), RankRows({2, 5, 1, 5}));
 }
 
+// Counts above the number of rows are sorted, the others placed by count:
+// either way the highest first, equal counts in row order.
+TEST(RankRows, HighestFirstEqualCountsInRowOrder) {
+  const struct {
+    std::vector<uint64_t> counts;
+    std::vector<size_t> order;
+  } cases[] = {
+      {{}, {}},         {{1, 2, 1, 3, 2}, {3, 1, 4, 0, 2}}, {{0, 1, 0}, {1, 0, 2}},
+      {{7, 7}, {0, 1}}, {{1, 1000000, 1, 2}, {1, 3, 0, 2}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.order, RankRows(c.counts));
+}
+
+// Numbers seen again keep their first row, through every growth of the
+// table.
+TEST(NumberRows, KeepsEveryRowAsItGrows) {
+  NumberRows rows;
+  bool isNew = false;
+  for (uint64_t round = 0; round < 2; ++round) {
+    for (uint64_t i = 0; i < 5000; ++i) {
+      EXPECT_EQ(i, rows.Row(i * 0x10001 << 16, &isNew));
+      EXPECT_EQ(round == 0, isNew);
+    }
+  }
+  EXPECT_EQ(5000u, rows.size());
+}
+
 // Keys that are prefixes of one another, the empty key, and enough keys to
 // grow the table many times: each keeps the row it was first given.
 TEST(FirstSeenRows, KeepsEveryRowAsItGrows) {

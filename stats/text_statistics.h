@@ -35,12 +35,24 @@ class TextStatistics {
 
   // Counts one message of `author` (code page 437, as the header holds it).
   void Add(std::string_view author, const MessageSummary& message);
+  // The same from a summarizer's figures and the program's texts, with the
+  // author's name folded (FoldByte) and that key's FirstSeenRows::Hash.
+  struct AuthorKey {
+    std::string_view name, folded;
+    size_t hash = 0;
+  };
+  // `address` is the text of figures.address (WritePackedAddress), when
+  // there is one, its first `netSize` bytes the net's.
+  void Add(const AuthorKey& author, const TextFigures& figures, std::string_view program, std::string_view version,
+           std::string_view address, size_t netSize);
 
   const std::vector<Author>& authors() const { return authors_; }
   const std::vector<Row>& programs() const { return programs_.rows; }
   const std::vector<Row>& versions() const { return versions_.rows; }
-  const std::vector<Row>& origins() const { return origins_.rows; }
-  const std::vector<Row>& nets() const { return nets_.rows; }
+  // The origins and nets are made rows when asked for: a later Add leaves
+  // the rows given before as they were until they are asked for again.
+  const std::vector<Row>& origins() const { return origins_.rows(); }
+  const std::vector<Row>& nets() const { return nets_.rows(); }
   uint64_t messages() const { return messages_; }
   uint64_t bytes() const { return bytes_; }
   uint64_t quoted() const { return quoted_; }
@@ -63,18 +75,50 @@ class TextStatistics {
     // new; returns its row.
     size_t Count(std::string_view key, std::string_view name, std::string_view version);
   };
+  // The origins and nets, keyed by their numbers, the texts made for a new
+  // row only; "unknown" (and a text that reads as no address) by its text.
+  // A board may hold thousands: the rows are counted as plain values, their
+  // texts one after the other, and made Rows when asked for.
+  class AddressRows {
+   public:
+    // One more of the row `number` (text `format(number)` when new), or of
+    // the row `text`.
+    template <class Format>
+    void CountNumber(uint64_t number, Format format);
+    void CountText(std::string_view text);
+    const std::vector<Row>& rows() const;
+
+   private:
+    size_t NewRow(std::string_view text);
+
+    NumberRows numbers_;
+    std::vector<size_t> numberRows_;  // by number's row, its row
+    FirstSeenRows texts_;
+    std::vector<size_t> textRows_;
+    std::vector<uint64_t> counts_;  // by row
+    std::vector<size_t> textEnds_;  // by row, where its text ends in rowTexts_
+    std::string rowTexts_;
+    bool hasLast_ = false;  // the last number counted and its row, for a run of the same
+    uint64_t last_ = 0;
+    size_t lastRow_ = 0;
+    mutable std::vector<Row> made_;  // the rows as last asked for
+  };
   struct RecentProgram {
     bool used = false;
     std::string program, version;  // as the summary gives them
     size_t programRow = 0, versionRow = 0;
   };
 
-  void CountProgram(const MessageSummary& message);
-  void CountOrigin(const MessageSummary& message);
+  void CountAuthor(const AuthorKey& author, const TextFigures& figures);
+  void CountProgram(std::string_view program, std::string_view version);
+  // One more of the address `packed` (zone, net, node and point as in
+  // MessageSummary::address), or of "unknown" without one.
+  void CountOrigin(bool hasAddress, uint64_t packed);
 
   FirstSeenRows authorIndex_;
   std::vector<Author> authors_;
-  Rows programs_, versions_, origins_, nets_;
+  Rows programs_, versions_;
+  AddressRows origins_, nets_;
   uint64_t messages_ = 0;
   uint64_t bytes_ = 0;
   uint64_t quoted_ = 0;

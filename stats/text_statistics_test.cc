@@ -72,4 +72,26 @@ TEST(TextStatistics, ProgramsVersionsOriginsAndNetsWithUnknownRows) {
   EXPECT_EQ(2u, t.nets()[0].count);
 }
 
+// An address counts in one row whether the summary gives its numbers or its
+// texts; texts that read as no address are rows of their own.
+TEST(TextStatistics, AnAddressIsOneRowByNumbersOrByText) {
+  TextStatistics t;
+  MessageSummary numbered = Message(1, 0);
+  numbered.hasAddress = true;
+  ASSERT_TRUE(ReadPackedAddress("2:280/1", &numbered.address));
+  t.Add("a", Message(1, 0, "", "", "1:1/1.5", "1:1"));
+  t.Add("a", numbered);
+  t.Add("a", Message(1, 0, "", "", "2:280/1", "2:280"));
+  t.Add("a", Message(1, 0, "", "", "nowhere", "x"));
+  t.Add("a", Message(1, 0));
+  t.Add("a", numbered);
+  auto rows = [](const std::vector<TextStatistics::Row>& list) {
+    std::string out;
+    for (const TextStatistics::Row& row : list) out += row.name + " " + std::to_string(row.count) + ", ";
+    return out;
+  };
+  EXPECT_EQ("1:1/1.5 1, 2:280/1 3, nowhere 1, unknown 1, ", rows(t.origins()));
+  EXPECT_EQ("1:1 1, 2:280 3, x 1, unknown 1, ", rows(t.nets()));
+}
+
 }  // namespace
