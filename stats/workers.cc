@@ -35,9 +35,12 @@ void Workers::HandOff(int worker, std::function<void()> job) {
     job();
     return;
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  queues_[worker].push_back(std::move(job));
-  handedOff_.notify_all();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queues_[worker].push_back(std::move(job));
+  }
+  // Outside the lock: the worker woken need not wait for it.
+  handedOff_[worker].notify_one();
 }
 
 void Workers::WaitForBacklog(size_t backlog) {
@@ -53,8 +56,8 @@ void Workers::Serve(int worker) {
   std::deque<std::function<void()>>& queue = queues_[worker];
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    handedOff_.wait(lock, [&] { return !queue.empty() || stopping_; });  // REQUIRES: mutex_ held
-    if (queue.empty()) return;                                           // stopping, and every job done
+    handedOff_[worker].wait(lock, [&] { return !queue.empty() || stopping_; });  // REQUIRES: mutex_ held
+    if (queue.empty()) return;                                                   // stopping, and every job done
     std::function<void()>& job = queue.front();  // stays put while later jobs are pushed behind it
     lock.unlock();
     job();
@@ -71,7 +74,7 @@ void Workers::Stop() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
-    handedOff_.notify_all();
+    for (std::condition_variable& handedOff : handedOff_) handedOff.notify_all();
   }
   for (std::thread& thread : threads_)
     if (thread.joinable()) thread.join();

@@ -75,10 +75,12 @@ class Workers {
   // A worker's thread: runs its jobs until stopping_.
   void Serve(int worker);
 
-  std::thread threads_[kMost];         // the calling thread's alone
-  std::mutex mutex_;                   // guards queues_ and stopping_
-  std::condition_variable handedOff_;  // a job was handed off, or stopping_ set
-  std::condition_variable done_;       // a worker finished a job
+  std::thread threads_[kMost];  // the calling thread's alone
+  std::mutex mutex_;            // guards queues_ and stopping_
+  // By worker: a job was handed off to it, or stopping_ set. One each, so
+  // that a hand-off wakes only the worker it is for.
+  std::condition_variable handedOff_[kMost];
+  std::condition_variable done_;  // a worker finished a job
   // By worker, its jobs not done yet, the one running first. GUARDED_BY(mutex_)
   std::deque<std::function<void()>> queues_[kMost];
   bool stopping_ = false;  // GUARDED_BY(mutex_)
