@@ -27,8 +27,12 @@ void BoardTally::KeepSmall() {
   });
 }
 
-bool BoardTally::Add(const char* subject, const char* author, const char* recipient) {
-  uint8_t fields[3][kSubjectTextSize];
+void BoardTally::Carry(TallyRider* rider) {
+  if (taken_ == 0 && !small_) rider_ = rider;
+}
+
+bool BoardTally::Add(const char* subject, const char* author, const char* recipient, const uint8_t* riderBytes) {
+  uint8_t fields[3][kSubjectTextSize] = {};  // a rider reads the names' fields whole
   auto field = [](const char* text, size_t fieldSize, uint8_t* to) {
     const size_t length = strnlen(text, fieldSize - 1);
     to[0] = static_cast<uint8_t>(length);
@@ -36,15 +40,17 @@ bool BoardTally::Add(const char* subject, const char* author, const char* recipi
     return to;
   };
   return AddFields(field(subject, kSubjectTextSize, fields[0]), field(author, kNameTextSize, fields[1]),
-                   field(recipient, kNameTextSize, fields[2]));
+                   field(recipient, kNameTextSize, fields[2]), riderBytes);
 }
 
-bool BoardTally::AddFields(const uint8_t* subject, const uint8_t* author, const uint8_t* recipient) {
+bool BoardTally::AddFields(const uint8_t* subject, const uint8_t* author, const uint8_t* recipient,
+                           const uint8_t* riderBytes) {
   if (chunks_.size() == 0 && !chunks_.Resize((parallelIntake_ ? kChunks : 1) * chunkHeaders_)) return false;
   HeaderFields& to = Chunk(handedOff_)[filled_];
   std::memcpy(to.subject, subject, sizeof to.subject);
   std::memcpy(to.author, author, sizeof to.author);
   std::memcpy(to.recipient, recipient, sizeof to.recipient);
+  if (rider_ != nullptr) std::memcpy(to.riderBytes, riderBytes, sizeof to.riderBytes);
   ++taken_;
   return ++filled_ < chunkHeaders_ || HandOff();
 }
@@ -65,15 +71,22 @@ bool BoardTally::HandOff() {
   if (parallelIntake_ && filled_ == chunkHeaders_) workers_.Start();
   const size_t chunk = handedOff_++;
   const size_t n = filled_;
+  // Handed off before the jobs run: a rider's error on this thread leaves
+  // nothing to hand off again.
+  filled_ = 0;
+  const bool riderOnWorker = workers_.running(kRiderList);
   for (int list = 0; list < 3; ++list) {
     // After a failure the chunks are still handed off, with nothing done.
-    workers_.HandOff(list, [this, list, chunk, n] {
+    workers_.HandOff(list, [this, list, chunk, n, riderOnWorker] {
       if (!failed_ && !Take(list, Chunk(chunk), n)) failed_ = true;
+      if (list != kRiderList || rider_ == nullptr) return;
+      rider_->Ride({reinterpret_cast<const uint8_t*>(Chunk(chunk)), n, sizeof(HeaderFields),
+                    offsetof(HeaderFields, author), offsetof(HeaderFields, recipient),
+                    offsetof(HeaderFields, riderBytes), riderOnWorker});
     });
   }
   // The next chunk to fill is free once every list has taken what it held.
   workers_.WaitForBacklog(kChunks - 1);
-  filled_ = 0;
   return !failed_;
 }
 
@@ -87,6 +100,13 @@ bool BoardTally::Close() {
 
 bool BoardTally::Rank() {
   if (!Close()) return false;
+  if (rider_ != nullptr) {
+    TallyRider* rider = rider_;
+    rider_ = nullptr;
+    // Worker 0 takes no part in the later steps.
+    const bool onWorker = workers_.running(0);
+    workers_.HandOff(0, [rider, onWorker] { rider->AfterTheLast(onWorker); });
+  }
   size_t distinct = 0;
   const bool ready = EachList([&](auto& list) {
     list.texts.ReleaseIndex();  // every text has its id
