@@ -40,13 +40,15 @@ void ActivityScan::GatherActivity(const uint8_t* time) {
   activity_.Add(DayOf(time + (kHeaderDateOffset - kHeaderTimeOffset)), ReadPostingHour(time));
 }
 
-void ActivityScan::Ride(const Chunk& chunk) {
+void ActivityScan::Ride(const Chunk& chunk, int lane) {
   if (failed_) return;
+  const bool pairs = wantsPairs_ && lane == 0;
   try {
-    if (wantsActivity_)
+    if (pairs)
+      pairs_.AddFieldsOf(chunk.first, chunk.n, chunk.stride, chunk.author, chunk.recipient);
+    else
       for (size_t i = 0; i < chunk.n; ++i) GatherActivity(chunk.first + i * chunk.stride + chunk.bytes);
-    if (wantsPairs_) pairs_.AddFieldsOf(chunk.first, chunk.n, chunk.stride, chunk.author, chunk.recipient);
-    counted_ += chunk.n;
+    if (lane == 0) counted_ += chunk.n;
   } catch (const std::bad_alloc&) {
     if (!chunk.onWorker) throw;  // the run stops here, as from Take
     failed_ = true;

@@ -38,9 +38,11 @@ class ActivityScan : public CountedHeaders, public TallyRider {
   // Reads the header's date and time once, as the period does (a date or
   // time that cannot be read counts as unknown), and its two names.
   void Take(const uint8_t* header) override;
-  // The same for a chunk of the count's headers. Memory that runs out on a
-  // worker is kept for Wait.
-  void Ride(const Chunk& chunk) override;
+  // The same for a chunk of the count's headers, in two lanes when both
+  // are gathered: lane 0 the pairs (or the activity alone), lane 1 the
+  // activity. Memory that runs out on a worker is kept for Wait.
+  int Lanes() const override { return wantsActivity_ && wantsPairs_ ? 2 : 1; }
+  void Ride(const Chunk& chunk, int lane) override;
   void AfterTheLast(bool onWorker) override;
   // Memory that ran out on a worker while gathering throws std::bad_alloc
   // here, as it would have on this thread.

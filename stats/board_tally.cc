@@ -27,6 +27,12 @@ void BoardTally::KeepSmall() {
   });
 }
 
+BoardTally::~BoardTally() {
+  Close();
+  riderWorkers_.Stop();
+  chunks_.Release();
+}
+
 void BoardTally::Carry(TallyRider* rider) {
   if (taken_ == 0 && !small_) rider_ = rider;
 }
@@ -68,25 +74,34 @@ bool BoardTally::HandOff() {
   if (filled_ == 0) return !failed_;
   // The workers start with the first whole chunk: a base of many headers
   // may hold few of this board's.
-  if (parallelIntake_ && filled_ == chunkHeaders_) workers_.Start();
+  if (parallelIntake_ && filled_ == chunkHeaders_) {
+    workers_.Start();
+    if (rider_ != nullptr) riderWorkers_.Start(rider_->Lanes());
+  }
   const size_t chunk = handedOff_++;
   const size_t n = filled_;
   // Handed off before the jobs run: a rider's error on this thread leaves
   // nothing to hand off again.
   filled_ = 0;
-  const bool riderOnWorker = workers_.running(kRiderList);
   for (int list = 0; list < 3; ++list) {
     // After a failure the chunks are still handed off, with nothing done.
-    workers_.HandOff(list, [this, list, chunk, n, riderOnWorker] {
+    workers_.HandOff(list, [this, list, chunk, n] {
       if (!failed_ && !Take(list, Chunk(chunk), n)) failed_ = true;
-      if (list != kRiderList || rider_ == nullptr) return;
-      rider_->Ride({reinterpret_cast<const uint8_t*>(Chunk(chunk)), n, sizeof(HeaderFields),
-                    offsetof(HeaderFields, author), offsetof(HeaderFields, recipient),
-                    offsetof(HeaderFields, riderBytes), riderOnWorker});
+    });
+  }
+  for (int lane = 0; rider_ != nullptr && lane < rider_->Lanes(); ++lane) {
+    const bool onWorker = riderWorkers_.running(lane);
+    TallyRider* rider = rider_;
+    riderWorkers_.HandOff(lane, [this, rider, lane, chunk, n, onWorker] {
+      rider->Ride({reinterpret_cast<const uint8_t*>(Chunk(chunk)), n, sizeof(HeaderFields),
+                   offsetof(HeaderFields, author), offsetof(HeaderFields, recipient),
+                   offsetof(HeaderFields, riderBytes), onWorker},
+                  lane);
     });
   }
   // The next chunk to fill is free once every list has taken what it held.
   workers_.WaitForBacklog(kChunks - 1);
+  riderWorkers_.WaitForBacklog(kChunks - 1);
   return !failed_;
 }
 
@@ -94,7 +109,7 @@ bool BoardTally::Close() {
   const bool handedOff = HandOff();
   workers_.WaitForAll();
   parallelIntake_ = false;
-  chunks_.Release();
+  if (!riderWorkers_.running(0)) chunks_.Release();  // else when the rider is done
   return handedOff && !failed_;
 }
 
@@ -103,9 +118,8 @@ bool BoardTally::Rank() {
   if (rider_ != nullptr) {
     TallyRider* rider = rider_;
     rider_ = nullptr;
-    // Worker 0 takes no part in the later steps.
-    const bool onWorker = workers_.running(0);
-    workers_.HandOff(0, [rider, onWorker] { rider->AfterTheLast(onWorker); });
+    const bool onWorker = riderWorkers_.running(0);
+    riderWorkers_.HandOff(0, [rider, onWorker] { rider->AfterTheLast(onWorker); });
   }
   size_t distinct = 0;
   const bool ready = EachList([&](auto& list) {

@@ -31,9 +31,10 @@
 
 // Work that rides along a board's count: it takes each header's author and
 // recipient fields, and a few bytes of the header it chose, chunk by chunk
-// in the headers' order, on a worker of the tally's from kParallelFrom
-// headers on (else on the calling thread), and then does its after-the-last
-// step on the tally's worker 0 while the calling thread ranks the lists.
+// in the headers' order, from the chunks the lists take their texts from:
+// on a worker of its own beside the lists' from kParallelFrom headers on
+// (else on the calling thread); and then does its after-the-last step
+// there while the calling thread ranks and counts the lists.
 // Its jobs run under the rules of stats/workers.h.
 class TallyRider {
  public:
@@ -54,8 +55,14 @@ class TallyRider {
   };
 
   virtual ~TallyRider() = default;
-  virtual void Ride(const Chunk& chunk) = 0;
-  // After the board's last header, before the lists are ranked.
+  // The rider's lanes, 1 to Workers::kMost: parts of its work that need
+  // nothing of each other, each of which takes every chunk in order, side
+  // by side on workers of their own.
+  virtual int Lanes() const { return 1; }
+  // Lane `lane` takes the chunk.
+  virtual void Ride(const Chunk& chunk, int lane) = 0;
+  // After the board's last header, before the lists are ranked; on the
+  // worker of lane 0 when `onWorker`.
   virtual void AfterTheLast(bool onWorker) = 0;
 };
 
@@ -66,7 +73,7 @@ class BoardTally {
   BoardTally();
   BoardTally(const BoardTally&) = delete;
   BoardTally& operator=(const BoardTally&) = delete;
-  ~BoardTally() { Close(); }
+  ~BoardTally();
 
   // Readies the working memory for about `headers` headers at once, rather
   // than growing it as they come (a hint: the memory is taken when it is
@@ -160,7 +167,7 @@ class BoardTally {
     uint8_t riderBytes[TallyRider::kBytes];
   };
   // The list whose worker also carries the rider while the headers are read.
-  static constexpr int kRiderList = 1;
+  static constexpr int kRiderList = 2;
   static constexpr size_t kChunkHeaders = 2048;     // headers in a chunk handed off
   static constexpr size_t kChunks = 4;              // chunks on their way at most
   static constexpr size_t kSmallChunkHeaders = 64;  // under KeepSmall
@@ -197,7 +204,10 @@ class BoardTally {
   std::atomic<bool> failed_{false};
   size_t walked_ = 0;
   size_t counted_ = 0;  // headers whose nodes are made
-  Workers workers_;     // last: its jobs end before the lists go
+  Workers workers_;     // its jobs end before the lists go
+  // The rider's workers, a lane each, from kParallelFrom headers on: they
+  // read the chunks beside the lists, which are kept until they are done.
+  Workers riderWorkers_;
 };
 
 // The intake of many boards counted in one scan, each on a BoardTally kept

@@ -52,11 +52,6 @@ void Workers::WaitForBacklog(size_t backlog) {
   });
 }
 
-void Workers::WaitFor(int worker) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  done_.wait(lock, [&] { return queues_[worker].empty(); });  // REQUIRES: mutex_ held
-}
-
 void Workers::Serve(int worker) {
   std::deque<std::function<void()>>& queue = queues_[worker];
   std::unique_lock<std::mutex> lock(mutex_);

@@ -51,12 +51,9 @@ class Workers {
   // Waits until no worker has more than `backlog` jobs not done.
   void WaitForBacklog(size_t backlog);
   void WaitForAll() { WaitForBacklog(0); }
-  // Waits until worker `worker` has done every job handed to it.
-  void WaitFor(int worker);
   // Runs `first` here and job i of `rest` on worker i + 1, all of them in
   // parallel when `shared`, else one after another here; returns when all
-  // are done (and whatever those workers had before them, but not worker
-  // 0's jobs).
+  // are done.
   template <typename First, typename... Rest>
   void RunAll(bool shared, First&& first, Rest&&... rest) {
     static_assert(sizeof...(Rest) < kMost, "a job a worker");
@@ -69,7 +66,7 @@ class Workers {
     int worker = 1;
     (HandOff(worker++, std::forward<Rest>(rest)), ...);
     first();
-    for (int w = 1; w < worker; ++w) WaitFor(w);
+    WaitForAll();
   }
   // Waits for every job, then ends the workers.
   void Stop();
