@@ -655,8 +655,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const double plain = textMedian("TextBaseRun"), text = textMedian("TextBaseRunWithText"),
                  read = textMedian("TextFileRead");
     if (plain > 0 && text > 0 && read > 0)
-      std::printf("\n--text against the run without it and a bare read of MSGTXT.BBS: %.2f (%.3f ms against %.3f + %.3f ms)\n",
-                  text / (plain + read), text, plain, read);
+      std::printf(
+          "\n--text against the run without it and a bare read of MSGTXT.BBS: %.2f (%.3f ms against %.3f + %.3f ms)\n",
+          text / (plain + read), text, plain, read);
   }
 
  private:

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr size_t kWordsPerName = (PairTally::kNameCapacity + 7) / 8;
-
 // The folded words of a name of `length` bytes, zero beyond its end; the
 // number of words.
 size_t NameWords(const char* text, size_t length, uint64_t* words) {
