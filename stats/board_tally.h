@@ -98,9 +98,9 @@ class BoardTally {
   bool AddFields(const uint8_t* subject, const uint8_t* author, const uint8_t* recipient,
                  const uint8_t* riderBytes = nullptr);
   size_t headers() const { return taken_; }
-  // Waits until every header taken is in the lists (and the rider's). False
-  // when no working memory was left. Rank closes, and then starts the
-  // rider's after-the-last step.
+  // Waits until every header taken is in the lists (a rider on its workers
+  // may still be taking them). False when no working memory was left. Rank
+  // closes, and then hands the rider its after-the-last step.
   bool Close();
 
   // Sorts the texts taken. False when no working memory is left.
@@ -166,8 +166,6 @@ class BoardTally {
     uint8_t recipient[kNameTextSize];
     uint8_t riderBytes[TallyRider::kBytes];
   };
-  // The list whose worker also carries the rider while the headers are read.
-  static constexpr int kRiderList = 2;
   static constexpr size_t kChunkHeaders = 2048;     // headers in a chunk handed off
   static constexpr size_t kChunks = 4;              // chunks on their way at most
   static constexpr size_t kSmallChunkHeaders = 64;  // under KeepSmall
