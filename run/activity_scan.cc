@@ -42,12 +42,13 @@ void ActivityScan::GatherActivity(const uint8_t* time) {
 
 void ActivityScan::Ride(const Chunk& chunk, int lane) {
   if (failed_) return;
+  // Lane 0 the pairs, and the activity unless lane 1 gathers it.
   const bool pairs = wantsPairs_ && lane == 0;
+  const bool activity = wantsActivity_ && (lane == 1 || Lanes() == 1);
   try {
-    if (pairs)
-      pairs_.AddFieldsOf(chunk.first, chunk.n, chunk.stride, chunk.author, chunk.recipient);
-    else
+    if (activity)
       for (size_t i = 0; i < chunk.n; ++i) GatherActivity(chunk.first + i * chunk.stride + chunk.bytes);
+    if (pairs) pairs_.AddFieldsOf(chunk.first, chunk.n, chunk.stride, chunk.author, chunk.recipient);
     if (lane == 0) counted_ += chunk.n;
   } catch (const std::bad_alloc&) {
     if (!chunk.onWorker) throw;  // the run stops here, as from Take
