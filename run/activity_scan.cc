@@ -7,12 +7,6 @@
 #include "msgbase/posting_date.h"
 #include "msgbase/records.h"
 
-void ActivityScan::GatherOnItsOwnWorker(const std::optional<ReportDescription>& rowsFor) {
-  onWorker_ = wantsActivity_ || wantsPairs_;
-  bytes_ = wantsPairs_ ? kNamesBytes : kDatesBytes;
-  rowsFor_ = rowsFor;
-}
-
 std::optional<ActivityDay> ActivityScan::DayOf(const uint8_t* field) {
   if (knownDates_ == nullptr) knownDates_.reset(new KnownDate[kKnownDates]());
   uint64_t characters;
@@ -36,62 +30,35 @@ std::optional<ActivityDay> ActivityScan::DayOf(const uint8_t* field) {
 }
 
 void ActivityScan::Take(const uint8_t* header) {
-  if (!onWorker_) {
-    Gather(header + kReadFrom);
-    return;
-  }
-  if (chunks_.size() == 0 && !chunks_.Resize(kChunks * kChunkHeaders * bytes_)) throw std::bad_alloc();
-  uint8_t* chunk = chunks_.data() + (handedOff_ % kChunks) * kChunkHeaders * bytes_;
-  std::memcpy(chunk + filled_ * bytes_, header + kReadFrom, bytes_);
-  if (++filled_ == kChunkHeaders) HandOff();
-}
-
-void ActivityScan::Gather(const uint8_t* bytes) {
   ++counted_;
-  if (wantsActivity_) GatherActivity(bytes);
+  if (wantsActivity_) GatherActivity(header + kHeaderTimeOffset);
   static_assert(PairTally::kNameCapacity == kNameCapacity);
-  if (wantsPairs_)
-    pairs_.AddFields(bytes + (kHeaderFromNameOffset - kReadFrom), bytes + (kHeaderToNameOffset - kReadFrom));
+  if (wantsPairs_) pairs_.AddFields(header + kHeaderFromNameOffset, header + kHeaderToNameOffset);
 }
 
-void ActivityScan::GatherActivity(const uint8_t* bytes) {
-  activity_.Add(DayOf(bytes + (kHeaderDateOffset - kReadFrom)),
-                ReadPostingHour(bytes + (kHeaderTimeOffset - kReadFrom)));
+void ActivityScan::GatherActivity(const uint8_t* time) {
+  activity_.Add(DayOf(time + (kHeaderDateOffset - kHeaderTimeOffset)), ReadPostingHour(time));
 }
 
-void ActivityScan::HandOff() {
-  const uint8_t* chunk = chunks_.data() + (handedOff_ % kChunks) * kChunkHeaders * bytes_;
-  const size_t n = filled_;
-  const size_t bytes = bytes_;
-  // The first chunk full: from here on there are enough headers to pay for
-  // the worker, which runs the chunks in the order they come.
-  if (handedOff_ == 0 && n == kChunkHeaders) workers_.Start(1);
-  workers_.HandOff(0, [this, chunk, n, bytes] {
-    if (failed_) return;
-    try {
-      if (wantsActivity_)
-        for (size_t i = 0; i < n; ++i) GatherActivity(chunk + i * bytes);
-      if (wantsPairs_)
-        pairs_.AddFieldsOf(chunk, n, bytes, kHeaderFromNameOffset - kReadFrom, kHeaderToNameOffset - kReadFrom);
-      counted_ += n;
-    } catch (const std::bad_alloc&) {
-      failed_ = true;
-    }
-  });
-  ++handedOff_;
-  filled_ = 0;
-  // The next chunk to fill must be one the worker is done with.
-  workers_.WaitForBacklog(kChunks - 1);
+void ActivityScan::Ride(const Chunk& chunk, int lane) {
+  if (failed_) return;
+  // Lane 0 the pairs, and the activity unless lane 1 gathers it.
+  const bool pairs = wantsPairs_ && lane == 0;
+  const bool activity = wantsActivity_ && (lane == 1 || Lanes() == 1);
+  try {
+    if (activity)
+      for (size_t i = 0; i < chunk.n; ++i) GatherActivity(chunk.first + i * chunk.stride + chunk.bytes);
+    if (pairs) pairs_.AddFieldsOf(chunk.first, chunk.n, chunk.stride, chunk.author, chunk.recipient);
+    if (lane == 0) counted_ += chunk.n;
+  } catch (const std::bad_alloc&) {
+    if (!chunk.onWorker) throw;  // the run stops here, as from Take
+    failed_ = true;
+  }
 }
 
-void ActivityScan::HeadersRead() {
-  if (!onWorker_) return;
-  if (filled_ > 0) HandOff();
-  workers_.HandOff(0, [this] { AfterTheLast(); });
-}
-
-void ActivityScan::AfterTheLast() {
-  if (failed_ || !wantsPairs_) return;
+void ActivityScan::AfterTheLast(bool onWorker) {
+  // On the calling thread the report makes its rows itself.
+  if (!onWorker || failed_ || !wantsPairs_) return;
   try {
     pairs_.Rank();
     if (rowsFor_) pairRows_ = MakePairRows(*rowsFor_, pairs_, counted_);
@@ -103,6 +70,5 @@ void ActivityScan::AfterTheLast() {
 }
 
 void ActivityScan::Wait() {
-  workers_.Stop();
   if (failed_) throw std::bad_alloc();
 }

@@ -12,32 +12,41 @@
 
 #include "run/header_scan.h"
 #include "stats/activity.h"
+#include "stats/board_tally.h"
 #include "stats/pairs.h"
 #include "stats/report_activity.h"
 #include "stats/report_description.h"
-#include "stats/workers.h"
 
-class ActivityScan : public CountedHeaders {
+class ActivityScan : public CountedHeaders, public TallyRider {
  public:
   // Gathers the activity when `activity`, the pairs when `pairs`.
   ActivityScan(bool activity, bool pairs) : wantsActivity_(activity), wantsPairs_(pairs) {}
   ActivityScan(const ActivityScan&) = delete;
   ActivityScan& operator=(const ActivityScan&) = delete;
 
-  // From many headers on, gathers on a worker of its own while the scan
-  // reads on: Take then only copies the bytes of the header that the
-  // figures read. Once the headers are read the worker also ranks the
-  // pairs, and makes the text report's pair rows for `rowsFor` when given.
-  // Before the first header only.
-  void GatherOnItsOwnWorker(const std::optional<ReportDescription>& rowsFor);
+  // Where in a header the bytes the figures read besides the names lie
+  // (TallyRider::kBytes of them): the time, then the date.
+  static constexpr size_t kRiderBytesAt = kHeaderTimeOffset;
+  static_assert(kHeaderDateOffset + 9 <= kRiderBytesAt + TallyRider::kBytes);
+
+  // Before the first header, for a scan that carries the figures on its
+  // board's count (a TallyRider) rather than handing them each header:
+  // once the headers are read the pairs are ranked on the count's worker,
+  // and the text report's pair rows made for `rowsFor` when given.
+  void RideTheCount(const std::optional<ReportDescription>& rowsFor) { rowsFor_ = rowsFor; }
 
   // Reads the header's date and time once, as the period does (a date or
   // time that cannot be read counts as unknown), and its two names.
   void Take(const uint8_t* header) override;
-  void HeadersRead() override;
-  // Waits until every header taken is gathered. Memory that ran out on the
-  // worker while gathering throws std::bad_alloc here, as it would have on
-  // this thread.
+  // The same for a chunk of the count's headers, in two lanes when both
+  // are gathered: lane 0 the pairs (or the activity alone), lane 1 the
+  // activity. Memory that runs out on a worker is kept for Wait.
+  int Lanes() const override { return wantsActivity_ && wantsPairs_ ? 2 : 1; }
+  void Ride(const Chunk& chunk, int lane) override;
+  void AfterTheLast(bool onWorker) override;
+  // Memory that ran out on a worker while gathering throws std::bad_alloc
+  // here, as it would have on this thread.
+  // REQUIRES: the count carrying the figures done.
   void Wait();
 
   const Activity& activity() const { return activity_; }
@@ -48,35 +57,18 @@ class ActivityScan : public CountedHeaders {
   const std::optional<PairRows>& pairRows() const { return pairRows_; }
 
  private:
-  // The bytes of a header that the figures read, from its time field on:
-  // the time and the date, then the recipient's and the author's names
-  // with the 40 bytes PairTally reads after each length byte.
-  static constexpr size_t kReadFrom = kHeaderTimeOffset;
-  static constexpr size_t kDatesBytes = 16;
-  static constexpr size_t kNamesBytes = 96;
-  static_assert(kHeaderDateOffset + 9 <= kReadFrom + kDatesBytes &&
-                kHeaderFromNameOffset + 41 <= kReadFrom + kNamesBytes &&
-                kHeaderToNameOffset + 41 <= kReadFrom + kNamesBytes);
-  static constexpr size_t kChunkHeaders = 2048;  // headers in a chunk handed off
-  static constexpr size_t kChunks = 4;           // chunks on their way at most
-
   // The day of a date field, read once for each distinct field: a board's
   // headers hold a few hundred dates, most of them many times.
   std::optional<ActivityDay> DayOf(const uint8_t* field);
-  // Gathers the header whose bytes from kReadFrom on are at `bytes`.
-  void Gather(const uint8_t* bytes);
-  void GatherActivity(const uint8_t* bytes);
-  // Hands the chunk being filled off to the worker.
-  void HandOff();
-  // After the last header: ranks the pairs, and makes the rows asked for.
-  void AfterTheLast();
+  // The activity of a header whose time field is at `time` and whose date
+  // field lies as far after it as in the header.
+  void GatherActivity(const uint8_t* time);
 
   bool wantsActivity_;
   bool wantsPairs_;
-  // What the worker writes and what the scan's thread writes lie on cache
-  // lines of their own: written side by side they would slow both.
-  alignas(64) PairTally pairs_;
+  PairTally pairs_;
   std::optional<PairRows> pairRows_;
+  std::optional<ReportDescription> rowsFor_;
   uint64_t counted_ = 0;
 
   // A date field's eight characters with its length byte, and the day it
@@ -94,16 +86,7 @@ class ActivityScan : public CountedHeaders {
   static constexpr size_t kKnownDates = 1024;
   Activity activity_;
   std::unique_ptr<KnownDate[]> knownDates_;  // kKnownDates of them, when the activity is gathered
-  // On a worker: the bytes each header brings, the chunks of them, kChunks
-  // of them, the headers in the chunk being filled, the chunks handed off.
-  alignas(64) bool onWorker_ = false;
-  size_t bytes_ = 0;
-  std::optional<ReportDescription> rowsFor_;
-  WorkArray<uint8_t> chunks_;
-  size_t filled_ = 0;
-  size_t handedOff_ = 0;
-  alignas(64) std::atomic<bool> failed_{false};  // memory ran out on the worker
-  Workers workers_;                              // last: its jobs end before the figures go
+  std::atomic<bool> failed_{false};          // memory ran out on a worker
 };
 
 #endif  // RUN_ACTIVITY_SCAN_H_

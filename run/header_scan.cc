@@ -139,12 +139,14 @@ void CopyFieldText(const uint8_t* field, size_t fieldSize, char* text) {
 // console shows what a count during the reading would have: the same frames
 // before an out-of-memory stop, and a read error after the frame of the
 // batch it ended.
-uint64_t ScanHeaders(uint8_t board, const RunOptions* options, uint64_t* undated, CountedHeaders* also) {
+uint64_t ScanHeaders(uint8_t board, const RunOptions* options, uint64_t* undated, CountedHeaders* also,
+                     TallyRider* rider, size_t riderBytesAt) {
   uint64_t ignored = 0;
   if (undated == nullptr) undated = &ignored;
   BatchReader reader(options != nullptr && options->skipDeleted);
   BoardTally tally;  // the lists it counts keep their nodes and order when it goes
   tally.Expect(static_cast<size_t>(std::min<uint64_t>(reader.headerCount(), uint64_t{1} << 20)));
+  if (rider != nullptr) tally.Carry(rider);
   WorkArray<uint64_t> batchEnds;  // the board's headers up to the end of each batch that brought a record
   uint64_t recordsRead = 0;
   char subject[kSubjectFieldSize];
@@ -162,10 +164,10 @@ uint64_t ScanHeaders(uint8_t board, const RunOptions* options, uint64_t* undated
         CopyFieldText(header + kHeaderFromNameOffset, kNameFieldSize, author);
         CopyFieldText(header + kHeaderToNameOffset, kNameFieldSize, recipient);
         StripReplyPrefixes(subject);
-        taken = tally.Add(subject, author, recipient);
+        taken = tally.Add(subject, author, recipient, header + riderBytesAt);
       } else {
         taken = tally.AddFields(header + kHeaderSubjectOffset, header + kHeaderFromNameOffset,
-                                header + kHeaderToNameOffset);
+                                header + kHeaderToNameOffset, header + riderBytesAt);
       }
       if (!taken) OutOfMemoryStop(kStartMarkers[0]);
     }

@@ -9,6 +9,8 @@
 #include "msgbase/records.h"
 #include "run/options.h"
 
+class TallyRider;  // stats/board_tally.h
+
 constexpr size_t kHeaderBatchRecords = 250;
 
 // Copies a header's length-prefixed field of `fieldSize` bytes as a C
@@ -42,10 +44,12 @@ class CountedHeaders {
 // taken (--skip-deleted, --since, --until), with their reply prefixes
 // removed under --strip-re; `*undated` (when given) gains one for each
 // header of the board left out under a period for want of a readable date.
-// Each header counted is also handed to `also`, when given, as it is read.
+// Each header counted is also handed to `also`, when given, as it is read,
+// and carried on the count to `rider`, when given, with the
+// TallyRider::kBytes from `riderBytesAt` on (see BoardTally::Carry).
 // REQUIRES: MessageBase open; the tally lists empty.
 uint64_t ScanHeaders(uint8_t board, const RunOptions* options = nullptr, uint64_t* undated = nullptr,
-                     CountedHeaders* also = nullptr);
+                     CountedHeaders* also = nullptr, TallyRider* rider = nullptr, size_t riderBytesAt = 0);
 
 // What the base holds of one board.
 struct BoardSummary {

@@ -66,34 +66,6 @@ uint8_t ParseBoardNumber(const char* text) {
   return negative ? static_cast<uint8_t>(-value) : value;
 }
 
-namespace {
-
-// The headers a scan counts handed to each of up to two takers: the
-// activity and pairs, and the text statistics.
-class EachOf : public CountedHeaders {
- public:
-  EachOf(CountedHeaders* first, CountedHeaders* second) : first_(first), second_(second) {}
-  // What the scan hands the headers to: none, the one taker, or both.
-  CountedHeaders* one() {
-    if (first_ == nullptr || second_ == nullptr) return first_ != nullptr ? first_ : second_;
-    return this;
-  }
-  void Take(const uint8_t* header) override {
-    first_->Take(header);
-    second_->Take(header);
-  }
-  void HeadersRead() override {
-    first_->HeadersRead();
-    second_->HeadersRead();
-  }
-
- private:
-  CountedHeaders* first_;
-  CountedHeaders* second_;
-};
-
-}  // namespace
-
 ReportDescription DescribeReport(const RunOptions& options) {
   ReportDescription description;
   const auto day = [](const std::optional<PostingDate>& date) -> std::optional<CalendarDay> {
@@ -377,15 +349,15 @@ int RunStatisticsThrough(int argc, const char* const* argv) {
   uint64_t undated = 0;
   ActivityScan extra(options.WantsActivity(), options.WantsPairs());
   const bool gathers = options.WantsActivity() || options.WantsPairs();
-  // The text report's pair rows are made on the gathering's worker too.
+  // The figures ride on the board's count, and the text report's pair
+  // rows are made on its worker too.
   if (gathers)
-    extra.GatherOnItsOwnWorker(description.format == ReportFileFormat::kText ? std::optional(description)
-                                                                             : std::nullopt);
+    extra.RideTheCount(description.format == ReportFileFormat::kText ? std::optional(description) : std::nullopt);
   std::optional<TextScan> textScan;
   if (options.text) textScan.emplace();  // MSGTXT.BBS as it is when the run starts
-  EachOf takers(gathers ? &extra : nullptr, textScan ? &*textScan : nullptr);
-  HeaderCount counted(takers.one());
-  uint64_t recordsRead = ScanHeaders(board, options.typed.empty() ? nullptr : &options, &undated, &counted);
+  HeaderCount counted(textScan ? &*textScan : nullptr);
+  uint64_t recordsRead = ScanHeaders(board, options.typed.empty() ? nullptr : &options, &undated, &counted,
+                                     gathers ? &extra : nullptr, ActivityScan::kRiderBytesAt);
   extra.Wait();
   std::optional<TextSections> text;
   if (textScan) {

@@ -395,4 +395,31 @@ TEST_F(RunOutOfMemoryTest, MemoryRunningOutWhileTheFiguresAreGatheredStops) {
   }
 }
 
+// The same on a board of many headers, whose figures are gathered on
+// workers beside the lists: working memory that runs out at any piece,
+// while those workers run or after, stops the run and leaves the old
+// report.
+TEST_F(RunOutOfMemoryTest, WorkingMemoryRunningOutOnTheFiguresWorkersStops) {
+  UseRows(2 * 4096 + 100);
+  const std::vector<const char*> args = {"--stats", "5", "r.txt"};
+  ASSERT_EQ(0, FreshRun(args)) << fake.console;
+  const std::string complete = fake.files["r.txt"];
+  const int64_t pieces = fake.workspaceAllocations;
+  for (int64_t k = 1; k <= pieces; k += 1 + k / 2) {
+    SCOPED_TRACE("workspace piece " + std::to_string(k));
+    fake.failWorkspaceFrom = k;
+    const int stopped = FreshRun(args);
+    fake.failWorkspaceFrom = 0;
+    const std::string& report = fake.files["r.txt"];
+    EXPECT_EQ(initial_.size(), fake.files.size());
+    if (stopped == 0) {
+      EXPECT_EQ(complete, report);
+      continue;
+    }
+    EXPECT_EQ(2, stopped);
+    EXPECT_TRUE(EndsInOutOfMemory(fake.console)) << fake.console;
+    EXPECT_EQ("last night's report", report);
+  }
+}
+
 }  // namespace

@@ -27,8 +27,18 @@ void BoardTally::KeepSmall() {
   });
 }
 
-bool BoardTally::Add(const char* subject, const char* author, const char* recipient) {
-  uint8_t fields[3][kSubjectTextSize];
+BoardTally::~BoardTally() {
+  Close();
+  riderWorkers_.Stop();
+  chunks_.Release();
+}
+
+void BoardTally::Carry(TallyRider* rider) {
+  if (taken_ == 0 && !small_) rider_ = rider;
+}
+
+bool BoardTally::Add(const char* subject, const char* author, const char* recipient, const uint8_t* riderBytes) {
+  uint8_t fields[3][kSubjectTextSize] = {};  // a rider reads the names' fields whole
   auto field = [](const char* text, size_t fieldSize, uint8_t* to) {
     const size_t length = strnlen(text, fieldSize - 1);
     to[0] = static_cast<uint8_t>(length);
@@ -36,15 +46,17 @@ bool BoardTally::Add(const char* subject, const char* author, const char* recipi
     return to;
   };
   return AddFields(field(subject, kSubjectTextSize, fields[0]), field(author, kNameTextSize, fields[1]),
-                   field(recipient, kNameTextSize, fields[2]));
+                   field(recipient, kNameTextSize, fields[2]), riderBytes);
 }
 
-bool BoardTally::AddFields(const uint8_t* subject, const uint8_t* author, const uint8_t* recipient) {
+bool BoardTally::AddFields(const uint8_t* subject, const uint8_t* author, const uint8_t* recipient,
+                           const uint8_t* riderBytes) {
   if (chunks_.size() == 0 && !chunks_.Resize((parallelIntake_ ? kChunks : 1) * chunkHeaders_)) return false;
   HeaderFields& to = Chunk(handedOff_)[filled_];
   std::memcpy(to.subject, subject, sizeof to.subject);
   std::memcpy(to.author, author, sizeof to.author);
   std::memcpy(to.recipient, recipient, sizeof to.recipient);
+  if (rider_ != nullptr) std::memcpy(to.riderBytes, riderBytes, sizeof to.riderBytes);
   ++taken_;
   return ++filled_ < chunkHeaders_ || HandOff();
 }
@@ -62,18 +74,34 @@ bool BoardTally::HandOff() {
   if (filled_ == 0) return !failed_;
   // The workers start with the first whole chunk: a base of many headers
   // may hold few of this board's.
-  if (parallelIntake_ && filled_ == chunkHeaders_) workers_.Start();
+  if (parallelIntake_ && filled_ == chunkHeaders_) {
+    workers_.Start();
+    if (rider_ != nullptr) riderWorkers_.Start(rider_->Lanes());
+  }
   const size_t chunk = handedOff_++;
   const size_t n = filled_;
+  // Handed off before the jobs run: a rider's error on this thread leaves
+  // nothing to hand off again.
+  filled_ = 0;
   for (int list = 0; list < 3; ++list) {
     // After a failure the chunks are still handed off, with nothing done.
     workers_.HandOff(list, [this, list, chunk, n] {
       if (!failed_ && !Take(list, Chunk(chunk), n)) failed_ = true;
     });
   }
+  for (int lane = 0; rider_ != nullptr && lane < rider_->Lanes(); ++lane) {
+    const bool onWorker = riderWorkers_.running(lane);
+    TallyRider* rider = rider_;
+    riderWorkers_.HandOff(lane, [this, rider, lane, chunk, n, onWorker] {
+      rider->Ride({reinterpret_cast<const uint8_t*>(Chunk(chunk)), n, sizeof(HeaderFields),
+                   offsetof(HeaderFields, author), offsetof(HeaderFields, recipient),
+                   offsetof(HeaderFields, riderBytes), onWorker},
+                  lane);
+    });
+  }
   // The next chunk to fill is free once every list has taken what it held.
   workers_.WaitForBacklog(kChunks - 1);
-  filled_ = 0;
+  riderWorkers_.WaitForBacklog(kChunks - 1);
   return !failed_;
 }
 
@@ -81,12 +109,18 @@ bool BoardTally::Close() {
   const bool handedOff = HandOff();
   workers_.WaitForAll();
   parallelIntake_ = false;
-  chunks_.Release();
+  if (!riderWorkers_.running(0)) chunks_.Release();  // else when the rider is done
   return handedOff && !failed_;
 }
 
 bool BoardTally::Rank() {
   if (!Close()) return false;
+  if (rider_ != nullptr) {
+    TallyRider* rider = rider_;
+    rider_ = nullptr;
+    const bool onWorker = riderWorkers_.running(0);
+    riderWorkers_.HandOff(0, [rider, onWorker] { rider->AfterTheLast(onWorker); });
+  }
   size_t distinct = 0;
   const bool ready = EachList([&](auto& list) {
     list.texts.ReleaseIndex();  // every text has its id

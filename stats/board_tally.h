@@ -29,6 +29,43 @@
 #include "stats/work_memory.h"
 #include "stats/workers.h"
 
+// Work that rides along a board's count: it takes each header's author and
+// recipient fields, and a few bytes of the header it chose, chunk by chunk
+// in the headers' order, from the chunks the lists take their texts from:
+// on a worker of its own beside the lists' from kParallelFrom headers on
+// (else on the calling thread); and then does its after-the-last step
+// there while the calling thread ranks and counts the lists.
+// Its jobs run under the rules of stats/workers.h.
+class TallyRider {
+ public:
+  // The bytes of each header the rider reads besides the names.
+  static constexpr size_t kBytes = 16;
+  // Headers as the rider takes them: `n` records of `stride` bytes from
+  // `first`, the author's field (a length byte, then the name; 40 bytes
+  // readable after the length byte), the recipient's (the same) and the
+  // kBytes chosen lying `author`, `recipient` and `bytes` bytes into each.
+  struct Chunk {
+    const uint8_t* first;
+    size_t n;
+    size_t stride;
+    size_t author;
+    size_t recipient;
+    size_t bytes;
+    bool onWorker;  // not on the calling thread
+  };
+
+  virtual ~TallyRider() = default;
+  // The rider's lanes, 1 to Workers::kMost: parts of its work that need
+  // nothing of each other, each of which takes every chunk in order, side
+  // by side on workers of their own.
+  virtual int Lanes() const { return 1; }
+  // Lane `lane` takes the chunk.
+  virtual void Ride(const Chunk& chunk, int lane) = 0;
+  // After the board's last header, before the lists are ranked; on the
+  // worker of lane 0 when `onWorker`.
+  virtual void AfterTheLast(bool onWorker) = 0;
+};
+
 // The three lists of a run, SubjectTally, AuthorTally and RecipientTally,
 // counted for a whole board.
 class BoardTally {
@@ -36,7 +73,7 @@ class BoardTally {
   BoardTally();
   BoardTally(const BoardTally&) = delete;
   BoardTally& operator=(const BoardTally&) = delete;
-  ~BoardTally() { Close(); }
+  ~BoardTally();
 
   // Readies the working memory for about `headers` headers at once, rather
   // than growing it as they come (a hint: the memory is taken when it is
@@ -48,15 +85,22 @@ class BoardTally {
   // memory at first, so that a board costs its texts and a few bytes a
   // header. Before the first header only; Expect then takes no workers.
   void KeepSmall();
+  // `rider` rides along the count from the first header on; AddFields then
+  // brings the bytes it reads. Before the first header only, and not under
+  // KeepSmall.
+  void Carry(TallyRider* rider);
   // Takes the board's next header. False when no working memory is left.
-  bool Add(const char* subject, const char* author, const char* recipient);
+  // `riderBytes`: TallyRider::kBytes for the rider carried, if any.
+  bool Add(const char* subject, const char* author, const char* recipient, const uint8_t* riderBytes = nullptr);
   // The same from the header's own fields: a length byte, then the text;
   // a length above the field's capacity counts as the capacity, and the
   // text ends at a zero byte, as the same fields copied out as C strings.
-  bool AddFields(const uint8_t* subject, const uint8_t* author, const uint8_t* recipient);
+  bool AddFields(const uint8_t* subject, const uint8_t* author, const uint8_t* recipient,
+                 const uint8_t* riderBytes = nullptr);
   size_t headers() const { return taken_; }
-  // Waits until every header taken is in the lists. False when no working
-  // memory was left. Rank closes.
+  // Waits until every header taken is in the lists (a rider on its workers
+  // may still be taking them). False when no working memory was left. Rank
+  // closes, and then hands the rider its after-the-last step.
   bool Close();
 
   // Sorts the texts taken. False when no working memory is left.
@@ -113,12 +157,14 @@ class BoardTally {
 
   friend class BoardsIntake;
 
-  // A header's three fields as read, next to those of other headers until
-  // the lists take them.
+  // A header's three fields as read, and the rider's bytes, next to those
+  // of other headers until the lists take them. The rider's bytes after the
+  // recipient leave 40 bytes readable after each name's length byte.
   struct HeaderFields {
     uint8_t subject[kSubjectTextSize];
     uint8_t author[kNameTextSize];
     uint8_t recipient[kNameTextSize];
+    uint8_t riderBytes[TallyRider::kBytes];
   };
   static constexpr size_t kChunkHeaders = 2048;     // headers in a chunk handed off
   static constexpr size_t kChunks = 4;              // chunks on their way at most
@@ -146,6 +192,7 @@ class BoardTally {
   size_t handedOff_ = 0;                 // chunks handed off
   bool parallelIntake_ = false;          // whether the lists take their texts on workers
   bool alone_ = false;                   // RankAndWalk on one thread
+  TallyRider* rider_ = nullptr;          // Carry
   // Under a BoardsIntake, on its thread: this board's headers in the chunk
   // being filled, and where the next of them goes in the chunk handed off.
   uint32_t intakeHeaders_ = 0;
@@ -155,7 +202,10 @@ class BoardTally {
   std::atomic<bool> failed_{false};
   size_t walked_ = 0;
   size_t counted_ = 0;  // headers whose nodes are made
-  Workers workers_;     // last: its jobs end before the lists go
+  Workers workers_;     // its jobs end before the lists go
+  // The rider's workers, a lane each, from kParallelFrom headers on: they
+  // read the chunks beside the lists, which are kept until they are done.
+  Workers riderWorkers_;
 };
 
 // The intake of many boards counted in one scan, each on a BoardTally kept

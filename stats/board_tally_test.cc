@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <iterator>
 #include <set>
 #include <string>
@@ -231,6 +232,78 @@ TEST(BoardTally, WithoutThreadsTheCountIsTheSame) {
     EXPECT_EQ(failFrom != 0, parallel.back().find("Error - Out of Memory at") != std::string::npos);
     EXPECT_EQ(parallel, run(1, failFrom));
     EXPECT_EQ(parallel, run(2, failFrom));
+  }
+}
+
+// A rider carried on the count takes every header's author and recipient
+// fields and its own bytes once in each lane, in the headers' order, with
+// 40 bytes readable after each name's length byte; then its after-the-last
+// step runs once, after every chunk of lane 0, on a worker exactly when the
+// headers were many and the system gave the threads.
+TEST(BoardTally, ARiderTakesEveryHeaderInOrderInEachLane) {
+  struct Recorder : TallyRider {
+    int Lanes() const override { return 2; }
+    void Ride(const Chunk& chunk, int lane) override {
+      for (size_t i = 0; i < chunk.n; ++i) {
+        const uint8_t* header = chunk.first + i * chunk.stride;
+        const uint8_t* author = header + chunk.author;
+        const uint8_t* recipient = header + chunk.recipient;
+        const volatile uint8_t last = author[1 + 40] ^ recipient[1 + 40];  // readable (ASan would tell)
+        (void)last;
+        seen[lane].push_back(std::string(reinterpret_cast<const char*>(author + 1), author[0]) + ">" +
+                             std::string(reinterpret_cast<const char*>(recipient + 1), recipient[0]) + "@" +
+                             std::string(reinterpret_cast<const char*>(header + chunk.bytes), kBytes));
+      }
+      onWorker[lane] = chunk.onWorker;
+    }
+    void AfterTheLast(bool worker) override {
+      ++after;
+      afterOnWorker = worker;
+      seenBeforeTheLast = seen[0].size();
+    }
+    std::vector<std::string> seen[2];
+    bool onWorker[2] = {false, false};
+    int after = 0;
+    bool afterOnWorker = false;
+    size_t seenBeforeTheLast = 0;
+  };
+  struct Case {
+    size_t headers;
+    int64_t refuseThreadsFrom;
+    bool onWorker;
+  };
+  const Case cases[] = {{10, 0, false}, {2 * kParallelFrom + 5, 0, true}, {2 * kParallelFrom + 5, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.headers) + " headers, threads refused from " + std::to_string(c.refuseThreadsFrom));
+    FakePlatform fake;
+    ClearTallies();
+    RefuseThreadsFrom(c.refuseThreadsFrom);
+    Recorder rider;
+    std::vector<std::string> expected;
+    {
+      BoardTally board;
+      board.Expect(c.headers);
+      board.Carry(&rider);
+      for (size_t i = 0; i < c.headers; ++i) {
+        const std::string author = "Author " + std::to_string(i % 37), recipient = "To " + std::to_string(i);
+        char bytes[32];
+        std::snprintf(bytes, sizeof bytes, "%016zu", i);
+        expected.push_back(author + ">" + recipient + "@" + std::string(bytes, TallyRider::kBytes));
+        EXPECT_TRUE(board.Add("Subject", author.c_str(), recipient.c_str(), reinterpret_cast<const uint8_t*>(bytes)));
+      }
+      EXPECT_TRUE(board.Rank());
+      board.CountUpTo(c.headers);
+      board.Finish();
+    }
+    RefuseThreadsFrom(0);
+    ClearTallies();
+    EXPECT_EQ(expected, rider.seen[0]);
+    EXPECT_EQ(expected, rider.seen[1]);
+    EXPECT_EQ(1, rider.after);
+    EXPECT_EQ(c.headers, rider.seenBeforeTheLast);
+    EXPECT_EQ(c.onWorker, rider.afterOnWorker);
+    EXPECT_EQ(c.onWorker, rider.onWorker[0]);
+    EXPECT_EQ(c.onWorker, rider.onWorker[1]);
   }
 }
 
