@@ -266,7 +266,15 @@ void* FakePlatform::AllocateWorkspace(size_t size) {
   ++workspaceAllocations;
   if (failWorkspaceFrom > 0 && workspaceAllocations >= failWorkspaceFrom) return nullptr;
   void* piece = ::operator new (size == 0 ? 1 : size, std::align_val_t{64}, std::nothrow);
-  if (piece) Workspace().insert(piece);
+  if (piece == nullptr) return nullptr;
+  // As the system's platform: no memory for the record gives no piece,
+  // never an exception, whatever thread asks.
+  try {
+    Workspace().insert(piece);
+  } catch (const std::bad_alloc&) {
+    ::operator delete (piece, std::align_val_t{64});
+    return nullptr;
+  }
   return piece;
 }
 

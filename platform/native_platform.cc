@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <new>
 
 #include "platform/output_file.h"
 #include "platform/terminal.h"
@@ -116,8 +117,14 @@ void* NativePlatform::AllocateWorkspace(size_t size) {
         best = i;
     if (best < keptPieces_.size()) {
       Piece piece = keptPieces_[best];
+      // The piece is recorded as live before it leaves the kept ones: with
+      // no memory left for the record, it stays kept and none is given.
+      try {
+        livePieces_.emplace(piece.start, piece.size);
+      } catch (const std::bad_alloc&) {
+        return nullptr;
+      }
       keptPieces_.erase(keptPieces_.begin() + static_cast<std::ptrdiff_t>(best));
-      livePieces_.emplace(piece.start, piece.size);
       return piece.start;
     }
   }
@@ -125,7 +132,15 @@ void* NativePlatform::AllocateWorkspace(size_t size) {
   void* start = AllocatePiece(size);
   if (start == nullptr) return nullptr;
   lock.lock();
-  livePieces_.emplace(static_cast<char*>(start), size);
+  // No memory for the record: none is given, as for the piece itself. The
+  // callers, workers among them, take a null piece, not an exception.
+  try {
+    livePieces_.emplace(static_cast<char*>(start), size);
+  } catch (const std::bad_alloc&) {
+    lock.unlock();
+    ReleasePiece(start);
+    return nullptr;
+  }
   return start;
 }
 
@@ -136,8 +151,12 @@ void NativePlatform::ReleaseWorkspace(void* piece) {
   const Piece released{live->first, live->second};
   livePieces_.erase(live);
   if (released.size >= kKeepFrom) {
-    keptPieces_.push_back(released);
-    return;
+    try {
+      keptPieces_.push_back(released);
+      return;
+    } catch (const std::bad_alloc&) {
+      // No room to keep it: it goes back to the system.
+    }
   }
   lock.unlock();
   ReleasePiece(piece);

@@ -339,7 +339,9 @@ TEST_F(RunOutOfMemoryTest, EveryHeapStepInEveryFormatStopsAndKeepsTheOldReport) 
 
 // Memory asked for with new (strings, the stream's buffer) that runs out at
 // any call once the headers are counted: the same stop, and the report
-// either the old one or complete.
+// either the old one or complete. A call that the platform answers with no
+// working memory instead (its record of a piece) may find a way round it:
+// the run then ends as a complete one.
 TEST_F(RunOutOfMemoryTest, EveryAllocationByNewInEveryFormatStopsAndKeepsTheOldReport) {
   UseRows(3);
   for (const char* format : {"text", "csv", "json", "html"}) {
@@ -353,24 +355,29 @@ TEST_F(RunOutOfMemoryTest, EveryAllocationByNewInEveryFormatStopsAndKeepsTheOldR
       const int stopped = FreshRun(args, k);
       if (FailingNew::calls < k) continue;  // this run asked for less
       bool inTheWriting = false;
+      const std::string& report = fake.files["r.txt"];
+      EXPECT_EQ(initial_.size(), fake.files.size()) << "call " << k;
+      if (stopped == 0) {
+        EXPECT_EQ(complete, report) << "call " << k;
+        continue;
+      }
       EXPECT_EQ(2, stopped) << "call " << k;
       EXPECT_TRUE(EndsInOutOfMemory(fake.console, &inTheWriting)) << "call " << k << ": " << fake.console;
       sawTheWriting = sawTheWriting || inTheWriting;
-      const std::string& report = fake.files["r.txt"];
       EXPECT_TRUE(report == "last night's report" || report == complete) << "call " << k;
-      EXPECT_EQ(initial_.size(), fake.files.size()) << "call " << k;
     }
     EXPECT_TRUE(sawTheWriting);
   }
 }
 
-// Under --stats the activity and pairs of many headers are gathered on a
-// worker of their own: memory running out there, or here while it works,
-// at any step from the scan's start stops the run all the same. Memory
-// that runs out only for work done ahead on the worker (the pairs' rows)
-// is asked for again when the report is written, where it is there.
+// Under --stats the activity and pairs of a board of many headers are
+// gathered on workers beside the lists: memory asked for with new, or
+// working memory, running out at any step from the scan's start, while
+// those workers run or after, stops the run all the same. Memory that runs
+// out only for work done ahead on a worker (the pairs' rows) is asked for
+// again when the report is written, where it is there.
 TEST_F(RunOutOfMemoryTest, MemoryRunningOutWhileTheFiguresAreGatheredStops) {
-  UseRows(3000);
+  UseRows(2 * 4096 + 100);
   const std::vector<const char*> args = {"--stats", "5", "r.txt"};
   ASSERT_EQ(0, FreshRun(args, 0, 0)) << fake.console;
   const std::string complete = fake.files["r.txt"];
@@ -392,33 +399,6 @@ TEST_F(RunOutOfMemoryTest, MemoryRunningOutWhileTheFiguresAreGatheredStops) {
       EXPECT_TRUE(EndsInOutOfMemory(fake.console)) << fake.console;
       EXPECT_EQ("last night's report", report);
     }
-  }
-}
-
-// The same on a board of many headers, whose figures are gathered on
-// workers beside the lists: working memory that runs out at any piece,
-// while those workers run or after, stops the run and leaves the old
-// report.
-TEST_F(RunOutOfMemoryTest, WorkingMemoryRunningOutOnTheFiguresWorkersStops) {
-  UseRows(2 * 4096 + 100);
-  const std::vector<const char*> args = {"--stats", "5", "r.txt"};
-  ASSERT_EQ(0, FreshRun(args)) << fake.console;
-  const std::string complete = fake.files["r.txt"];
-  const int64_t pieces = fake.workspaceAllocations;
-  for (int64_t k = 1; k <= pieces; k += 1 + k / 2) {
-    SCOPED_TRACE("workspace piece " + std::to_string(k));
-    fake.failWorkspaceFrom = k;
-    const int stopped = FreshRun(args);
-    fake.failWorkspaceFrom = 0;
-    const std::string& report = fake.files["r.txt"];
-    EXPECT_EQ(initial_.size(), fake.files.size());
-    if (stopped == 0) {
-      EXPECT_EQ(complete, report);
-      continue;
-    }
-    EXPECT_EQ(2, stopped);
-    EXPECT_TRUE(EndsInOutOfMemory(fake.console)) << fake.console;
-    EXPECT_EQ("last night's report", report);
   }
 }
 
