@@ -3,6 +3,19 @@
 #include <cstddef>
 #include <cstring>
 
+namespace {
+
+// A header's field of `fieldSize` bytes at `to` from a C string: the length
+// byte, then the text, cut to the field's capacity.
+uint8_t* FieldOf(const char* text, size_t fieldSize, uint8_t* to) {
+  const size_t length = strnlen(text, fieldSize - 1);
+  to[0] = static_cast<uint8_t>(length);
+  std::memcpy(to + 1, text, length);
+  return to;
+}
+
+}  // namespace
+
 BoardTally::BoardTally()
     : subjects_(&SubjectTally, kSubjectTextSize, kSubjectMarkers, kStartMarkers[0]),
       authors_(&AuthorTally, kNameTextSize, kAuthorMarkers, kStartMarkers[1]),
@@ -39,14 +52,8 @@ void BoardTally::Carry(TallyRider* rider) {
 
 bool BoardTally::Add(const char* subject, const char* author, const char* recipient, const uint8_t* riderBytes) {
   uint8_t fields[3][kSubjectTextSize] = {};  // a rider reads the names' fields whole
-  auto field = [](const char* text, size_t fieldSize, uint8_t* to) {
-    const size_t length = strnlen(text, fieldSize - 1);
-    to[0] = static_cast<uint8_t>(length);
-    std::memcpy(to + 1, text, length);
-    return to;
-  };
-  return AddFields(field(subject, kSubjectTextSize, fields[0]), field(author, kNameTextSize, fields[1]),
-                   field(recipient, kNameTextSize, fields[2]), riderBytes);
+  return AddFields(FieldOf(subject, kSubjectTextSize, fields[0]), FieldOf(author, kNameTextSize, fields[1]),
+                   FieldOf(recipient, kNameTextSize, fields[2]), riderBytes);
 }
 
 bool BoardTally::AddFields(const uint8_t* subject, const uint8_t* author, const uint8_t* recipient,
@@ -200,14 +207,8 @@ BoardsIntake::BoardsIntake(Workers* workers) : workers_(workers) {
 bool BoardsIntake::Add(BoardTally* tally, const char* subject, const char* author, const char* recipient) {
   if (workers_ == nullptr) return tally->Add(subject, author, recipient);
   uint8_t fields[3][kSubjectTextSize];
-  auto field = [](const char* text, size_t fieldSize, uint8_t* to) {
-    const size_t length = strnlen(text, fieldSize - 1);
-    to[0] = static_cast<uint8_t>(length);
-    std::memcpy(to + 1, text, length);
-    return to;
-  };
-  return AddFields(tally, field(subject, kSubjectTextSize, fields[0]), field(author, kNameTextSize, fields[1]),
-                   field(recipient, kNameTextSize, fields[2]));
+  return AddFields(tally, FieldOf(subject, kSubjectTextSize, fields[0]), FieldOf(author, kNameTextSize, fields[1]),
+                   FieldOf(recipient, kNameTextSize, fields[2]));
 }
 
 bool BoardsIntake::AddFields(BoardTally* tally, const uint8_t* subject, const uint8_t* author,
