@@ -14,6 +14,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "msgbase/base_builder.h"
@@ -21,6 +22,7 @@
 #include "platform/fake_platform.h"
 #include "run/run_sequence.h"
 #include "stats/workers.h"
+#include "tests/run_quorix.h"
 
 namespace {
 
@@ -58,15 +60,10 @@ class ActivityRunTest : public ::testing::Test {
   void TearDown() override { CloseMessageBase(); }
 
   int Run(std::vector<const char*> args) {
-    args.insert(args.begin(), "quorix");
     fake.console.clear();
     fake.files.erase("r.txt");
     CloseMessageBase();
-    try {
-      return RunStatistics(static_cast<int>(args.size()), args.data());
-    } catch (const ProgramExit& stop) {
-      return stop.status;
-    }
+    return RunQuorix(std::move(args));
   }
 
   // The rows of the section titled `title`, between the rule under its

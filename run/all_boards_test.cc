@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "msgbase/base_builder.h"
@@ -15,6 +16,7 @@
 #include "run/run_sequence.h"
 #include "stats/workers.h"
 #include "tests/console_texts.h"
+#include "tests/run_quorix.h"
 
 namespace {
 
@@ -40,15 +42,10 @@ class AllBoardsTest : public ::testing::Test {
   }
 
   int Run(std::vector<const char*> args) {
-    args.insert(args.begin(), "quorix");
     CloseMessageBase();
     fake.console.clear();
     fake.errorStream.clear();
-    try {
-      return RunStatistics(static_cast<int>(args.size()), args.data());
-    } catch (const ProgramExit& stop) {
-      return stop.status;
-    }
+    return RunQuorix(std::move(args));
   }
 
   // The files whose names begin with `prefix`.

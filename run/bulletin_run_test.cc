@@ -6,12 +6,14 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "msgbase/base_builder.h"
 #include "msgbase/message_base.h"
 #include "platform/fake_platform.h"
 #include "run/run_sequence.h"
+#include "tests/run_quorix.h"
 
 namespace {
 
@@ -46,15 +48,10 @@ class BulletinRunTest : public ::testing::Test {
   }
 
   int Run(std::vector<const char*> args) {
-    args.insert(args.begin(), "quorix");
     fake.console.clear();
     fake.files["r.out"] = "an older report";
     CloseMessageBase();
-    try {
-      return RunStatistics(static_cast<int>(args.size()), args.data());
-    } catch (const ProgramExit& stop) {
-      return stop.status;
-    }
+    return RunQuorix(std::move(args));
   }
 
   FakePlatform fake;

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "msgbase/base_builder.h"
@@ -12,6 +13,7 @@
 #include "platform/fake_platform.h"
 #include "run/run_sequence.h"
 #include "tests/console_texts.h"
+#include "tests/run_quorix.h"
 
 namespace {
 
@@ -43,15 +45,10 @@ class OptionsRunTest : public ::testing::Test {
   }
 
   int Run(std::vector<const char*> args) {
-    args.insert(args.begin(), "quorix");
     fake.console.clear();
     fake.files.erase("r.txt");
     CloseMessageBase();
-    try {
-      return RunStatistics(static_cast<int>(args.size()), args.data());
-    } catch (const ProgramExit& stop) {
-      return stop.status;
-    }
+    return RunQuorix(std::move(args));
   }
 
   // The rows of the report's section `title` ("Subjects Written", "Authors",

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "msgbase/base_builder.h"
@@ -11,6 +12,7 @@
 #include "platform/fake_platform.h"
 #include "run/failing_new.h"
 #include "tests/console_texts.h"
+#include "tests/run_quorix.h"
 
 namespace {
 
@@ -48,14 +50,7 @@ class RunTest : public ::testing::Test {
     for (int i = 0; i < kBaseFileCount; ++i) fake.files[kBaseFileNames[i]] = base.bytes[i];
   }
 
-  int Run(std::vector<const char*> args) {
-    args.insert(args.begin(), "quorix");
-    try {
-      return RunStatistics(static_cast<int>(args.size()), args.data());
-    } catch (const ProgramExit& stop) {
-      return stop.status;
-    }
-  }
+  int Run(std::vector<const char*> args) { return RunQuorix(std::move(args)); }
 
   FakePlatform fake;
 };
