@@ -152,6 +152,22 @@ class EveryBoard : public HeaderVisitor {
     return ready[b];
   }
 
+  // Lets go of board `b`'s tally, which this thread is done with. Those
+  // ranked on workers are given back there, a few boards at a time, which
+  // costs this thread only the hand-off; the others here.
+  void LetGo(unsigned b) {
+    if (!parallel_ || tallies[b]->headers() >= kParallelFrom) {
+      tallies[b].reset();
+      return;
+    }
+    spent_.push_back(b);
+    if (spent_.size() < kSpentBoards) return;
+    workers_.HandOff(spentJobs_++ % Workers::kMost, [this, boards = std::move(spent_)] {
+      for (unsigned spent : boards) tallies[spent].reset();
+    });
+    spent_.clear();
+  }
+
   // Leaves the boards not started unranked and waits for those under way:
   // then every tally is this thread's.
   void StopRanking() {
@@ -184,6 +200,11 @@ class EveryBoard : public HeaderVisitor {
   TextScan* textScan_;
   bool activity_;
   bool pairs_;
+  // The boards let go of and not handed off yet, and the jobs that gave
+  // earlier ones back, a worker after another.
+  static constexpr size_t kSpentBoards = 32;
+  std::vector<unsigned> spent_;
+  int spentJobs_ = 0;
   std::vector<unsigned> queued_;   // the boards the workers rank, in board order
   std::atomic<size_t> next_{0};    // the first of them not taken yet
   std::atomic<bool> ranked_[256];  // the board's ready is set
@@ -423,7 +444,7 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
         row.file = leaf;
     }
     if (row.file.empty()) status = 2;
-    tally.reset();
+    every->LetGo(b);
     every->extras[b].reset();
     ClearTallies();
     GetPlatform().ForgetBlocks();  // the lists' and the rankings' nodes of this board
