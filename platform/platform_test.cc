@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -214,6 +215,50 @@ TEST(NativePlatform, GivesEveryPieceBackWhenDestroyed) {
   ASSERT_NE(nullptr, own->AllocateWorkspace(size_t{3} << 20));
   ASSERT_NE(nullptr, own->AllocateWorkspace(1000));
   EXPECT_GE(held.size(), 5u);  // two chunks or more, the kept piece, two in use
+  own.reset();
+  EXPECT_TRUE(held.empty());
+}
+
+// Pieces of every size below and about the large ones, over several slabs,
+// some given back and taken again: each one live holds its own bytes, apart
+// from every other.
+TEST(NativePlatform, WorkspacePiecesOfAnySizeStayApart) {
+  std::set<void*> held;
+  auto own = std::make_unique<PieceCountingPlatform>(&held);
+  const size_t sizes[] = {1, 63, 64, 65, 1000, 4096, 70000, 200000, (size_t{256} << 10) - 1, size_t{256} << 10};
+  struct Live {
+    unsigned char* start;
+    size_t size;
+    unsigned char mark;
+  };
+  std::vector<Live> live;
+  const auto take = [&](size_t size) {
+    auto* start = static_cast<unsigned char*>(own->AllocateWorkspace(size));
+    ASSERT_NE(nullptr, start);
+    const auto mark = static_cast<unsigned char>(live.size() % 251 + 1);
+    std::memset(start, mark, size);
+    live.push_back({start, size, mark});
+  };
+  for (int round = 0; round < 30; ++round)
+    for (size_t size : sizes) take(size);
+  std::vector<Live> kept;
+  for (size_t i = 0; i < live.size(); ++i) {
+    if (i % 2 == 0)
+      own->ReleaseWorkspace(live[i].start);
+    else
+      kept.push_back(live[i]);
+  }
+  live = kept;
+  for (int round = 0; round < 30; ++round)
+    for (size_t size : sizes) take(size);
+  std::sort(live.begin(), live.end(), [](const Live& a, const Live& b) { return a.start < b.start; });
+  for (size_t i = 0; i < live.size(); ++i) {
+    if (i > 0) {
+      ASSERT_LE(live[i - 1].start + live[i - 1].size, live[i].start);
+    }
+    for (size_t at = 0; at < live[i].size; ++at) ASSERT_EQ(live[i].mark, live[i].start[at]);
+  }
+  for (const Live& piece : live) own->ReleaseWorkspace(piece.start);
   own.reset();
   EXPECT_TRUE(held.empty());
 }
