@@ -18,6 +18,10 @@ namespace {
 // vanishes, small enough to stay within the caches' reach.
 constexpr size_t kTextReadSize = size_t{1} << 20;
 
+// From this size on, the file is read on a thread of its own after the
+// first read: below it, the thread costs more than the overlap saves.
+constexpr size_t kReadAsideFrom = size_t{4} << 20;
+
 // The end of the last block a header can name: StartBlock and NumBlocks are
 // 16 bits each. Bytes after it are never read.
 constexpr uint64_t kLastTextByte = (uint64_t{0xFFFF} + 0xFFFF) * kTextBlockSize;
@@ -40,18 +44,82 @@ TextScan::TextScan() {
   SharedFile& file = *MessageBase.files[kTextFile].stream;
   uint64_t size = 0;
   if (!file.GetSize(&size)) StopOnTextReadError(file.LastError());
-  const size_t wanted = static_cast<size_t>(std::min(size, kLastTextByte));
-  if (wanted == 0) return;
-  if (!bytes_.Resize(wanted)) StopOutOfMemory();
+  wanted_ = static_cast<size_t>(std::min(size, kLastTextByte));
+  if (wanted_ == 0) return;
+  if (!bytes_.Resize(wanted_)) StopOutOfMemory();
   if (!file.Seek(0)) StopOnTextReadError(file.LastError());
+  // The first read here, so that a file that cannot be read at all stops
+  // the run before the scan begins; the rest of a large file on the
+  // reader's thread, while the headers are scanned.
   size_t have = 0;
-  while (have < wanted) {
-    const size_t n = file.Read(bytes_.data() + have, std::min(kTextReadSize, wanted - have));
+  while (have < wanted_) {
+    const size_t n = file.Read(bytes_.data() + have, std::min(kTextReadSize, wanted_ - have));
     if (!file.LastError().empty()) StopOnTextReadError(file.LastError());
     if (n == 0) break;  // cut short since the run began: the texts end where the file does
     have += n;
+    if (have < wanted_ && wanted_ >= kReadAsideFrom) {
+      reader_.Start(1);
+      if (reader_.running(0)) {
+        progress_.read = have;
+        reading_ = true;
+        file_ = &file;
+        reader_.HandOff(0, [this] { ReadRest(file_); });
+        return;
+      }
+    }
   }
   bytes_.Resize(have);
+}
+
+void TextScan::ReadRest(SharedFile* file) {
+  size_t have;
+  {
+    std::lock_guard<std::mutex> lock(readMutex_);
+    have = progress_.read;
+  }
+  bool failed = false;
+  while (have < wanted_) {
+    const size_t n = file->Read(bytes_.data() + have, std::min(kTextReadSize, wanted_ - have));
+    if (!file->LastError().empty()) {
+      failed = true;
+      break;
+    }
+    if (n == 0) break;
+    have += n;
+    {
+      std::lock_guard<std::mutex> lock(readMutex_);
+      progress_.read = have;
+    }
+    readProgress_.notify_all();
+  }
+  {
+    std::lock_guard<std::mutex> lock(readMutex_);
+    progress_.read = have;
+    progress_.over = true;
+    progress_.failed = failed;
+  }
+  readProgress_.notify_all();
+}
+
+size_t TextScan::BytesReadUpTo(size_t end) {
+  if (!reading_) return bytes_.size();
+  std::unique_lock<std::mutex> lock(readMutex_);
+  readProgress_.wait(lock, [&] { return progress_.read >= end || progress_.over; });  // REQUIRES: readMutex_ held
+  return progress_.read;
+}
+
+void TextScan::StopIfTheReadFailed() {
+  if (!reading_) return;
+  reader_.WaitForAll();
+  bool failed;
+  {
+    std::lock_guard<std::mutex> lock(readMutex_);
+    failed = progress_.failed;
+  }
+  if (!failed) return;
+  // No worker is left reading the texts while the program stops.
+  workers_.WaitForAll();
+  StopOnTextReadError(file_->LastError());
 }
 
 void TextScan::Take(const uint8_t* header) { TakeInto(header, &statistics_); }
@@ -60,11 +128,12 @@ void TextScan::StopOutOfMemory() {
   // The workers' jobs end first: no thread is left reading the texts while
   // the program stops.
   workers_.WaitForAll();
+  reader_.WaitForAll();
   OutOfMemoryStop(kStartMarkers[0]);
 }
 
 size_t TextScan::BlocksHeld(uint32_t start, uint32_t count) const {
-  const size_t blocks = bytes_.size() / kTextBlockSize + (bytes_.size() % kTextBlockSize != 0 ? 1 : 0);
+  const size_t blocks = wanted_ / kTextBlockSize + (wanted_ % kTextBlockSize != 0 ? 1 : 0);
   return start >= blocks ? 0 : std::min<size_t>(count, blocks - start);
 }
 
@@ -94,6 +163,7 @@ void TextScan::HeadersRead() {
 
 void TextScan::Finish() {
   if (batches_[filling_].taken.size() > 0) HandOffBatch();
+  StopIfTheReadFailed();
   Batch& last = batches_[1 - filling_];
   if (!last.summarizing) return;
   workers_.WaitForAll();
@@ -143,8 +213,14 @@ void TextScan::Summarize(Batch* batch, Part* part, MessageSummarizer* summarizer
   // The arrays are read through pointers of its own: the workers write to
   // no line of this object that another thread reads while they run.
   const uint8_t* const file = bytes_.data();
-  const size_t size = bytes_.size();
   const Taken* const taken = batch->taken.data();
+  // The texts' bytes once they are read: the bytes up to the end of the
+  // part's last block held, or the read's end. The ends past it are cut
+  // where the file is, as when it is read whole.
+  size_t needed = 0;
+  for (size_t i = part->begin; i < part->end; ++i)
+    needed = std::max(needed, std::min(wanted_, (size_t{taken[i].start} + taken[i].count) * kTextBlockSize));
+  const size_t size = BytesReadUpTo(needed);
   Summarized* const summaries = batch->summarized.data();
   size_t lastAt = 0, lastProgram = 0, lastVersion = 0;
   bool any = false;
