@@ -278,9 +278,10 @@ void TextScan::Count(Batch* batch) {
       const TextStatistics::AuthorKey author = {std::string_view(taken.author + 1, summarized.authorSize),
                                                 std::string_view(summarized.folded, summarized.authorSize),
                                                 summarized.authorHash};
-      taken.into->Add(author, summarized.figures, programs.substr(summarized.programAt, summarized.programSize),
-                      programs.substr(summarized.programAt + summarized.programSize, summarized.versionSize),
-                      std::string_view(summarized.address, summarized.addressSize), summarized.netSize);
+      if (!taken.into->Add(author, summarized.figures, programs.substr(summarized.programAt, summarized.programSize),
+                           programs.substr(summarized.programAt + summarized.programSize, summarized.versionSize),
+                           std::string_view(summarized.address, summarized.addressSize), summarized.netSize))
+        StopOutOfMemory();
     }
   }
   batch->taken.Resize(0);
