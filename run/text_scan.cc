@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "msgbase/message_base.h"
 #include "msgbase/message_text.h"
@@ -44,6 +45,9 @@ TextScan::TextScan() {
   SharedFile& file = *MessageBase.files[kTextFile].stream;
   uint64_t size = 0;
   if (!file.GetSize(&size)) StopOnTextReadError(file.LastError());
+  // Six summarizers where eight processors or more can run them beside
+  // the scan, the board's lists and the reader; else three.
+  if (std::thread::hardware_concurrency() >= 8) parts_ = kParts;
   wanted_ = static_cast<size_t>(std::min(size, kLastTextByte));
   if (wanted_ == 0) return;
   if (!bytes_.Resize(wanted_)) StopOutOfMemory();
@@ -118,7 +122,8 @@ void TextScan::StopIfTheReadFailed() {
   }
   if (!failed) return;
   // No worker is left reading the texts while the program stops.
-  workers_.WaitForAll();
+  for (Workers& workers : workers_) workers.WaitForAll();
+  counter_.WaitForAll();
   StopOnTextReadError(file_->LastError());
 }
 
@@ -127,7 +132,8 @@ void TextScan::Take(const uint8_t* header) { TakeInto(header, &statistics_); }
 void TextScan::StopOutOfMemory() {
   // The workers' jobs end first: no thread is left reading the texts while
   // the program stops.
-  workers_.WaitForAll();
+  for (Workers& workers : workers_) workers.WaitForAll();
+  counter_.WaitForAll();
   reader_.WaitForAll();
   OutOfMemoryStop(kStartMarkers[0]);
 }
@@ -164,18 +170,20 @@ void TextScan::HeadersRead() {
 void TextScan::Finish() {
   if (batches_[filling_].taken.size() > 0) HandOffBatch();
   StopIfTheReadFailed();
-  Batch& last = batches_[1 - filling_];
-  if (!last.summarizing) return;
-  workers_.WaitForAll();
-  Count(&last);
+  for (Batch& batch : batches_) TakeBack(&batch, 0);
+}
+
+void TextScan::TakeBack(Batch* batch, size_t younger) {
+  if (!batch->handedOff) return;
+  counter_.WaitForBacklog(younger);
+  if (batch->countFailed) StopOutOfMemory();
+  batch->handedOff = false;
+  batch->taken.Resize(0);
+  batch->blocks = 0;
 }
 
 void TextScan::HandOffBatch() {
   Batch& batch = batches_[filling_];
-  Batch& before = batches_[1 - filling_];
-  // The batch before is summarized by now, mostly: the workers had the
-  // time the scan took to fill this one.
-  if (before.summarizing) workers_.WaitForAll();
   const size_t n = batch.taken.size();
   if (!batch.summarized.Resize(n)) StopOutOfMemory();
   // The parts hold about as many blocks each, in the order taken; a batch
@@ -184,27 +192,43 @@ void TextScan::HandOffBatch() {
   size_t part = 0;
   if (shared) {
     size_t blocks = 0;
-    for (size_t i = 0; i < n && part + 1 < kParts; ++i) {
+    for (size_t i = 0; i < n && part + 1 < parts_; ++i) {
       blocks += BlocksHeld(batch.taken[i].start, batch.taken[i].count);
-      while (part + 1 < kParts && blocks * kParts >= batch.blocks * (part + 1)) batch.parts[part++].end = i + 1;
+      while (part + 1 < parts_ && blocks * parts_ >= batch.blocks * (part + 1)) batch.parts[part++].end = i + 1;
     }
   }
   for (; part < kParts; ++part) batch.parts[part].end = n;
   for (part = 0; part < kParts; ++part) batch.parts[part].begin = part == 0 ? 0 : batch.parts[part - 1].end;
+  batch.countFailed = false;
+  {
+    std::lock_guard<std::mutex> lock(summarizedMutex_);
+    batch.partsLeft = shared ? parts_ : 0;
+  }
   if (shared) {
-    workers_.Start();
-    for (part = 0; part < kParts; ++part) {
+    for (size_t set = 0; set * Workers::kMost < parts_; ++set) workers_[set].Start();
+    counter_.Start(1);
+    for (part = 0; part < parts_; ++part) {
       Part* const held = &batch.parts[part];
       MessageSummarizer* const summarizer = &summarizers_[part].summarizer;
-      workers_.HandOff(static_cast<int>(part),
-                       [this, &batch, held, summarizer] { Summarize(&batch, held, summarizer); });
+      workers_[part / Workers::kMost].HandOff(static_cast<int>(part % Workers::kMost),
+                                              [this, &batch, held, summarizer] {
+                                                Summarize(&batch, held, summarizer);
+                                                {
+                                                  std::lock_guard<std::mutex> lock(summarizedMutex_);
+                                                  --batch.partsLeft;
+                                                }
+                                                partSummarized_.notify_all();
+                                              });
     }
   } else {
-    for (part = 0; part < kParts; ++part) Summarize(&batch, &batch.parts[part], &summarizers_[0].summarizer);
+    for (part = 0; part < kParts; ++part) Summarize(&batch, &batch.parts[part], &here_.summarizer);
   }
-  batch.summarizing = true;
-  if (before.summarizing) Count(&before);
-  filling_ = 1 - filling_;
+  batch.handedOff = true;
+  // After the batches handed off before, whatever thread counts.
+  counter_.HandOff(0, [this, &batch] { Count(&batch); });
+  // The next batch to fill was handed off before all the others.
+  filling_ = (filling_ + 1) % kBatches;
+  TakeBack(&batches_[filling_], kBatches - 1);
 }
 
 void TextScan::Summarize(Batch* batch, Part* part, MessageSummarizer* summarizer) {
@@ -266,8 +290,15 @@ void TextScan::Summarize(Batch* batch, Part* part, MessageSummarizer* summarizer
 }
 
 void TextScan::Count(Batch* batch) {
+  {
+    std::unique_lock<std::mutex> lock(summarizedMutex_);
+    partSummarized_.wait(lock, [batch] { return batch->partsLeft == 0; });  // REQUIRES: summarizedMutex_ held
+  }
   for (const Part& part : batch->parts)
-    if (part.failed) StopOutOfMemory();
+    if (part.failed) {
+      batch->countFailed = true;
+      return;
+    }
   // Counted in the order taken, so that equal figures keep the order in
   // which their texts first occur.
   for (const Part& part : batch->parts) {
@@ -280,11 +311,10 @@ void TextScan::Count(Batch* batch) {
                                                 summarized.authorHash};
       if (!taken.into->Add(author, summarized.figures, programs.substr(summarized.programAt, summarized.programSize),
                            programs.substr(summarized.programAt + summarized.programSize, summarized.versionSize),
-                           std::string_view(summarized.address, summarized.addressSize), summarized.netSize))
-        StopOutOfMemory();
+                           std::string_view(summarized.address, summarized.addressSize), summarized.netSize)) {
+        batch->countFailed = true;
+        return;
+      }
     }
   }
-  batch->taken.Resize(0);
-  batch->blocks = 0;
-  batch->summarizing = false;
 }

@@ -80,28 +80,40 @@ class TextScan : public CountedHeaders {
     bool failed = false;        // no memory was left
     char apart[64];             // keeps the next member off the last line written
   };
-  static constexpr size_t kParts = Workers::kMost;
-  // Headers taken, then summarized on the workers while the scan takes the
-  // next ones into the other batch, then counted.
+  // A batch is summarized in as many parts as there are summarizers: two
+  // sets of workers where the system has processors for them, else one.
+  static constexpr size_t kParts = 2 * Workers::kMost;
+  // Headers taken, then summarized on the workers and counted on the
+  // counter's thread while the scan takes the next ones into the next
+  // batch.
   struct Batch {
     WorkArray<Taken> taken;
     WorkArray<Summarized> summarized;
     size_t blocks = 0;  // the blocks of their texts that the file holds
     Part parts[kParts];
-    bool summarizing = false;  // handed off and not counted yet
+    bool handedOff = false;    // and not taken back yet; the scan's thread alone
+    bool countFailed = false;  // no memory was left to count it
+    size_t partsLeft = 0;      // to be summarized. GUARDED_BY(summarizedMutex_)
   };
+  // One batch fills, one is summarized, one counted.
+  static constexpr size_t kBatches = 6;
   struct alignas(64) Summarizer {
     MessageSummarizer summarizer;
     char apart[64];
   };
 
-  // Hands the filling batch off to be summarized, counts the one handed
-  // off before meanwhile, and fills that one next.
+  // Hands the filling batch off to be summarized and counted, and makes
+  // the next one ready to fill once its last use is counted.
   void HandOffBatch();
   // Summarizes `part` of `batch` with `summarizer`.
   void Summarize(Batch* batch, Part* part, MessageSummarizer* summarizer);
-  // Counts the headers of `batch` in the order taken, once summarized.
+  // Counts the headers of `batch` in the order taken, once summarized; on
+  // the counter's thread, or here when it has none.
   void Count(Batch* batch);
+  // Takes `batch` back once counted, when the counter has no more than
+  // `younger` batches handed off after it left: stops the run when memory
+  // ran out.
+  void TakeBack(Batch* batch, size_t younger);
   // "Error - Out of Memory at <13>", status 2, once the workers are done.
   [[noreturn]] void StopOutOfMemory();
   // The blocks of the range that lie in the part of the file asked for.
@@ -128,12 +140,19 @@ class TextScan : public CountedHeaders {
   std::condition_variable readProgress_;
   Progress progress_;
   SharedFile* file_ = nullptr;
-  Batch batches_[2];
+  Batch batches_[kBatches];
   size_t filling_ = 0;              // the batch that takes the headers
-  Summarizer summarizers_[kParts];  // worker i's
+  Summarizer summarizers_[kParts];  // part i's
+  size_t parts_ = Workers::kMost;   // the parts of a shared batch
+  Summarizer here_;                 // the scan's thread's, for a small batch
+  std::mutex summarizedMutex_;
+  std::condition_variable partSummarized_;
   TextStatistics statistics_;
   Workers reader_;   // its job ends before the bytes go
-  Workers workers_;  // the last member: its jobs end before any other goes
+  Workers counter_;  // counts the batches, one after another
+  // The summarizers, part i on worker i % Workers::kMost of set i /
+  // Workers::kMost. The last members: their jobs end before any other goes.
+  Workers workers_[kParts / Workers::kMost];
 };
 
 #endif  // RUN_TEXT_SCAN_H_

@@ -233,8 +233,10 @@ TEST_F(TextScanTest, SharedAmongWorkersEveryFigureIsAsOneTextAtATime) {
   ASSERT_GT(whole[0].origins().size(), 3u);
   ASSERT_GT(whole[0].quoted(), 0u);
 
-  for (int64_t refused : {0, 1}) {
-    SCOPED_TRACE(refused ? "without threads" : "with threads");
+  // Threads refused from the first, the fourth (a second set of
+  // summarizers) or the seventh (the counter) on.
+  for (int64_t refused : {0, 1, 4, 7}) {
+    SCOPED_TRACE(refused);
     RefuseThreadsFrom(refused);
     EXPECT_EQ(1, OpenBaseFilesForReading());
     {
