@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "msgbase/message_base.h"
 #include "msgbase/message_text.h"
@@ -17,6 +18,10 @@ namespace {
 // The bytes of one read: large enough that the system's per-call cost
 // vanishes, small enough to stay within the caches' reach.
 constexpr size_t kTextReadSize = size_t{1} << 20;
+
+// From this size on, the file is read on a thread of its own after the
+// first read: below it, the thread costs more than the overlap saves.
+constexpr size_t kReadAsideFrom = size_t{4} << 20;
 
 // The end of the last block a header can name: StartBlock and NumBlocks are
 // 16 bits each. Bytes after it are never read.
@@ -40,18 +45,86 @@ TextScan::TextScan() {
   SharedFile& file = *MessageBase.files[kTextFile].stream;
   uint64_t size = 0;
   if (!file.GetSize(&size)) StopOnTextReadError(file.LastError());
-  const size_t wanted = static_cast<size_t>(std::min(size, kLastTextByte));
-  if (wanted == 0) return;
-  if (!bytes_.Resize(wanted)) StopOutOfMemory();
+  // Six summarizers where eight processors or more can run them beside
+  // the scan, the board's lists and the reader; else three.
+  if (std::thread::hardware_concurrency() >= 8) parts_ = kParts;
+  wanted_ = static_cast<size_t>(std::min(size, kLastTextByte));
+  if (wanted_ == 0) return;
+  if (!bytes_.Resize(wanted_)) StopOutOfMemory();
   if (!file.Seek(0)) StopOnTextReadError(file.LastError());
+  // The first read here, so that a file that cannot be read at all stops
+  // the run before the scan begins; the rest of a large file on the
+  // reader's thread, while the headers are scanned.
   size_t have = 0;
-  while (have < wanted) {
-    const size_t n = file.Read(bytes_.data() + have, std::min(kTextReadSize, wanted - have));
+  while (have < wanted_) {
+    const size_t n = file.Read(bytes_.data() + have, std::min(kTextReadSize, wanted_ - have));
     if (!file.LastError().empty()) StopOnTextReadError(file.LastError());
     if (n == 0) break;  // cut short since the run began: the texts end where the file does
     have += n;
+    if (have < wanted_ && wanted_ >= kReadAsideFrom) {
+      reader_.Start(1);
+      if (reader_.running(0)) {
+        progress_.read = have;
+        reading_ = true;
+        file_ = &file;
+        reader_.HandOff(0, [this] { ReadRest(file_); });
+        return;
+      }
+    }
   }
   bytes_.Resize(have);
+}
+
+void TextScan::ReadRest(SharedFile* file) {
+  size_t have;
+  {
+    std::lock_guard<std::mutex> lock(readMutex_);
+    have = progress_.read;
+  }
+  bool failed = false;
+  while (have < wanted_) {
+    const size_t n = file->Read(bytes_.data() + have, std::min(kTextReadSize, wanted_ - have));
+    if (!file->LastError().empty()) {
+      failed = true;
+      break;
+    }
+    if (n == 0) break;
+    have += n;
+    {
+      std::lock_guard<std::mutex> lock(readMutex_);
+      progress_.read = have;
+    }
+    readProgress_.notify_all();
+  }
+  {
+    std::lock_guard<std::mutex> lock(readMutex_);
+    progress_.read = have;
+    progress_.over = true;
+    progress_.failed = failed;
+  }
+  readProgress_.notify_all();
+}
+
+size_t TextScan::BytesReadUpTo(size_t end) {
+  if (!reading_) return bytes_.size();
+  std::unique_lock<std::mutex> lock(readMutex_);
+  readProgress_.wait(lock, [&] { return progress_.read >= end || progress_.over; });  // REQUIRES: readMutex_ held
+  return progress_.read;
+}
+
+void TextScan::StopIfTheReadFailed() {
+  if (!reading_) return;
+  reader_.WaitForAll();
+  bool failed;
+  {
+    std::lock_guard<std::mutex> lock(readMutex_);
+    failed = progress_.failed;
+  }
+  if (!failed) return;
+  // No worker is left reading the texts while the program stops.
+  for (Workers& workers : workers_) workers.WaitForAll();
+  counter_.WaitForAll();
+  StopOnTextReadError(file_->LastError());
 }
 
 void TextScan::Take(const uint8_t* header) { TakeInto(header, &statistics_); }
@@ -59,12 +132,14 @@ void TextScan::Take(const uint8_t* header) { TakeInto(header, &statistics_); }
 void TextScan::StopOutOfMemory() {
   // The workers' jobs end first: no thread is left reading the texts while
   // the program stops.
-  workers_.WaitForAll();
+  for (Workers& workers : workers_) workers.WaitForAll();
+  counter_.WaitForAll();
+  reader_.WaitForAll();
   OutOfMemoryStop(kStartMarkers[0]);
 }
 
 size_t TextScan::BlocksHeld(uint32_t start, uint32_t count) const {
-  const size_t blocks = bytes_.size() / kTextBlockSize + (bytes_.size() % kTextBlockSize != 0 ? 1 : 0);
+  const size_t blocks = wanted_ / kTextBlockSize + (wanted_ % kTextBlockSize != 0 ? 1 : 0);
   return start >= blocks ? 0 : std::min<size_t>(count, blocks - start);
 }
 
@@ -94,18 +169,21 @@ void TextScan::HeadersRead() {
 
 void TextScan::Finish() {
   if (batches_[filling_].taken.size() > 0) HandOffBatch();
-  Batch& last = batches_[1 - filling_];
-  if (!last.summarizing) return;
-  workers_.WaitForAll();
-  Count(&last);
+  StopIfTheReadFailed();
+  for (Batch& batch : batches_) TakeBack(&batch, 0);
+}
+
+void TextScan::TakeBack(Batch* batch, size_t younger) {
+  if (!batch->handedOff) return;
+  counter_.WaitForBacklog(younger);
+  if (batch->countFailed) StopOutOfMemory();
+  batch->handedOff = false;
+  batch->taken.Resize(0);
+  batch->blocks = 0;
 }
 
 void TextScan::HandOffBatch() {
   Batch& batch = batches_[filling_];
-  Batch& before = batches_[1 - filling_];
-  // The batch before is summarized by now, mostly: the workers had the
-  // time the scan took to fill this one.
-  if (before.summarizing) workers_.WaitForAll();
   const size_t n = batch.taken.size();
   if (!batch.summarized.Resize(n)) StopOutOfMemory();
   // The parts hold about as many blocks each, in the order taken; a batch
@@ -114,27 +192,43 @@ void TextScan::HandOffBatch() {
   size_t part = 0;
   if (shared) {
     size_t blocks = 0;
-    for (size_t i = 0; i < n && part + 1 < kParts; ++i) {
+    for (size_t i = 0; i < n && part + 1 < parts_; ++i) {
       blocks += BlocksHeld(batch.taken[i].start, batch.taken[i].count);
-      while (part + 1 < kParts && blocks * kParts >= batch.blocks * (part + 1)) batch.parts[part++].end = i + 1;
+      while (part + 1 < parts_ && blocks * parts_ >= batch.blocks * (part + 1)) batch.parts[part++].end = i + 1;
     }
   }
   for (; part < kParts; ++part) batch.parts[part].end = n;
   for (part = 0; part < kParts; ++part) batch.parts[part].begin = part == 0 ? 0 : batch.parts[part - 1].end;
+  batch.countFailed = false;
+  {
+    std::lock_guard<std::mutex> lock(summarizedMutex_);
+    batch.partsLeft = shared ? parts_ : 0;
+  }
   if (shared) {
-    workers_.Start();
-    for (part = 0; part < kParts; ++part) {
+    for (size_t set = 0; set * Workers::kMost < parts_; ++set) workers_[set].Start();
+    counter_.Start(1);
+    for (part = 0; part < parts_; ++part) {
       Part* const held = &batch.parts[part];
       MessageSummarizer* const summarizer = &summarizers_[part].summarizer;
-      workers_.HandOff(static_cast<int>(part),
-                       [this, &batch, held, summarizer] { Summarize(&batch, held, summarizer); });
+      workers_[part / Workers::kMost].HandOff(static_cast<int>(part % Workers::kMost),
+                                              [this, &batch, held, summarizer] {
+                                                Summarize(&batch, held, summarizer);
+                                                {
+                                                  std::lock_guard<std::mutex> lock(summarizedMutex_);
+                                                  --batch.partsLeft;
+                                                }
+                                                partSummarized_.notify_all();
+                                              });
     }
   } else {
-    for (part = 0; part < kParts; ++part) Summarize(&batch, &batch.parts[part], &summarizers_[0].summarizer);
+    for (part = 0; part < kParts; ++part) Summarize(&batch, &batch.parts[part], &here_.summarizer);
   }
-  batch.summarizing = true;
-  if (before.summarizing) Count(&before);
-  filling_ = 1 - filling_;
+  batch.handedOff = true;
+  // After the batches handed off before, whatever thread counts.
+  counter_.HandOff(0, [this, &batch] { Count(&batch); });
+  // The next batch to fill was handed off before all the others.
+  filling_ = (filling_ + 1) % kBatches;
+  TakeBack(&batches_[filling_], kBatches - 1);
 }
 
 void TextScan::Summarize(Batch* batch, Part* part, MessageSummarizer* summarizer) {
@@ -143,8 +237,14 @@ void TextScan::Summarize(Batch* batch, Part* part, MessageSummarizer* summarizer
   // The arrays are read through pointers of its own: the workers write to
   // no line of this object that another thread reads while they run.
   const uint8_t* const file = bytes_.data();
-  const size_t size = bytes_.size();
   const Taken* const taken = batch->taken.data();
+  // The texts' bytes once they are read: the bytes up to the end of the
+  // part's last block held, or the read's end. The ends past it are cut
+  // where the file is, as when it is read whole.
+  size_t needed = 0;
+  for (size_t i = part->begin; i < part->end; ++i)
+    needed = std::max(needed, std::min(wanted_, (size_t{taken[i].start} + taken[i].count) * kTextBlockSize));
+  const size_t size = BytesReadUpTo(needed);
   Summarized* const summaries = batch->summarized.data();
   size_t lastAt = 0, lastProgram = 0, lastVersion = 0;
   bool any = false;
@@ -190,8 +290,15 @@ void TextScan::Summarize(Batch* batch, Part* part, MessageSummarizer* summarizer
 }
 
 void TextScan::Count(Batch* batch) {
+  {
+    std::unique_lock<std::mutex> lock(summarizedMutex_);
+    partSummarized_.wait(lock, [batch] { return batch->partsLeft == 0; });  // REQUIRES: summarizedMutex_ held
+  }
   for (const Part& part : batch->parts)
-    if (part.failed) StopOutOfMemory();
+    if (part.failed) {
+      batch->countFailed = true;
+      return;
+    }
   // Counted in the order taken, so that equal figures keep the order in
   // which their texts first occur.
   for (const Part& part : batch->parts) {
@@ -202,12 +309,12 @@ void TextScan::Count(Batch* batch) {
       const TextStatistics::AuthorKey author = {std::string_view(taken.author + 1, summarized.authorSize),
                                                 std::string_view(summarized.folded, summarized.authorSize),
                                                 summarized.authorHash};
-      taken.into->Add(author, summarized.figures, programs.substr(summarized.programAt, summarized.programSize),
-                      programs.substr(summarized.programAt + summarized.programSize, summarized.versionSize),
-                      std::string_view(summarized.address, summarized.addressSize), summarized.netSize);
+      if (!taken.into->Add(author, summarized.figures, programs.substr(summarized.programAt, summarized.programSize),
+                           programs.substr(summarized.programAt + summarized.programSize, summarized.versionSize),
+                           std::string_view(summarized.address, summarized.addressSize), summarized.netSize)) {
+        batch->countFailed = true;
+        return;
+      }
     }
   }
-  batch->taken.Resize(0);
-  batch->blocks = 0;
-  batch->summarizing = false;
 }
