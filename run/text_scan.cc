@@ -67,12 +67,36 @@ TextScan::TextScan() {
         progress_.read = have;
         reading_ = true;
         file_ = &file;
-        reader_.HandOff(0, [this] { ReadRest(file_); });
+        // A file this large holds the texts of thousands of messages: the
+        // reader makes the summarizers ready while the first headers are
+        // read, then reads the rest.
+        startingThreads_ = true;
+        reader_.HandOff(0, [this] {
+          StartSummarizers();
+          {
+            std::lock_guard<std::mutex> lock(readMutex_);
+            startingThreads_ = false;
+          }
+          readProgress_.notify_all();
+          ReadRest(file_);
+        });
         return;
       }
     }
   }
   bytes_.Resize(have);
+}
+
+TextScan::~TextScan() { AwaitThreads(); }
+
+void TextScan::AwaitThreads() {
+  std::unique_lock<std::mutex> lock(readMutex_);
+  readProgress_.wait(lock, [this] { return !startingThreads_; });  // REQUIRES: readMutex_ held
+}
+
+void TextScan::StartSummarizers() {
+  for (size_t set = 0; set * Workers::kMost < parts_; ++set) workers_[set].Start();
+  counter_.Start(1);
 }
 
 void TextScan::ReadRest(SharedFile* file) {
@@ -130,6 +154,7 @@ void TextScan::StopIfTheReadFailed() {
 void TextScan::Take(const uint8_t* header) { TakeInto(header, &statistics_); }
 
 void TextScan::StopOutOfMemory() {
+  AwaitThreads();
   // The workers' jobs end first: no thread is left reading the texts while
   // the program stops.
   for (Workers& workers : workers_) workers.WaitForAll();
@@ -168,9 +193,18 @@ void TextScan::HeadersRead() {
 }
 
 void TextScan::Finish() {
+  if (finished_) return;
+  AwaitThreads();
   if (batches_[filling_].taken.size() > 0) HandOffBatch();
   StopIfTheReadFailed();
   for (Batch& batch : batches_) TakeBack(&batch, 0);
+  // Every text is counted: the file's bytes are given back, and the threads
+  // end, on their own while the report is made.
+  finished_ = true;
+  reader_.HandOff(0, [this] { bytes_.Release(); });
+  reader_.StopSoon();
+  counter_.StopSoon();
+  for (Workers& workers : workers_) workers.StopSoon();
 }
 
 void TextScan::TakeBack(Batch* batch, size_t younger) {
@@ -183,6 +217,7 @@ void TextScan::TakeBack(Batch* batch, size_t younger) {
 }
 
 void TextScan::HandOffBatch() {
+  AwaitThreads();
   Batch& batch = batches_[filling_];
   const size_t n = batch.taken.size();
   if (!batch.summarized.Resize(n)) StopOutOfMemory();
@@ -205,8 +240,7 @@ void TextScan::HandOffBatch() {
     batch.partsLeft = shared ? parts_ : 0;
   }
   if (shared) {
-    for (size_t set = 0; set * Workers::kMost < parts_; ++set) workers_[set].Start();
-    counter_.Start(1);
+    StartSummarizers();
     for (part = 0; part < parts_; ++part) {
       Part* const held = &batch.parts[part];
       MessageSummarizer* const summarizer = &summarizers_[part].summarizer;

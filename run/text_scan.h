@@ -36,6 +36,7 @@ class TextScan : public CountedHeaders {
   // found, at the latest when the texts are counted).
   // REQUIRES: MessageBase open.
   TextScan();
+  ~TextScan();
 
   void Take(const uint8_t* header) override;
   // Hands the last headers off, to be summarized while the board's lists
@@ -44,7 +45,8 @@ class TextScan : public CountedHeaders {
   // The same into `statistics` of its own (one board's of many), which holds
   // the header's figures once Finish was called.
   void TakeInto(const uint8_t* header, TextStatistics* statistics);
-  // Counts every header taken so far. No memory ends the run as above.
+  // Counts every header taken so far, and gives the file's bytes back: no
+  // header may be taken after it. No memory ends the run as above.
   void Finish();
 
   // The statistics of the headers given to Take, all of them counted.
@@ -118,6 +120,11 @@ class TextScan : public CountedHeaders {
   [[noreturn]] void StopOutOfMemory();
   // The blocks of the range that lie in the part of the file asked for.
   size_t BlocksHeld(uint32_t start, uint32_t count) const;
+  // Starts the threads of the summarizers and the counter not running yet.
+  void StartSummarizers();
+  // Waits until the reader has started them, when it does: until then no
+  // other thread touches those workers.
+  void AwaitThreads();
   // The reader's job: the rest of the file after the first read.
   void ReadRest(SharedFile* file);
   // Waits until the bytes below `end` are read or the read is over, and
@@ -128,14 +135,16 @@ class TextScan : public CountedHeaders {
   void StopIfTheReadFailed();
 
   WorkArray<uint8_t> bytes_;
-  size_t wanted_ = 0;  // the bytes asked of the file
+  size_t wanted_ = 0;      // the bytes asked of the file
+  bool finished_ = false;  // Finish counted every header
   // The read's progress, when the reader has it. GUARDED_BY(readMutex_)
   struct Progress {
     size_t read = 0;      // bytes_ holds the file's bytes below it
     bool over = false;    // no more bytes come
     bool failed = false;  // a read failed; the file's LastError tells why
   };
-  bool reading_ = false;  // the reader reads the rest of the file
+  bool reading_ = false;          // the reader reads the rest of the file
+  bool startingThreads_ = false;  // the reader starts them first. GUARDED_BY(readMutex_)
   std::mutex readMutex_;
   std::condition_variable readProgress_;
   Progress progress_;

@@ -71,6 +71,10 @@ class Workers {
   }
   // Waits for every job, then ends the workers.
   void Stop();
+  // Lets the workers end once the jobs handed to them are done, without
+  // waiting for them: Stop, or the end of this object, then only joins
+  // them. A job handed off after it runs on the calling thread.
+  void StopSoon();
 
  private:
   // A worker's thread: runs its jobs until stopping_.
