@@ -114,11 +114,16 @@ void TextScan::ReadRest(SharedFile* file) {
     }
     if (n == 0) break;
     have += n;
+    // Those who wait are woken once the bytes one of them wants are in,
+    // not at every read.
+    bool wanted;
     {
       std::lock_guard<std::mutex> lock(readMutex_);
       progress_.read = have;
+      wanted = have >= progress_.lowestWanted;
+      if (wanted) progress_.lowestWanted = SIZE_MAX;  // the others say again what they want
     }
-    readProgress_.notify_all();
+    if (wanted) readProgress_.notify_all();
   }
   {
     std::lock_guard<std::mutex> lock(readMutex_);
@@ -132,7 +137,10 @@ void TextScan::ReadRest(SharedFile* file) {
 size_t TextScan::BytesReadUpTo(size_t end) {
   if (!reading_) return bytes_.size();
   std::unique_lock<std::mutex> lock(readMutex_);
-  readProgress_.wait(lock, [&] { return progress_.read >= end || progress_.over; });  // REQUIRES: readMutex_ held
+  while (progress_.read < end && !progress_.over) {
+    progress_.lowestWanted = std::min(progress_.lowestWanted, end);
+    readProgress_.wait(lock);
+  }
   return progress_.read;
 }
 

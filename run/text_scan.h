@@ -142,6 +142,9 @@ class TextScan : public CountedHeaders {
     size_t read = 0;      // bytes_ holds the file's bytes below it
     bool over = false;    // no more bytes come
     bool failed = false;  // a read failed; the file's LastError tells why
+    // The fewest bytes that one who waits for them wants; SIZE_MAX when
+    // none waits.
+    size_t lowestWanted = SIZE_MAX;
   };
   bool reading_ = false;          // the reader reads the rest of the file
   bool startingThreads_ = false;  // the reader starts them first. GUARDED_BY(readMutex_)
