@@ -13,6 +13,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/fake_platform.h"
@@ -86,6 +87,39 @@ TYPED_TEST(PlatformFiles, SharedFileSeeksReadsAndWritesInPlace) {
   EXPECT_EQ(std::string("45"), std::string(buffer, 2));
   file.reset();
   EXPECT_EQ("01ab456789", this->side.Get("MSGIDX.BBS"));
+}
+
+// ReadAt reads at its offset whatever the position, from several threads
+// at once; the end of the file cuts it short without a failure.
+TYPED_TEST(PlatformFiles, ReadAtReadsItsOwnRangeFromSeveralThreads) {
+  std::string bytes(size_t{1} << 20, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+  this->side.Put("MSGTXT.BBS", bytes);
+  auto file = this->side.platform().OpenSharedForReading("MSGTXT.BBS");
+  ASSERT_NE(nullptr, file);
+  constexpr size_t kThreads = 4, kRange = (size_t{1} << 20) / kThreads;
+  std::vector<std::string> read(kThreads, std::string(kRange, '\0'));
+  std::vector<size_t> got(kThreads);
+  bool failed[kThreads] = {};
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] { got[t] = file->ReadAt(t * kRange, read[t].data(), kRange, &failed[t]); });
+  for (std::thread& thread : threads) thread.join();
+  for (size_t t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(kRange, got[t]);
+    EXPECT_FALSE(failed[t]);
+    EXPECT_TRUE(read[t] == bytes.substr(t * kRange, kRange)) << t;
+  }
+  char tail[8];
+  bool tailFailed = false;
+  EXPECT_EQ(3u, file->ReadAt(bytes.size() - 3, tail, sizeof tail, &tailFailed));
+  EXPECT_EQ(bytes.substr(bytes.size() - 3), std::string(tail, 3));
+  EXPECT_EQ(0u, file->ReadAt(bytes.size() + 5, tail, sizeof tail, &tailFailed));
+  EXPECT_FALSE(tailFailed);
+  // After a Seek, Read goes on from there as ever.
+  EXPECT_TRUE(file->Seek(10));
+  EXPECT_EQ(4u, file->Read(tail, 4));
+  EXPECT_EQ(bytes.substr(10, 4), std::string(tail, 4));
 }
 
 TYPED_TEST(PlatformFiles, OpenSharedFindsANameOfAnotherCaseAndNeverCreates) {
