@@ -256,14 +256,20 @@ TEST_F(TextScanTest, SharedAmongWorkersEveryFigureIsAsOneTextAtATime) {
   }
 }
 
-// A file of many megabytes is read on a thread of its own while the texts
-// are summarized: the figures are those of the file read whole, and a read
-// that fails past the first stops the run as one that fails at once.
-TEST_F(TextScanTest, ALargeFileReadAsideGivesTheSameFigures) {
+// A file of many megabytes, read through the summarizers' windows: headers
+// in any order of their blocks, and a text larger than a window, give the
+// figures of the file read whole; a read that fails past the first window
+// stops the run as one that fails at once.
+TEST_F(TextScanTest, TextsInAnyOrderAndOfAnySizeGiveTheFiguresOfTheWholeFile) {
   std::string file;
   std::vector<std::string> headers;
   MakeManyTexts(&file, &headers, 5 * 4096);
   ASSERT_GT(file.size(), size_t{6} << 20);
+  // Half a megabyte of text lines in one message.
+  const size_t big = file.size() / 256;
+  for (int b = 0; b < 2000; ++b) file += Block(std::string(200, static_cast<char>('a' + b % 26)) + "\r");
+  headers.push_back(Header("Fay", static_cast<uint16_t>(big), 2000));
+  std::shuffle(headers.begin(), headers.end(), std::mt19937(7));
   fake.files["MSGTXT.BBS"] = file;
   TextStatistics whole;
   for (const std::string& header : headers) {
