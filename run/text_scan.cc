@@ -32,7 +32,7 @@ constexpr uint64_t kLastTextByte = (uint64_t{0xFFFF} + 0xFFFF) * kTextBlockSize;
 // A batch of headers is handed off once it holds this many, or once their
 // texts hold half as many blocks as a whole MSGTXT.BBS may: the programs a
 // batch keeps are then no more than half the file's bytes.
-constexpr size_t kBatchHeaders = 4096;
+constexpr size_t kBatchHeaders = 2048;
 constexpr size_t kBatchBlocks = size_t{1} << 15;
 
 [[noreturn]] void StopOnTextReadError(const std::string& reason) {

@@ -103,7 +103,7 @@ class TextScan : public CountedHeaders {
     size_t partsLeft = 0;  // to be summarized. GUARDED_BY(summarizedMutex_)
   };
   // One batch fills while the others are summarized and counted.
-  static constexpr size_t kBatches = 6;
+  static constexpr size_t kBatches = 10;
   // A summarizer and the window of the file it reads the texts through:
   // the file's bytes from `windowAt`, `windowSize` of them.
   struct alignas(64) Summarizer {
