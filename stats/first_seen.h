@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,7 +27,27 @@ class FirstSeenRows {
   size_t Row(std::string_view key, bool* isNew) { return Row(key, Hash(key), isNew); }
   // The same with the key's Hash, worked out beforehand (on a worker).
   size_t Row(std::string_view key, size_t hash, bool* isNew);
-  static size_t Hash(std::string_view key) { return std::hash<std::string_view>()(key); }
+  // Eight bytes at a time, then mixed so that both the low bits (the slot)
+  // and the high ones (the slot's tag) depend on every byte.
+  static size_t Hash(std::string_view key) {
+    uint64_t h = 0x9E3779B97F4A7C15u ^ key.size();
+    size_t at = 0;
+    for (; at + 8 <= key.size(); at += 8) {
+      uint64_t word;
+      std::memcpy(&word, key.data() + at, 8);
+      h = (h ^ word) * 0xFF51AFD7ED558CCDu;
+      h ^= h >> 32;
+    }
+    if (at < key.size()) {
+      uint64_t word = 0;
+      std::memcpy(&word, key.data() + at, key.size() - at);
+      h = (h ^ word) * 0xC4CEB9FE1A85EC53u;
+    }
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDu;
+    h ^= h >> 33;
+    return static_cast<size_t>(h);
+  }
   size_t size() const { return hashes_.size(); }
   std::string_view KeyOf(size_t row) const {
     const size_t end = row + 1 < starts_.size() ? starts_[row + 1] : keys_.size();

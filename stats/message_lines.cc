@@ -11,7 +11,12 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+// Whether `text` begins with the literal `start`: compared in place, which
+// the compiler makes a few loads for a literal of a few bytes.
+template <size_t N>
+bool StartsWith(std::string_view text, const char (&start)[N]) {
+  return text.size() >= N - 1 && std::memcmp(text.data(), start, N - 1) == 0;
+}
 
 // The next blank-delimited word of *text, which loses it and the blanks
 // before it; empty at the end.
