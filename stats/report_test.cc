@@ -172,8 +172,8 @@ TEST_F(ReportTest, RowsOfEveryLengthOfText) {
       const std::string how = std::string(percent ? " --percent" : "") + (dosLineEnds ? " CR LF" : " LF");
       auto row = [&](size_t length, const char* share) {
         const std::string shown = text(length).substr(0, percent ? 60 : 67);
-        return end + " " + shown + std::string((percent ? 61 : 68) - shown.size(), '.') + "1" +
-               (percent ? share : "") + end;
+        return end + " " + shown + std::string((percent ? 61 : 68) - shown.size(), '.') + "1" + (percent ? share : "") +
+               end;
       };
       for (size_t length = 0; length <= 72; ++length) {
         EXPECT_NE(std::string::npos, report.find(row(length, "   1.4%"))) << "subject of " << length << how;
