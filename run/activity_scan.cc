@@ -48,7 +48,10 @@ void ActivityScan::Ride(const Chunk& chunk, int lane) {
   try {
     if (activity)
       for (size_t i = 0; i < chunk.n; ++i) GatherActivity(chunk.first + i * chunk.stride + chunk.bytes);
-    if (pairs) pairs_.AddFieldsOf(chunk.first, chunk.n, chunk.stride, chunk.author, chunk.recipient);
+    // Without the ids a list ran out of memory, which stops the count.
+    if (pairs && chunk.authorIds != nullptr)
+      pairs_.AddIdsOf(chunk.first, chunk.n, chunk.stride, chunk.author, chunk.recipient, chunk.authorIds,
+                      chunk.recipientIds);
     if (lane == 0) counted_ += chunk.n;
   } catch (const std::bad_alloc&) {
     if (!chunk.onWorker) throw;  // the run stops here, as from Take

@@ -40,8 +40,10 @@ class ActivityScan : public CountedHeaders, public TallyRider {
   void Take(const uint8_t* header) override;
   // The same for a chunk of the count's headers, in two lanes when both
   // are gathered: lane 0 the pairs (or the activity alone), lane 1 the
-  // activity. Memory that runs out on a worker is kept for Wait.
+  // activity. The pairs are found by the ids the lists gave the names.
+  // Memory that runs out on a worker is kept for Wait.
   int Lanes() const override { return wantsActivity_ && wantsPairs_ ? 2 : 1; }
+  bool TakesIds(int lane) const override { return wantsPairs_ && lane == 0; }
   void Ride(const Chunk& chunk, int lane) override;
   void AfterTheLast(bool onWorker) override;
   // Memory that ran out on a worker while gathering throws std::bad_alloc

@@ -44,10 +44,37 @@ BoardTally::~BoardTally() {
   Close();
   riderWorkers_.Stop();
   chunks_.Release();
+  riderIds_.Release();
 }
 
 void BoardTally::Carry(TallyRider* rider) {
-  if (taken_ == 0 && !small_) rider_ = rider;
+  if (taken_ != 0 || small_) return;
+  rider_ = rider;
+  riderTakesIds_ = false;
+  for (int lane = 0; lane < rider->Lanes(); ++lane) riderTakesIds_ = riderTakesIds_ || rider->TakesIds(lane);
+}
+
+bool BoardTally::TakeChunks() {
+  const size_t headers = (parallelIntake_ ? kChunks : 1) * chunkHeaders_;
+  if (!chunks_.Resize(headers)) return false;
+  if (riderTakesIds_ && !riderIds_.Resize(2 * headers)) {
+    chunks_.Release();
+    return false;
+  }
+  return true;
+}
+
+void BoardTally::IdsTaken(int list, size_t chunk) {
+  {
+    std::lock_guard<std::mutex> lock(idsMutex_);
+    idsTaken_[list - 1] = chunk + 1;
+  }
+  idsReady_.notify_all();
+}
+
+void BoardTally::WaitForIds(size_t chunk) {
+  std::unique_lock<std::mutex> lock(idsMutex_);
+  idsReady_.wait(lock, [&] { return idsTaken_[0] > chunk && idsTaken_[1] > chunk; });  // REQUIRES: idsMutex_ held
 }
 
 bool BoardTally::Add(const char* subject, const char* author, const char* recipient, const uint8_t* riderBytes) {
@@ -58,7 +85,7 @@ bool BoardTally::Add(const char* subject, const char* author, const char* recipi
 
 bool BoardTally::AddFields(const uint8_t* subject, const uint8_t* author, const uint8_t* recipient,
                            const uint8_t* riderBytes) {
-  if (chunks_.size() == 0 && !chunks_.Resize((parallelIntake_ ? kChunks : 1) * chunkHeaders_)) return false;
+  if (chunks_.size() == 0 && !TakeChunks()) return false;
   HeaderFields& to = Chunk(handedOff_)[filled_];
   std::memcpy(to.subject, subject, sizeof to.subject);
   std::memcpy(to.author, author, sizeof to.author);
@@ -90,20 +117,39 @@ bool BoardTally::HandOff() {
   // Handed off before the jobs run: a rider's error on this thread leaves
   // nothing to hand off again.
   filled_ = 0;
+  const bool ids = riderTakesIds_;
   for (int list = 0; list < 3; ++list) {
     // After a failure the chunks are still handed off, with nothing done.
-    workers_.HandOff(list, [this, list, chunk, n] {
+    workers_.HandOff(list, [this, list, chunk, n, ids] {
       if (!failed_ && !Take(list, Chunk(chunk), n)) failed_ = true;
+      if (!ids || list == 0) return;
+      // A failure is told before the chunk is: the rider then finds it.
+      if (!failed_) {
+        const WorkArray<uint32_t>& taken = list == 1 ? authors_.texts.ids() : recipients_.texts.ids();
+        std::memcpy(IdsOf(chunk) + (list - 1) * chunkHeaders_, taken.data() + taken.size() - n, n * sizeof(uint32_t));
+      }
+      IdsTaken(list, chunk);
     });
   }
   for (int lane = 0; rider_ != nullptr && lane < rider_->Lanes(); ++lane) {
     const bool onWorker = riderWorkers_.running(lane);
     TallyRider* rider = rider_;
     riderWorkers_.HandOff(lane, [this, rider, lane, chunk, n, onWorker] {
-      rider->Ride({reinterpret_cast<const uint8_t*>(Chunk(chunk)), n, sizeof(HeaderFields),
-                   offsetof(HeaderFields, author), offsetof(HeaderFields, recipient),
-                   offsetof(HeaderFields, riderBytes), onWorker},
-                  lane);
+      TallyRider::Chunk taken = {reinterpret_cast<const uint8_t*>(Chunk(chunk)),
+                                 n,
+                                 sizeof(HeaderFields),
+                                 offsetof(HeaderFields, author),
+                                 offsetof(HeaderFields, recipient),
+                                 offsetof(HeaderFields, riderBytes),
+                                 onWorker};
+      if (rider->TakesIds(lane)) {
+        WaitForIds(chunk);
+        if (!failed_) {
+          taken.authorIds = IdsOf(chunk);
+          taken.recipientIds = IdsOf(chunk) + chunkHeaders_;
+        }
+      }
+      rider->Ride(taken, lane);
     });
   }
   // The next chunk to fill is free once every list has taken what it held.
@@ -116,7 +162,10 @@ bool BoardTally::Close() {
   const bool handedOff = HandOff();
   workers_.WaitForAll();
   parallelIntake_ = false;
-  if (!riderWorkers_.running(0)) chunks_.Release();  // else when the rider is done
+  if (!riderWorkers_.running(0)) {  // else when the rider is done
+    chunks_.Release();
+    riderIds_.Release();
+  }
   return handedOff && !failed_;
 }
 

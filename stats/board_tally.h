@@ -19,8 +19,10 @@
 #define STATS_BOARD_TALLY_H_
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 #include "stats/rank_sort.h"
 #include "stats/rank_walk.h"
@@ -34,8 +36,10 @@
 // in the headers' order, from the chunks the lists take their texts from:
 // on a worker of its own beside the lists' from kParallelFrom headers on
 // (else on the calling thread); and then does its after-the-last step
-// there while the calling thread ranks and counts the lists.
-// Its jobs run under the rules of stats/workers.h.
+// there while the calling thread ranks and counts the lists. A lane that
+// asks for them also gets the ids the author's and the recipient's list
+// gave each header's name, and then takes each chunk once both lists took
+// it. Its jobs run under the rules of stats/workers.h.
 class TallyRider {
  public:
   // The bytes of each header the rider reads besides the names.
@@ -52,6 +56,13 @@ class TallyRider {
     size_t recipient;
     size_t bytes;
     bool onWorker;  // not on the calling thread
+    // For a lane that TakesIds, by header: the id of the author's name in
+    // the author's list, and of the recipient's in the recipient's list. Two
+    // headers' ids are equal exactly when their names are, cut to 35
+    // characters, up to a zero byte, with A to Z folded. Null when a list
+    // could not take the chunk: no memory was left, and the count stops.
+    const uint32_t* authorIds = nullptr;
+    const uint32_t* recipientIds = nullptr;
   };
 
   virtual ~TallyRider() = default;
@@ -59,6 +70,8 @@ class TallyRider {
   // nothing of each other, each of which takes every chunk in order, side
   // by side on workers of their own.
   virtual int Lanes() const { return 1; }
+  // Whether lane `lane` takes the lists' ids of the names.
+  virtual bool TakesIds(int /*lane*/) const { return false; }
   // Lane `lane` takes the chunk.
   virtual void Ride(const Chunk& chunk, int lane) = 0;
   // After the board's last header, before the lists are ranked; on the
@@ -180,6 +193,19 @@ class BoardTally {
   // Hands the chunk being filled off to the lists' workers, or to the lists
   // here; false when no working memory is left.
   bool HandOff();
+  // The chunks' memory, with the room for the rider's ids when it takes
+  // them; false when no working memory is left.
+  bool TakeChunks();
+  // Where the chunk-th handed off keeps its authors' ids (then its
+  // recipients'), for a rider that takes them.
+  uint32_t* IdsOf(size_t chunk) {
+    return riderIds_.data() + chunk % (chunks_.size() / chunkHeaders_) * 2 * chunkHeaders_;
+  }
+  // The author's or the recipient's list (1 or 2) took the chunk-th
+  // handed off, or left it to a failure.
+  void IdsTaken(int list, size_t chunk);
+  // Waits until both lists took the chunk-th handed off.
+  void WaitForIds(size_t chunk);
 
   List<TallyNode> subjects_;
   List<NameTallyNode> authors_;
@@ -193,6 +219,7 @@ class BoardTally {
   bool parallelIntake_ = false;          // whether the lists take their texts on workers
   bool alone_ = false;                   // RankAndWalk on one thread
   TallyRider* rider_ = nullptr;          // Carry
+  bool riderTakesIds_ = false;           // a lane of rider_ takes the ids
   // Under a BoardsIntake, on its thread: this board's headers in the chunk
   // being filled, and where the next of them goes in the chunk handed off.
   uint32_t intakeHeaders_ = 0;
@@ -203,6 +230,13 @@ class BoardTally {
   size_t walked_ = 0;
   size_t counted_ = 0;  // headers whose nodes are made
   Workers workers_;     // its jobs end before the lists go
+  // By chunk, the authors' and the recipients' ids, for a rider that takes
+  // them; the author's and the recipient's list copy them out as they take
+  // each chunk, and count the chunks they took in idsTaken_.
+  WorkArray<uint32_t> riderIds_;
+  std::mutex idsMutex_;
+  std::condition_variable idsReady_;
+  size_t idsTaken_[2] = {0, 0};  // GUARDED_BY(idsMutex_)
   // The rider's workers, a lane each, from kParallelFrom headers on: they
   // read the chunks beside the lists, which are kept until they are done.
   Workers riderWorkers_;

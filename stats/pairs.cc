@@ -35,6 +35,17 @@ uint64_t Mix(uint64_t hash, uint64_t word) {
   return hash ^ (hash >> 32);
 }
 
+// The place of a pair of ids: a one-to-one mix of both (each step can be
+// undone), so that pairs of equal hashes are pairs of equal ids.
+uint64_t IdsHash(uint32_t fromId, uint32_t toId) {
+  uint64_t hash = uint64_t{fromId} << 32 | toId;
+  hash ^= hash >> 33;
+  hash *= 0xFF51AFD7ED558CCDu;
+  hash ^= hash >> 33;
+  hash *= 0xC4CEB9FE1A85EC53u;
+  return hash ^ (hash >> 33);
+}
+
 // The length of the name in a field: its length byte, at most `capacity`,
 // up to a zero byte.
 size_t FieldLength(const uint8_t* field, size_t capacity) {
@@ -93,6 +104,57 @@ void PairTally::AddFieldsOf(const uint8_t* records, size_t n, size_t stride, siz
   }
 }
 
+void PairTally::AddIdsOf(const uint8_t* records, size_t n, size_t stride, size_t fromOffset, size_t toOffset,
+                         const uint32_t* fromIds, const uint32_t* toIds) {
+  // The slots of the records kAhead on are fetched while one is counted.
+  constexpr size_t kAhead = 16;
+  uint64_t hashes[kAhead];
+  auto prepare = [&](size_t i) {
+    hashes[i % kAhead] = IdsHash(fromIds[i], toIds[i]);
+    if (slots_.size() > 0) __builtin_prefetch(&slots_[hashes[i % kAhead] & (slots_.size() - 1)]);
+  };
+  for (size_t i = 0; i < n && i < kAhead; ++i) prepare(i);
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t* record = records + i * stride;
+    CountIds(hashes[i % kAhead], record + fromOffset, record + toOffset);
+    if (i + kAhead < n) prepare(i + kAhead);
+  }
+}
+
+void PairTally::CountIds(uint64_t hash, const uint8_t* fromField, const uint8_t* toField) {
+  rankedValid_ = false;
+  const uint32_t hashHigh = static_cast<uint32_t>(hash >> 32);
+  if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
+  const size_t mask = slots_.size() - 1;
+  for (size_t at = hash & mask;; at = (at + 1) & mask) {
+    Slot& slot = slots_[at];
+    if (slot.row == 0) {
+      AddNew(slot, hash, reinterpret_cast<const char*>(fromField + 1), FieldLength(fromField, kNameCapacity),
+             reinterpret_cast<const char*>(toField + 1), FieldLength(toField, kNameCapacity));
+      return;
+    }
+    if (slot.hashHigh != hashHigh) continue;
+    Entry& entry = entries_[slot.row - 1];
+    if (entry.hash == hash) {
+      ++entry.count;
+      return;
+    }
+  }
+}
+
+void PairTally::AddNew(Slot& slot, uint64_t hash, const char* from, size_t fromLength, const char* to,
+                       size_t toLength) {
+  // The names as spelt, each in whole words with a zero byte after it.
+  const size_t kept = WordsOf(fromLength) + WordsOf(toLength);
+  auto* names = reinterpret_cast<uint64_t*>(names_.Take(kept * 8));
+  if (names == nullptr || !entries_.Reserve(entries_.size() + 1)) throw std::bad_alloc();
+  std::memset(names, 0, kept * 8);
+  std::memcpy(names, from, fromLength);
+  std::memcpy(names + WordsOf(fromLength), to, toLength);
+  entries_.Push({1, hash, names, static_cast<uint8_t>(fromLength), static_cast<uint8_t>(toLength)});
+  slot = {static_cast<uint32_t>(entries_.size()), static_cast<uint32_t>(hash >> 32)};
+}
+
 void PairTally::MakeKey(const char* from, size_t fromLength, const char* to, size_t toLength, Key* key) {
   const size_t fromWords = NameWords(from, fromLength, key->word);
   const size_t count = fromWords + NameWords(to, toLength, key->word + fromWords);
@@ -120,15 +182,7 @@ void PairTally::Count(const Key& key) {
   for (size_t at = hash & mask;; at = (at + 1) & mask) {
     Slot& slot = slots_[at];
     if (slot.row == 0) {
-      // The names as spelt, each in whole words with a zero byte after it.
-      const size_t kept = WordsOf(fromLength) + WordsOf(toLength);
-      auto* names = reinterpret_cast<uint64_t*>(names_.Take(kept * 8));
-      if (names == nullptr || !entries_.Reserve(entries_.size() + 1)) throw std::bad_alloc();
-      std::memset(names, 0, kept * 8);
-      std::memcpy(names, key.from, fromLength);
-      std::memcpy(names + WordsOf(fromLength), key.to, toLength);
-      entries_.Push({1, hash, names, static_cast<uint8_t>(fromLength), static_cast<uint8_t>(toLength)});
-      slot = {static_cast<uint32_t>(entries_.size()), hashHigh};
+      AddNew(slot, hash, key.from, fromLength, key.to, toLength);
       return;
     }
     if (slot.hashHigh != hashHigh) continue;

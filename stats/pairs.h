@@ -46,6 +46,14 @@ class PairTally {
   // fields lie `fromOffset` and `toOffset` bytes into each: the table's
   // places of the records ahead are fetched while one is counted.
   void AddFieldsOf(const uint8_t* records, size_t n, size_t stride, size_t fromOffset, size_t toOffset);
+  // AddFieldsOf for records whose names were given ids ahead, `fromIds[i]`
+  // and `toIds[i]` those of record i: equal ids for equal names as this
+  // tally keys them (folded and cut as AddFields reads them), distinct ids
+  // for distinct names. The names are read only when their pair is new.
+  // REQUIRES: every pair of the tally counted by ids, each name by the
+  // same id throughout; or none.
+  void AddIdsOf(const uint8_t* records, size_t n, size_t stride, size_t fromOffset, size_t toOffset,
+                const uint32_t* fromIds, const uint32_t* toIds);
   // The distinct pairs, numbered in the order they first occur.
   size_t size() const { return entries_.size(); }
   Pair pair(size_t i) const {
@@ -69,7 +77,7 @@ class PairTally {
     uint32_t row;
     uint32_t hashHigh;
   };
-  // A pair: its count, its hash, and its names: the author's bytes, then
+  // A pair: its count, its hash (by ids, one to one with them), and its names: the author's bytes, then
   // the recipient's, each zero beyond its end up to the end of its last
   // word, and always followed by at least one zero byte.
   struct Entry {
@@ -98,6 +106,11 @@ class PairTally {
   static void MakeFieldsKey(const uint8_t* fromField, const uint8_t* toField, Key* key);
   // Counts the pair of `key`. Out of memory throws std::bad_alloc.
   void Count(const Key& key);
+  // Counts the pair of names whose ids give `hash` (a one-to-one function
+  // of the ids), read from the fields when the pair is new.
+  void CountIds(uint64_t hash, const uint8_t* fromField, const uint8_t* toField);
+  // A new pair of `hash`, its names as spelt, in the free slot `slot`.
+  void AddNew(Slot& slot, uint64_t hash, const char* from, size_t fromLength, const char* to, size_t toLength);
   void Grow();
 
   WorkArray<Entry> entries_;    // by pair
