@@ -49,7 +49,7 @@ void ActivityScan::Ride(const Chunk& chunk, int lane) {
     if (activity)
       for (size_t i = 0; i < chunk.n; ++i) GatherActivity(chunk.first + i * chunk.stride + chunk.bytes);
     // Without the ids a list ran out of memory, which stops the count.
-    if (pairs && chunk.authorIds != nullptr)
+    if (pairs && chunk.authorIds.ids != nullptr)
       pairs_.AddIdsOf(chunk.first, chunk.n, chunk.stride, chunk.author, chunk.recipient, chunk.authorIds,
                       chunk.recipientIds);
     if (lane == 0) counted_ += chunk.n;

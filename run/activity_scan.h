@@ -44,6 +44,8 @@ class ActivityScan : public CountedHeaders, public TallyRider {
   // Memory that runs out on a worker is kept for Wait.
   int Lanes() const override { return wantsActivity_ && wantsPairs_ ? 2 : 1; }
   bool TakesIds(int lane) const override { return wantsPairs_ && lane == 0; }
+  // The pairs' names are those of the lists' records when first seen.
+  void KeepRecords(ByteArena* authors, ByteArena* recipients) override { pairs_.KeepRecords(authors, recipients); }
   void Ride(const Chunk& chunk, int lane) override;
   void AfterTheLast(bool onWorker) override;
   // Memory that ran out on a worker while gathering throws std::bad_alloc

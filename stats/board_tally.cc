@@ -45,6 +45,13 @@ BoardTally::~BoardTally() {
   riderWorkers_.Stop();
   chunks_.Release();
   riderIds_.Release();
+  riderRecords_.Release();
+  if (idsRider_ != nullptr) {
+    ByteArena authors, recipients;
+    authors_.texts.HandOverRecords(&authors);
+    recipients_.texts.HandOverRecords(&recipients);
+    idsRider_->KeepRecords(&authors, &recipients);
+  }
 }
 
 void BoardTally::Carry(TallyRider* rider) {
@@ -52,16 +59,27 @@ void BoardTally::Carry(TallyRider* rider) {
   rider_ = rider;
   riderTakesIds_ = false;
   for (int lane = 0; lane < rider->Lanes(); ++lane) riderTakesIds_ = riderTakesIds_ || rider->TakesIds(lane);
+  idsRider_ = riderTakesIds_ ? rider : nullptr;
 }
 
 bool BoardTally::TakeChunks() {
   const size_t headers = (parallelIntake_ ? kChunks : 1) * chunkHeaders_;
   if (!chunks_.Resize(headers)) return false;
-  if (riderTakesIds_ && !riderIds_.Resize(2 * headers)) {
+  if (riderTakesIds_ && (!riderIds_.Resize(2 * headers) || !riderRecords_.Resize(2 * headers))) {
     chunks_.Release();
+    riderIds_.Release();
     return false;
   }
   return true;
+}
+
+void BoardTally::CopyIds(int list, size_t chunk, size_t n, size_t firstNew) {
+  const TextTable& texts = list == 1 ? authors_.texts : recipients_.texts;
+  const size_t at = IdsAt(list, chunk);
+  std::memcpy(riderIds_.data() + at, texts.ids().data() + texts.ids().size() - n, n * sizeof(uint32_t));
+  // A chunk's texts are at most its headers: so are the new ones.
+  std::memcpy(riderRecords_.data() + at, texts.records() + firstNew, (texts.distinct() - firstNew) * sizeof(void*));
+  riderFirstNew_[at / chunkHeaders_] = firstNew;
 }
 
 void BoardTally::IdsTaken(int list, size_t chunk) {
@@ -121,13 +139,12 @@ bool BoardTally::HandOff() {
   for (int list = 0; list < 3; ++list) {
     // After a failure the chunks are still handed off, with nothing done.
     workers_.HandOff(list, [this, list, chunk, n, ids] {
+      const bool copies = ids && list != 0;
+      const size_t firstNew = !copies ? 0 : list == 1 ? authors_.texts.distinct() : recipients_.texts.distinct();
       if (!failed_ && !Take(list, Chunk(chunk), n)) failed_ = true;
-      if (!ids || list == 0) return;
+      if (!copies) return;
       // A failure is told before the chunk is: the rider then finds it.
-      if (!failed_) {
-        const WorkArray<uint32_t>& taken = list == 1 ? authors_.texts.ids() : recipients_.texts.ids();
-        std::memcpy(IdsOf(chunk) + (list - 1) * chunkHeaders_, taken.data() + taken.size() - n, n * sizeof(uint32_t));
-      }
+      if (!failed_) CopyIds(list, chunk, n, firstNew);
       IdsTaken(list, chunk);
     });
   }
@@ -135,21 +152,18 @@ bool BoardTally::HandOff() {
     const bool onWorker = riderWorkers_.running(lane);
     TallyRider* rider = rider_;
     riderWorkers_.HandOff(lane, [this, rider, lane, chunk, n, onWorker] {
-      TallyRider::Chunk taken = {reinterpret_cast<const uint8_t*>(Chunk(chunk)),
-                                 n,
-                                 sizeof(HeaderFields),
-                                 offsetof(HeaderFields, author),
-                                 offsetof(HeaderFields, recipient),
-                                 offsetof(HeaderFields, riderBytes),
-                                 onWorker};
+      TakenIds authorIds, recipientIds;
       if (rider->TakesIds(lane)) {
         WaitForIds(chunk);
         if (!failed_) {
-          taken.authorIds = IdsOf(chunk);
-          taken.recipientIds = IdsOf(chunk) + chunkHeaders_;
+          authorIds = IdsOf(1, chunk);
+          recipientIds = IdsOf(2, chunk);
         }
       }
-      rider->Ride(taken, lane);
+      rider->Ride({reinterpret_cast<const uint8_t*>(Chunk(chunk)), n, sizeof(HeaderFields),
+                   offsetof(HeaderFields, author), offsetof(HeaderFields, recipient),
+                   offsetof(HeaderFields, riderBytes), onWorker, authorIds, recipientIds},
+                  lane);
     });
   }
   // The next chunk to fill is free once every list has taken what it held.
@@ -165,6 +179,7 @@ bool BoardTally::Close() {
   if (!riderWorkers_.running(0)) {  // else when the rider is done
     chunks_.Release();
     riderIds_.Release();
+    riderRecords_.Release();
   }
   return handedOff && !failed_;
 }
