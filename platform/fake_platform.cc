@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 
@@ -31,6 +32,18 @@ class FakeSharedFile : public SharedFile {
     if (n == 0) return 0;
     std::memcpy(buffer, bytes_->data() + position_, n);
     position_ += n;
+    return n;
+  }
+
+  // As Read, one call at a time (the test's hook may change the file), and
+  // without touching the position or the error.
+  size_t ReadAt(uint64_t offset, void* buffer, size_t size, bool* failed) override {
+    std::lock_guard<std::mutex> lock(readsAt_);
+    if (fake_->beforeSharedRead) fake_->beforeSharedRead(held_);
+    uint64_t end = std::min<uint64_t>(bytes_->size(), fake_->failReadsAt);
+    size_t n = offset >= end ? 0 : static_cast<size_t>(std::min<uint64_t>(size, end - offset));
+    if (n < size && end < bytes_->size()) *failed = true;
+    if (n > 0) std::memcpy(buffer, bytes_->data() + offset, n);
     return n;
   }
 
@@ -65,6 +78,7 @@ class FakeSharedFile : public SharedFile {
   bool writable_;
   uint64_t position_ = 0;
   std::string error_;
+  std::mutex readsAt_;
 };
 
 // Written to `target` on Commit, or straight into it when written in place.

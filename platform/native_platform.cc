@@ -1,7 +1,9 @@
 #include "platform/native_platform.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <new>
 
@@ -107,8 +109,60 @@ bool NativePlatform::HoldsSmallBlock(const void* block) const {
   return false;
 }
 
+int NativePlatform::SmallClass(size_t size) { return size <= 64 ? 0 : static_cast<int>(std::bit_width(size - 1)) - 6; }
+
+void NativePlatform::FreeSmallPiece(char* piece, int smallClass) {
+  std::memcpy(piece, &freeSmallPieces_[smallClass], sizeof(char*));
+  freeSmallPieces_[smallClass] = piece;
+}
+
+char* NativePlatform::TakeSmallPiece(int smallClass) {
+  if (char* piece = freeSmallPieces_[smallClass]) {
+    std::memcpy(&freeSmallPieces_[smallClass], piece, sizeof(char*));
+    return piece;
+  }
+  const size_t size = size_t{64} << smallClass;
+  if (slabUsed_ + size > kSlabSize) {
+    try {
+      slabs_.reserve(slabs_.size() + 1);
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+    char* slab = static_cast<char*>(AllocatePiece(kSlabSize));
+    if (slab == nullptr) return nullptr;
+    // What is left of the last slab serves smaller pieces.
+    if (!slabs_.empty()) {
+      char* rest = slabs_.back() + slabUsed_;
+      for (size_t left = kSlabSize - slabUsed_; left >= 64;) {
+        const int fits = static_cast<int>(std::bit_width(left)) - 7;
+        FreeSmallPiece(rest, fits);
+        rest += size_t{64} << fits;
+        left -= size_t{64} << fits;
+      }
+    }
+    slabs_.push_back(slab);
+    slabUsed_ = 0;
+  }
+  char* piece = slabs_.back() + slabUsed_;
+  slabUsed_ += size;
+  return piece;
+}
+
 void* NativePlatform::AllocateWorkspace(size_t size) {
   std::unique_lock<PiecesLock> lock(piecesLock_);
+  if (IsSmallPiece(size)) {
+    const int smallClass = SmallClass(size);
+    char* piece = TakeSmallPiece(smallClass);
+    if (piece == nullptr) return nullptr;
+    // No memory for the record: the piece waits for the next one.
+    try {
+      livePieces_.emplace(piece, size);
+    } catch (const std::bad_alloc&) {
+      FreeSmallPiece(piece, smallClass);
+      return nullptr;
+    }
+    return piece;
+  }
   if (size >= kKeepFrom) {
     // The smallest kept piece that holds it.
     size_t best = keptPieces_.size();
@@ -150,6 +204,10 @@ void NativePlatform::ReleaseWorkspace(void* piece) {
   if (live == livePieces_.end()) return;
   const Piece released{live->first, live->second};
   livePieces_.erase(live);
+  if (IsSmallPiece(released.size)) {
+    FreeSmallPiece(released.start, SmallClass(released.size));
+    return;
+  }
   if (released.size >= kKeepFrom) {
     try {
       keptPieces_.push_back(released);
@@ -167,8 +225,13 @@ void NativePlatform::GiveBackMemory() {
     for (const Piece& piece : *pieces) ReleasePiece(piece.start);
     pieces->clear();
   }
-  for (const auto& live : livePieces_) ReleasePiece(live.first);
+  for (const auto& live : livePieces_)
+    if (!IsSmallPiece(live.second)) ReleasePiece(live.first);
   livePieces_.clear();
+  for (char* slab : slabs_) ReleasePiece(slab);
+  slabs_.clear();
+  slabUsed_ = kSlabSize;
+  for (char*& first : freeSmallPieces_) first = nullptr;
   used_ = 0;
 }
 

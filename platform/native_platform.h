@@ -43,12 +43,16 @@ class NativePlatform : public Platform {
   void Release(void* block) override;
   void ForgetBlocks() override;
   // The pieces' bookkeeping under a lock of its own; the system's memory is
-  // asked for and given back outside it.
+  // asked for and given back outside it, but for the slabs of small pieces.
   bool WorkspaceFromAnyThread() const override { return true; }
 
   // Large pieces of workspace that are given back are kept, with their pages
   // already in memory, for the next large piece or chunk of small blocks:
-  // memory the system hands out fresh costs clearing on first touch.
+  // memory the system hands out fresh costs clearing on first touch. Small
+  // pieces are cut from slabs, in sizes of a power of two, and one given
+  // back serves the next piece of its size: the many small tables of a run
+  // that counts many boards at once grow with no system call and few fresh
+  // pages.
   void* AllocateWorkspace(size_t size) final;
   void ReleaseWorkspace(void* piece) final;
 
@@ -80,6 +84,28 @@ class NativePlatform : public Platform {
   };
   // Pieces from this size on are kept when given back.
   static constexpr size_t kKeepFrom = size_t{256} << 10;
+  // Smaller pieces come from slabs of this size, in classes of 64 bytes
+  // times a power of two up to kKeepFrom; not under a sanitizer of
+  // addresses, which is to see each piece as the system's own.
+#if defined(__SANITIZE_ADDRESS__)
+  static constexpr bool kSmallPieces = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+  static constexpr bool kSmallPieces = false;
+#else
+  static constexpr bool kSmallPieces = true;
+#endif
+#else
+  static constexpr bool kSmallPieces = true;
+#endif
+  static constexpr size_t kSlabSize = size_t{2} << 20;
+  static constexpr int kSmallClasses = 13;
+  static bool IsSmallPiece(size_t size) { return kSmallPieces && size < kKeepFrom; }
+  static int SmallClass(size_t size);
+  // A piece of the class `smallClass`, or null when the system has no slab
+  // left. REQUIRES: piecesLock_ held.
+  char* TakeSmallPiece(int smallClass);
+  void FreeSmallPiece(char* piece, int smallClass);
 
   uint8_t* CurrentCells();
   bool HoldsSmallBlock(const void* block) const;
@@ -103,6 +129,11 @@ class NativePlatform : public Platform {
   // hold many, given back in any order.
   std::unordered_map<char*, size_t> livePieces_;
   std::vector<Piece> keptPieces_;
+  // By class, the small pieces given back, each holding the address of the
+  // next; the slabs they are cut from, and how much of the last is cut.
+  char* freeSmallPieces_[kSmallClasses] = {};
+  std::vector<char*> slabs_;
+  size_t slabUsed_ = kSlabSize;
   size_t used_ = 0;
   uint8_t colour_[kScreenBytes];
   uint8_t mono_[kScreenBytes];

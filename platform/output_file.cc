@@ -131,12 +131,17 @@ std::unique_ptr<OutputFile> NewReportFile(ReportTarget target) {
 std::string LastCommitError() { return lastCommitError; }
 
 void HoldReportCommits() {
+  // The reports held count as one being written until they are put in
+  // place: what each one's writes start and end then costs no system call,
+  // and a copy in place is written as they are.
+  if (!holdingCommits) native::WritesStart();
   holdingCommits = true;
   entries.clear();
   entriesListed = false;
 }
 
 std::vector<HeldReportFailure> CommitHeldReportFiles() {
+  const bool wereHeld = holdingCommits;
   holdingCommits = false;
   entries.clear();
   entriesListed = false;
@@ -184,6 +189,7 @@ std::vector<HeldReportFailure> CommitHeldReportFiles() {
              folders[i].substr(0, folders[i].find_last_of(native::kSeparator));
     if (!seen) native::SyncFolderOf(folders[i]);
   }
+  if (wereHeld) native::WritesEnd();
   return failures;
 }
 

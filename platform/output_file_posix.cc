@@ -268,7 +268,10 @@ CreatedOutput CreateReportFile(const char* name, const ProtectedFiles& keep) {
     }
     return Failure(error);
   }
-  if (exists && (info.st_uid != geteuid() || info.st_gid != getegid())) {
+  // Whoever runs quorix stays the same all the run.
+  static const uid_t user = geteuid();
+  static const gid_t group = getegid();
+  if (exists && (info.st_uid != user || info.st_gid != group)) {
     if (fchown(fd, info.st_uid, info.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), info.st_gid) != 0) {
       // The new report belongs to whoever runs quorix; nothing is lost.
     }

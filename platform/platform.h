@@ -38,6 +38,14 @@ class SharedFile {
   // number of bytes read: fewer than `size` at the end of the file or on an
   // error; LastError() tells the two apart.
   virtual size_t Read(void* buffer, size_t size) = 0;
+  // Reads up to `size` bytes from `offset` on, whatever the position, which
+  // it leaves unknown: Seek before the next Read or Write. Several threads
+  // may read one file so at once, each into memory of its own, while no
+  // thread calls any other member of the file. Returns the number of bytes
+  // read: fewer than `size` at the end of the file or on an error, which
+  // sets `*failed` and leaves LastError alone (one text for every thread
+  // would not be safe): to learn the system's reason, read again with Read.
+  virtual size_t ReadAt(uint64_t offset, void* buffer, size_t size, bool* failed) = 0;
   // Writes `size` bytes at the position and moves past them. Returns the
   // number of bytes written: fewer than `size` on an error. A file opened
   // for reading only writes nothing.

@@ -44,6 +44,22 @@ class PosixSharedFile : public SharedFile {
     return done;
   }
 
+  size_t ReadAt(uint64_t offset, void* buffer, size_t size, bool* failed) override {
+    size_t done = 0;
+    while (done < size) {
+      if (offset + done > static_cast<uint64_t>(INT64_MAX)) {
+        *failed = true;
+        break;
+      }
+      ssize_t got = pread(fd_, static_cast<char*>(buffer) + done, size - done, static_cast<off_t>(offset + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) *failed = true;
+      if (got <= 0) break;
+      done += static_cast<size_t>(got);
+    }
+    return done;
+  }
+
   size_t Write(const void* buffer, size_t size) override {
     size_t done = 0;
     Succeed();

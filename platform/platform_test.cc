@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/fake_platform.h"
@@ -85,6 +87,39 @@ TYPED_TEST(PlatformFiles, SharedFileSeeksReadsAndWritesInPlace) {
   EXPECT_EQ(std::string("45"), std::string(buffer, 2));
   file.reset();
   EXPECT_EQ("01ab456789", this->side.Get("MSGIDX.BBS"));
+}
+
+// ReadAt reads at its offset whatever the position, from several threads
+// at once; the end of the file cuts it short without a failure.
+TYPED_TEST(PlatformFiles, ReadAtReadsItsOwnRangeFromSeveralThreads) {
+  std::string bytes(size_t{1} << 20, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+  this->side.Put("MSGTXT.BBS", bytes);
+  auto file = this->side.platform().OpenSharedForReading("MSGTXT.BBS");
+  ASSERT_NE(nullptr, file);
+  constexpr size_t kThreads = 4, kRange = (size_t{1} << 20) / kThreads;
+  std::vector<std::string> read(kThreads, std::string(kRange, '\0'));
+  std::vector<size_t> got(kThreads);
+  bool failed[kThreads] = {};
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] { got[t] = file->ReadAt(t * kRange, read[t].data(), kRange, &failed[t]); });
+  for (std::thread& thread : threads) thread.join();
+  for (size_t t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(kRange, got[t]);
+    EXPECT_FALSE(failed[t]);
+    EXPECT_TRUE(read[t] == bytes.substr(t * kRange, kRange)) << t;
+  }
+  char tail[8];
+  bool tailFailed = false;
+  EXPECT_EQ(3u, file->ReadAt(bytes.size() - 3, tail, sizeof tail, &tailFailed));
+  EXPECT_EQ(bytes.substr(bytes.size() - 3), std::string(tail, 3));
+  EXPECT_EQ(0u, file->ReadAt(bytes.size() + 5, tail, sizeof tail, &tailFailed));
+  EXPECT_FALSE(tailFailed);
+  // After a Seek, Read goes on from there as ever.
+  EXPECT_TRUE(file->Seek(10));
+  EXPECT_EQ(4u, file->Read(tail, 4));
+  EXPECT_EQ(bytes.substr(10, 4), std::string(tail, 4));
 }
 
 TYPED_TEST(PlatformFiles, OpenSharedFindsANameOfAnotherCaseAndNeverCreates) {
@@ -214,6 +249,50 @@ TEST(NativePlatform, GivesEveryPieceBackWhenDestroyed) {
   ASSERT_NE(nullptr, own->AllocateWorkspace(size_t{3} << 20));
   ASSERT_NE(nullptr, own->AllocateWorkspace(1000));
   EXPECT_GE(held.size(), 5u);  // two chunks or more, the kept piece, two in use
+  own.reset();
+  EXPECT_TRUE(held.empty());
+}
+
+// Pieces of every size below and about the large ones, over several slabs,
+// some given back and taken again: each one live holds its own bytes, apart
+// from every other.
+TEST(NativePlatform, WorkspacePiecesOfAnySizeStayApart) {
+  std::set<void*> held;
+  auto own = std::make_unique<PieceCountingPlatform>(&held);
+  const size_t sizes[] = {1, 63, 64, 65, 1000, 4096, 70000, 200000, (size_t{256} << 10) - 1, size_t{256} << 10};
+  struct Live {
+    unsigned char* start;
+    size_t size;
+    unsigned char mark;
+  };
+  std::vector<Live> live;
+  const auto take = [&](size_t size) {
+    auto* start = static_cast<unsigned char*>(own->AllocateWorkspace(size));
+    ASSERT_NE(nullptr, start);
+    const auto mark = static_cast<unsigned char>(live.size() % 251 + 1);
+    std::memset(start, mark, size);
+    live.push_back({start, size, mark});
+  };
+  for (int round = 0; round < 30; ++round)
+    for (size_t size : sizes) take(size);
+  std::vector<Live> kept;
+  for (size_t i = 0; i < live.size(); ++i) {
+    if (i % 2 == 0)
+      own->ReleaseWorkspace(live[i].start);
+    else
+      kept.push_back(live[i]);
+  }
+  live = kept;
+  for (int round = 0; round < 30; ++round)
+    for (size_t size : sizes) take(size);
+  std::sort(live.begin(), live.end(), [](const Live& a, const Live& b) { return a.start < b.start; });
+  for (size_t i = 0; i < live.size(); ++i) {
+    if (i > 0) {
+      ASSERT_LE(live[i - 1].start + live[i - 1].size, live[i].start);
+    }
+    for (size_t at = 0; at < live[i].size; ++at) ASSERT_EQ(live[i].mark, live[i].start[at]);
+  }
+  for (const Live& piece : live) own->ReleaseWorkspace(piece.start);
   own.reset();
   EXPECT_TRUE(held.empty());
 }

@@ -9,6 +9,7 @@
 #include <shellapi.h>
 #undef WriteConsole  // windows.h maps it to WriteConsoleA, which is not ours
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -51,6 +52,28 @@ class WindowsSharedFile : public SharedFile {
     errno = 0;
     size_t done = std::fread(buffer, 1, size, file_);
     if (done < size) Settle();
+    return done;
+  }
+
+  // Straight from the handle at the offset given: the stream keeps no
+  // buffer (OpenBaseFile), and the next Seek puts its position right again.
+  size_t ReadAt(uint64_t offset, void* buffer, size_t size, bool* failed) override {
+    last_ = Transfer::kNone;
+    size_t done = 0;
+    while (done < size) {
+      const uint64_t at = offset + done;
+      OVERLAPPED where = {};
+      where.Offset = static_cast<DWORD>(at);
+      where.OffsetHigh = static_cast<DWORD>(at >> 32);
+      const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - done, DWORD{1} << 30));
+      DWORD got = 0;
+      if (!ReadFile(Handle(), static_cast<char*>(buffer) + done, chunk, &got, &where)) {
+        if (GetLastError() != ERROR_HANDLE_EOF) *failed = true;
+        break;
+      }
+      if (got == 0) break;
+      done += got;
+    }
     return done;
   }
 

@@ -1,6 +1,7 @@
 #include "run/all_boards.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -125,46 +126,73 @@ class EveryBoard : public HeaderVisitor {
   }
 
   // After the scan of a base of many headers: every board's texts sorted
-  // and its headers walked, side by side, all that makes no node; each
-  // board's `ready` tells whether memory held out. A large board shares its
-  // own work out among workers of its own, here; the others, each on one
-  // thread, are spread over the workers and this thread by their headers.
-  // False when the boards are left to be ranked one by one.
-  bool Ready() {
+  // and its headers walked, all that makes no node, while the reports are
+  // being written. A large board shares its own work out among workers of
+  // its own, here, before this returns; the others, each on one thread, are
+  // taken by the workers in board order as each of them is free, so that
+  // the report written first is the first ready. Ranked(b) waits for board
+  // b. False when the boards are left to be ranked one by one.
+  bool StartRanking() {
     if (!parallel_) return false;
-    constexpr int kLanes = Workers::kMost + 1;  // the last one this thread
-    size_t load[kLanes] = {};
-    std::vector<unsigned> lanes[kLanes];
-    std::vector<unsigned> bySize;
+    std::vector<unsigned> large;
     for (unsigned b = 1; b < 256; ++b)
-      if (tallies[b] != nullptr) bySize.push_back(b);
-    std::stable_sort(bySize.begin(), bySize.end(),
-                     [this](unsigned a, unsigned b) { return tallies[a]->headers() > tallies[b]->headers(); });
-    for (unsigned b : bySize) {
-      int lane = kLanes - 1;
-      if (tallies[b]->headers() < kParallelFrom)
-        for (int l = 0; l < kLanes; ++l)
-          if (load[l] < load[lane]) lane = l;
-      load[lane] += tallies[b]->headers();
-      lanes[lane].push_back(b);
+      if (tallies[b] != nullptr) (tallies[b]->headers() < kParallelFrom ? queued_ : large).push_back(b);
+    for (int worker = 0; worker < Workers::kMost; ++worker) workers_.HandOff(worker, [this] { RankQueued(); });
+    for (unsigned b : large) {
+      ready[b] = tallies[b]->RankAndWalk(false);
+      ranked_[b].store(true, std::memory_order_release);
     }
-    for (int lane = 0; lane + 1 < kLanes; ++lane)
-      if (!lanes[lane].empty())
-        workers_.HandOff(lane, [this, boards = &lanes[lane]] {
-          for (unsigned b : *boards) ready[b] = tallies[b]->RankAndWalk(true);
-        });
-    for (unsigned b : lanes[kLanes - 1]) ready[b] = tallies[b]->RankAndWalk(tallies[b]->headers() < kParallelFrom);
-    workers_.WaitForAll();
     return true;
+  }
+
+  // Whether board `b` was ranked and walked, once it is; its tally is this
+  // thread's again from then on.
+  bool Ranked(unsigned b) {
+    while (!ranked_[b].load(std::memory_order_acquire)) ranked_[b].wait(false, std::memory_order_acquire);
+    return ready[b];
+  }
+
+  // Lets go of board `b`'s tally, which this thread is done with. Those
+  // ranked on workers are given back there, a few boards at a time, which
+  // costs this thread only the hand-off; the others here.
+  void LetGo(unsigned b) {
+    if (!parallel_ || tallies[b]->headers() >= kParallelFrom) {
+      tallies[b].reset();
+      return;
+    }
+    spent_.push_back(b);
+    if (spent_.size() < kSpentBoards) return;
+    workers_.HandOff(spentJobs_++ % Workers::kMost, [this, boards = std::move(spent_)] {
+      for (unsigned spent : boards) tallies[spent].reset();
+    });
+    spent_.clear();
+  }
+
+  // Leaves the boards not started unranked and waits for those under way:
+  // then every tally is this thread's.
+  void StopRanking() {
+    next_.store(queued_.size(), std::memory_order_relaxed);
+    workers_.WaitForAll();
   }
 
   BoardSummary summaries[256];
   std::unique_ptr<BoardTally> tallies[256];
   std::unique_ptr<TextStatistics> texts[256];  // under --text
   std::unique_ptr<ActivityScan> extras[256];   // under --activity, --pairs
-  bool ready[256] = {};                        // by Ready: ranked and walked
+  bool ready[256] = {};                        // by StartRanking: ranked and walked
 
  private:
+  // A worker's job: ranks the boards queued, the next one not taken each
+  // time, until none is left.
+  void RankQueued() {
+    for (size_t i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < queued_.size();) {
+      const unsigned b = queued_[i];
+      ready[b] = tallies[b]->RankAndWalk(true);
+      ranked_[b].store(true, std::memory_order_release);
+      ranked_[b].notify_one();
+    }
+  }
+
   Workers& workers_;
   std::optional<BoardsIntake> intake_;
   bool parallel_ = false;
@@ -172,6 +200,14 @@ class EveryBoard : public HeaderVisitor {
   TextScan* textScan_;
   bool activity_;
   bool pairs_;
+  // The boards let go of and not handed off yet, and the jobs that gave
+  // earlier ones back, a worker after another.
+  static constexpr size_t kSpentBoards = 32;
+  std::vector<unsigned> spent_;
+  int spentJobs_ = 0;
+  std::vector<unsigned> queued_;   // the boards the workers rank, in board order
+  std::atomic<size_t> next_{0};    // the first of them not taken yet
+  std::atomic<bool> ranked_[256];  // the board's ready is set
 };
 
 // The overview row of board `b`.
@@ -267,8 +303,16 @@ void LetGoReplacedReports(Workers* workers) {
   workers->WaitForAll();
 }
 
-// A stop during the run still puts the finished reports in place.
-void CommitHeldBoardsBeforeStop() { CommitHeldBoards(); }
+// The boards being ranked on workers while the reports are written.
+EveryBoard* rankingBoards = nullptr;
+
+// A stop during the run lets the workers' ranking end first, then still
+// puts the finished reports in place.
+void CommitHeldBoardsBeforeStop() {
+  if (rankingBoards != nullptr) rankingBoards->StopRanking();
+  rankingBoards = nullptr;
+  CommitHeldBoards();
+}
 
 // Writes the index to `path`; false after its error line.
 bool WriteIndex(const ReportDescription& base, const FormatOverview& overview, const std::string& path,
@@ -350,7 +394,6 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
 
   if (textScan) textScan->Finish();
   textScan.reset();  // MSGTXT.BBS's bytes are given back before the reports are written
-  const bool readied = every->Ready();
   const ReportDescription base = DescribeReport(options);
   const std::string indexName = IndexFileName(options);
   const ProtectedFiles keep = BaseFilesToProtect();  // the same files all the run
@@ -360,7 +403,9 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
   int status = 0;
   heldBoards.clear();
   GetPlatform().HoldReports();
+  rankingBoards = every.get();
   SetBeforeStop(CommitHeldBoardsBeforeStop);
+  const bool readied = every->StartRanking();
   for (unsigned b = 1; b < 256; ++b) {
     std::unique_ptr<BoardTally>& tally = every->tallies[b];
     if (tally == nullptr) continue;
@@ -373,7 +418,8 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
     const std::string path = InFolder(folder, leaf);
     // The board's count on the run's lists: sorted, walked, its nodes made.
     CountingTheHeaders();
-    if (!tally->Close() || !(readied ? every->ready[b] : tally->Rank())) OutOfMemoryStop(kStartMarkers[0]);
+    if (!(readied ? every->Ranked(b) && tally->Close() : tally->Close() && tally->Rank()))
+      OutOfMemoryStop(kStartMarkers[0]);
     tally->CountUpTo(tally->headers());
     tally->Finish();
     // One progress frame for each board counted, as the scan shows one a batch.
@@ -398,13 +444,15 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
         row.file = leaf;
     }
     if (row.file.empty()) status = 2;
-    tally.reset();
+    every->LetGo(b);
     every->extras[b].reset();
     ClearTallies();
     GetPlatform().ForgetBlocks();  // the lists' and the rankings' nodes of this board
     overview.boards.push_back(row);
     if (!row.file.empty()) heldBoards.push_back({path, &overview.boards.back()});
   }
+  every->StopRanking();
+  rankingBoards = nullptr;
   every.reset();
   // The index is held too, after every board's report, so that it is put in
   // place last with the same sync; written again should a board's report

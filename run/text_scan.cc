@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "msgbase/message_base.h"
 #include "msgbase/message_text.h"
@@ -14,17 +15,23 @@
 
 namespace {
 
-// The bytes of one read: large enough that the system's per-call cost
-// vanishes, small enough to stay within the caches' reach.
-constexpr size_t kTextReadSize = size_t{1} << 20;
+// The bytes a window holds: a read large enough that the system's per-call
+// cost vanishes, small enough that the texts are summarized from the
+// processor's own cache while the next window is read by another.
+constexpr size_t kWindowSize = size_t{256} << 10;
+
+// From this size of the file on, the summarizers' threads are started while
+// the first headers are read: such a file holds the texts of thousands of
+// messages.
+constexpr uint64_t kStartEarlyFrom = uint64_t{4} << 20;
 
 // The end of the last block a header can name: StartBlock and NumBlocks are
 // 16 bits each. Bytes after it are never read.
 constexpr uint64_t kLastTextByte = (uint64_t{0xFFFF} + 0xFFFF) * kTextBlockSize;
 
 // A batch of headers is handed off once it holds this many, or once their
-// texts hold half as many blocks as a whole MSGTXT.BBS may: the programs
-// the two batches keep are then no more than the file's bytes.
+// texts hold half as many blocks as a whole MSGTXT.BBS may: the programs a
+// batch keeps are then no more than half the file's bytes.
 constexpr size_t kBatchHeaders = 4096;
 constexpr size_t kBatchBlocks = size_t{1} << 15;
 
@@ -37,35 +44,77 @@ constexpr size_t kBatchBlocks = size_t{1} << 15;
 }  // namespace
 
 TextScan::TextScan() {
-  SharedFile& file = *MessageBase.files[kTextFile].stream;
-  uint64_t size = 0;
-  if (!file.GetSize(&size)) StopOnTextReadError(file.LastError());
-  const size_t wanted = static_cast<size_t>(std::min(size, kLastTextByte));
-  if (wanted == 0) return;
-  if (!bytes_.Resize(wanted)) StopOutOfMemory();
-  if (!file.Seek(0)) StopOnTextReadError(file.LastError());
-  size_t have = 0;
-  while (have < wanted) {
-    const size_t n = file.Read(bytes_.data() + have, std::min(kTextReadSize, wanted - have));
-    if (!file.LastError().empty()) StopOnTextReadError(file.LastError());
-    if (n == 0) break;  // cut short since the run began: the texts end where the file does
-    have += n;
+  file_ = MessageBase.files[kTextFile].stream.get();
+  if (!file_->GetSize(&size_)) StopOnTextReadError(file_->LastError());
+  size_ = std::min(size_, kLastTextByte);
+  // Six summarizers where eight processors or more can run them beside
+  // the scan and the board's lists; else three.
+  if (std::thread::hardware_concurrency() >= 8) parts_ = kParts;
+  if (size_ == 0) return;
+  // The first window, read here: a file that cannot be read at all stops
+  // the run before the scan begins.
+  const size_t first = static_cast<size_t>(std::min<uint64_t>(size_, kWindowSize));
+  if (!here_.window.Resize(kWindowSize)) StopOutOfMemory();
+  if (!file_->Seek(0)) StopOnTextReadError(file_->LastError());
+  for (size_t n = 1; here_.windowSize < first && n > 0; here_.windowSize += n) {
+    n = file_->Read(here_.window.data() + here_.windowSize, first - here_.windowSize);
+    if (!file_->LastError().empty()) StopOnTextReadError(file_->LastError());
   }
-  bytes_.Resize(have);
+  if (size_ >= kStartEarlyFrom) {
+    // The counter's thread starts the summarizers' while the scan reads
+    // the first headers.
+    counter_.Start(1);
+    if (counter_.running(0)) {
+      startingThreads_ = true;
+      counter_.HandOff(0, [this] {
+        StartSummarizers();
+        {
+          std::lock_guard<std::mutex> lock(summarizedMutex_);
+          startingThreads_ = false;
+        }
+        partSummarized_.notify_all();
+      });
+    }
+  }
+}
+
+TextScan::~TextScan() { AwaitThreads(); }
+
+void TextScan::AwaitThreads() {
+  std::unique_lock<std::mutex> lock(summarizedMutex_);
+  partSummarized_.wait(lock, [this] { return !startingThreads_; });  // REQUIRES: summarizedMutex_ held
+}
+
+void TextScan::StartSummarizers() {
+  for (size_t set = 0; set * Workers::kMost < parts_; ++set) workers_[set].Start();
 }
 
 void TextScan::Take(const uint8_t* header) { TakeInto(header, &statistics_); }
 
+void TextScan::WaitForTheWorkers() {
+  AwaitThreads();
+  for (Workers& workers : workers_) workers.WaitForAll();
+  counter_.WaitForAll();
+}
+
 void TextScan::StopOutOfMemory() {
   // The workers' jobs end first: no thread is left reading the texts while
   // the program stops.
-  workers_.WaitForAll();
+  WaitForTheWorkers();
   OutOfMemoryStop(kStartMarkers[0]);
 }
 
+void TextScan::StopOnFailedRead(uint64_t at) {
+  WaitForTheWorkers();
+  // Read again where it failed, on this thread alone, for the reason.
+  char byte;
+  if (file_->Seek(at)) file_->Read(&byte, 1);
+  StopOnTextReadError(file_->LastError());
+}
+
 size_t TextScan::BlocksHeld(uint32_t start, uint32_t count) const {
-  const size_t blocks = bytes_.size() / kTextBlockSize + (bytes_.size() % kTextBlockSize != 0 ? 1 : 0);
-  return start >= blocks ? 0 : std::min<size_t>(count, blocks - start);
+  const uint64_t blocks = size_ / kTextBlockSize + (size_ % kTextBlockSize != 0 ? 1 : 0);
+  return start >= blocks ? 0 : static_cast<size_t>(std::min<uint64_t>(count, blocks - start));
 }
 
 void TextScan::TakeInto(const uint8_t* header, TextStatistics* statistics) {
@@ -93,19 +142,29 @@ void TextScan::HeadersRead() {
 }
 
 void TextScan::Finish() {
+  if (finished_) return;
   if (batches_[filling_].taken.size() > 0) HandOffBatch();
-  Batch& last = batches_[1 - filling_];
-  if (!last.summarizing) return;
-  workers_.WaitForAll();
-  Count(&last);
+  for (Batch& batch : batches_) TakeBack(&batch, 0);
+  finished_ = true;
+  // Every text is counted: the threads end on their own while the report
+  // is made.
+  counter_.StopSoon();
+  for (Workers& workers : workers_) workers.StopSoon();
+}
+
+void TextScan::TakeBack(Batch* batch, size_t younger) {
+  if (!batch->handedOff) return;
+  counter_.WaitForBacklog(younger);
+  if (batch->countFailed) StopOutOfMemory();
+  if (batch->readFailed) StopOnFailedRead(batch->failedAt);
+  batch->handedOff = false;
+  batch->taken.Resize(0);
+  batch->blocks = 0;
 }
 
 void TextScan::HandOffBatch() {
+  AwaitThreads();
   Batch& batch = batches_[filling_];
-  Batch& before = batches_[1 - filling_];
-  // The batch before is summarized by now, mostly: the workers had the
-  // time the scan took to fill this one.
-  if (before.summarizing) workers_.WaitForAll();
   const size_t n = batch.taken.size();
   if (!batch.summarized.Resize(n)) StopOutOfMemory();
   // The parts hold about as many blocks each, in the order taken; a batch
@@ -114,54 +173,117 @@ void TextScan::HandOffBatch() {
   size_t part = 0;
   if (shared) {
     size_t blocks = 0;
-    for (size_t i = 0; i < n && part + 1 < kParts; ++i) {
+    for (size_t i = 0; i < n && part + 1 < parts_; ++i) {
       blocks += BlocksHeld(batch.taken[i].start, batch.taken[i].count);
-      while (part + 1 < kParts && blocks * kParts >= batch.blocks * (part + 1)) batch.parts[part++].end = i + 1;
+      while (part + 1 < parts_ && blocks * parts_ >= batch.blocks * (part + 1)) batch.parts[part++].end = i + 1;
     }
   }
   for (; part < kParts; ++part) batch.parts[part].end = n;
   for (part = 0; part < kParts; ++part) batch.parts[part].begin = part == 0 ? 0 : batch.parts[part - 1].end;
+  batch.countFailed = false;
+  batch.readFailed = false;
+  {
+    std::lock_guard<std::mutex> lock(summarizedMutex_);
+    batch.partsLeft = shared ? parts_ : 0;
+  }
   if (shared) {
-    workers_.Start();
-    for (part = 0; part < kParts; ++part) {
+    StartSummarizers();
+    counter_.Start(1);
+    for (part = 0; part < parts_; ++part) {
       Part* const held = &batch.parts[part];
-      MessageSummarizer* const summarizer = &summarizers_[part].summarizer;
-      workers_.HandOff(static_cast<int>(part),
-                       [this, &batch, held, summarizer] { Summarize(&batch, held, summarizer); });
+      Summarizer* const summarizer = &summarizers_[part];
+      workers_[part / Workers::kMost].HandOff(static_cast<int>(part % Workers::kMost),
+                                              [this, &batch, held, summarizer] {
+                                                Summarize(&batch, held, summarizer);
+                                                {
+                                                  std::lock_guard<std::mutex> lock(summarizedMutex_);
+                                                  --batch.partsLeft;
+                                                }
+                                                partSummarized_.notify_all();
+                                              });
     }
   } else {
-    for (part = 0; part < kParts; ++part) Summarize(&batch, &batch.parts[part], &summarizers_[0].summarizer);
+    for (part = 0; part < kParts; ++part) Summarize(&batch, &batch.parts[part], &here_);
   }
-  batch.summarizing = true;
-  if (before.summarizing) Count(&before);
-  filling_ = 1 - filling_;
+  batch.handedOff = true;
+  // After the batches handed off before, whatever thread counts.
+  counter_.HandOff(0, [this, &batch] { Count(&batch); });
+  // The next batch to fill was handed off before all the others.
+  filling_ = (filling_ + 1) % kBatches;
+  TakeBack(&batches_[filling_], kBatches - 1);
 }
 
-void TextScan::Summarize(Batch* batch, Part* part, MessageSummarizer* summarizer) {
+bool TextScan::SummarizeText(uint16_t start, uint16_t count, Part* part, Summarizer* summarizer) {
+  const uint64_t begin = uint64_t{start} * kTextBlockSize;
+  const uint64_t end = std::min((uint64_t{start} + count) * kTextBlockSize, size_);
+  if (begin >= end) return true;  // no block of it lies in the file: an empty text
+  if (begin < summarizer->windowAt || end > summarizer->windowAt + summarizer->windowSize) {
+    // The window slides to the text's first block, and holds at least all
+    // of the text that the file holds.
+    const size_t size =
+        static_cast<size_t>(std::min<uint64_t>(std::max<uint64_t>(end - begin, kWindowSize), size_ - begin));
+    if (!summarizer->window.Reserve(size)) {
+      part->failed = true;
+      return false;
+    }
+    bool failed = false;
+    const size_t n = file_->ReadAt(begin, summarizer->window.data(), size, &failed);
+    if (failed) {
+      part->readFailed = true;
+      part->failedAt = begin + n;
+      return false;
+    }
+    // Fewer bytes than asked for: the file was cut short since, and the
+    // texts end where it does.
+    summarizer->windowAt = begin;
+    summarizer->windowSize = n;
+  }
+  const size_t from = static_cast<size_t>(begin - summarizer->windowAt);
+  if (from >= summarizer->windowSize) return true;  // cut away since the run began
+  ForEachTextPiece(summarizer->window.data() + from, summarizer->windowSize - from, 0, count,
+                   [summarizer](std::string_view piece) { return summarizer->summarizer.Piece(piece, true); });
+  return true;
+}
+
+void TextScan::Summarize(Batch* batch, Part* part, Summarizer* summarizer) {
   part->programs.Clear();
   part->failed = false;
+  part->readFailed = false;
   // The arrays are read through pointers of its own: the workers write to
   // no line of this object that another thread reads while they run.
-  const uint8_t* const file = bytes_.data();
-  const size_t size = bytes_.size();
   const Taken* const taken = batch->taken.data();
   Summarized* const summaries = batch->summarized.data();
+  // The headers by their first blocks, equal ones in the order taken: the
+  // texts are read front to back through the window, whatever the order of
+  // the headers.
+  const size_t n = part->end - part->begin;
+  if (!summarizer->order.Resize(n)) {
+    part->failed = true;
+    return;
+  }
+  uint64_t* const order = summarizer->order.data();
+  bool sorted = true;
+  for (size_t k = 0; k < n; ++k) {
+    order[k] = uint64_t{taken[part->begin + k].start} << 32 | k;
+    sorted = sorted && (k == 0 || order[k - 1] < order[k]);
+  }
+  if (!sorted) std::sort(order, order + n);
   size_t lastAt = 0, lastProgram = 0, lastVersion = 0;
   bool any = false;
-  for (size_t i = part->begin; i < part->end; ++i) {
+  for (size_t k = 0; k < n; ++k) {
+    const size_t i = part->begin + static_cast<size_t>(order[k] & 0xFFFFFFFF);
     const Taken& author = taken[i];
     Summarized& summarized = summaries[i];
     // As CopyFieldText reads the field.
     const size_t authorSize = std::min<size_t>(static_cast<uint8_t>(author.author[0]), kNameFieldSize - 1);
-    for (size_t k = 0; k < authorSize; ++k) summarized.folded[k] = FoldByte(author.author[1 + k]);
+    for (size_t c = 0; c < authorSize; ++c) summarized.folded[c] = FoldByte(author.author[1 + c]);
     summarized.authorSize = static_cast<uint8_t>(authorSize);
     summarized.authorHash = FirstSeenRows::Hash(std::string_view(summarized.folded, authorSize));
-    ForEachTextPiece(file, size, author.start, author.count,
-                     [summarizer](std::string_view piece) { return summarizer->Piece(piece, true); });
+    if (!SummarizeText(author.start, author.count, part, summarizer)) return;
     std::string_view program, version;
     // Without memory the batch is not counted: the part ends here (the
     // summarizer is ready for another text all the same).
-    if (!summarizer->Finish(&summarized.figures, &program, &version)) {
+    if (!summarizer->summarizer.Finish(&summarized.figures, &program, &version)) {
       part->failed = true;
       return;
     }
@@ -190,8 +312,21 @@ void TextScan::Summarize(Batch* batch, Part* part, MessageSummarizer* summarizer
 }
 
 void TextScan::Count(Batch* batch) {
-  for (const Part& part : batch->parts)
-    if (part.failed) StopOutOfMemory();
+  {
+    std::unique_lock<std::mutex> lock(summarizedMutex_);
+    partSummarized_.wait(lock, [batch] { return batch->partsLeft == 0; });  // REQUIRES: summarizedMutex_ held
+  }
+  for (const Part& part : batch->parts) {
+    if (part.failed) {
+      batch->countFailed = true;
+      return;
+    }
+    if (part.readFailed) {
+      batch->readFailed = true;
+      batch->failedAt = part.failedAt;
+      return;
+    }
+  }
   // Counted in the order taken, so that equal figures keep the order in
   // which their texts first occur.
   for (const Part& part : batch->parts) {
@@ -202,12 +337,12 @@ void TextScan::Count(Batch* batch) {
       const TextStatistics::AuthorKey author = {std::string_view(taken.author + 1, summarized.authorSize),
                                                 std::string_view(summarized.folded, summarized.authorSize),
                                                 summarized.authorHash};
-      taken.into->Add(author, summarized.figures, programs.substr(summarized.programAt, summarized.programSize),
-                      programs.substr(summarized.programAt + summarized.programSize, summarized.versionSize),
-                      std::string_view(summarized.address, summarized.addressSize), summarized.netSize);
+      if (!taken.into->Add(author, summarized.figures, programs.substr(summarized.programAt, summarized.programSize),
+                           programs.substr(summarized.programAt + summarized.programSize, summarized.versionSize),
+                           std::string_view(summarized.address, summarized.addressSize), summarized.netSize)) {
+        batch->countFailed = true;
+        return;
+      }
     }
   }
-  batch->taken.Resize(0);
-  batch->blocks = 0;
-  batch->summarizing = false;
 }

@@ -150,8 +150,10 @@ std::string Figures(const TextStatistics& statistics) {
 // a batch counted alone: lines of every kind, split over blocks at any
 // byte, with leftovers after a block's length, CR LF, lone LF and a NUL
 // that ends a text, ranges that overlap, run past the end or are empty.
-void MakeManyTexts(std::string* file, std::vector<std::string>* headers) {
+// `emptyBlocks` blocks without text come first.
+void MakeManyTexts(std::string* file, std::vector<std::string>* headers, size_t emptyBlocks = 0) {
   std::mt19937 random(23);
+  for (size_t i = 0; i < emptyBlocks; ++i) *file += Block("");
   const char* const lines[] = {"Hello there, all",
                                " AC> quoted here",
                                ">> and here",
@@ -231,8 +233,10 @@ TEST_F(TextScanTest, SharedAmongWorkersEveryFigureIsAsOneTextAtATime) {
   ASSERT_GT(whole[0].origins().size(), 3u);
   ASSERT_GT(whole[0].quoted(), 0u);
 
-  for (int64_t refused : {0, 1}) {
-    SCOPED_TRACE(refused ? "without threads" : "with threads");
+  // Threads refused from the first, the fourth (a second set of
+  // summarizers) or the seventh (the counter) on.
+  for (int64_t refused : {0, 1, 4, 7}) {
+    SCOPED_TRACE(refused);
     RefuseThreadsFrom(refused);
     EXPECT_EQ(1, OpenBaseFilesForReading());
     {
@@ -247,6 +251,53 @@ TEST_F(TextScanTest, SharedAmongWorkersEveryFigureIsAsOneTextAtATime) {
       EXPECT_EQ(Figures(whole[1]), Figures(apart[0]));
       EXPECT_EQ(Figures(whole[2]), Figures(apart[1]));
     }
+    CloseMessageBase();
+    RefuseThreadsFrom(0);
+  }
+}
+
+// A file of many megabytes, read through the summarizers' windows: headers
+// in any order of their blocks, and a text larger than a window, give the
+// figures of the file read whole; a read that fails past the first window
+// stops the run as one that fails at once.
+TEST_F(TextScanTest, TextsInAnyOrderAndOfAnySizeGiveTheFiguresOfTheWholeFile) {
+  std::string file;
+  std::vector<std::string> headers;
+  MakeManyTexts(&file, &headers, 5 * 4096);
+  ASSERT_GT(file.size(), size_t{6} << 20);
+  // Half a megabyte of text lines in one message.
+  const size_t big = file.size() / 256;
+  for (int b = 0; b < 2000; ++b) file += Block(std::string(200, static_cast<char>('a' + b % 26)) + "\r");
+  headers.push_back(Header("Fay", static_cast<uint16_t>(big), 2000));
+  std::shuffle(headers.begin(), headers.end(), std::mt19937(7));
+  fake.files["MSGTXT.BBS"] = file;
+  TextStatistics whole;
+  for (const std::string& header : headers) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(header.data());
+    std::string text;
+    AppendMessageText(reinterpret_cast<const uint8_t*>(file.data()), file.size(),
+                      DecodeFixed16(bytes + kHeaderStartBlockOffset), DecodeFixed16(bytes + kHeaderNumBlocksOffset),
+                      &text);
+    char author[kNameFieldSize];
+    CopyFieldText(bytes + kHeaderFromNameOffset, kNameFieldSize, author);
+    whole.Add(author, SummarizeMessage(text));
+  }
+  for (int64_t refused : {0, 1}) {
+    SCOPED_TRACE(refused ? "without threads" : "with threads");
+    RefuseThreadsFrom(refused);
+    EXPECT_EQ(1, OpenBaseFilesForReading());
+    {
+      TextScan scan;
+      for (const std::string& header : headers) scan.Take(reinterpret_cast<const uint8_t*>(header.data()));
+      EXPECT_EQ(Figures(whole), Figures(scan.statistics()));
+    }
+    CloseMessageBase();
+    fake.failReadsAt = uint64_t{3} << 20;
+    const Outcome outcome = Take(headers);
+    fake.failReadsAt = UINT64_MAX;
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_EQ("Error - Could not read MSGTXT.BBS: Input/output error\n", fake.console);
+    fake.console.clear();
     CloseMessageBase();
     RefuseThreadsFrom(0);
   }

@@ -1,7 +1,7 @@
 #include "stats/first_seen.h"
 
 #include <algorithm>
-#include <new>
+#include <cstring>
 #include <numeric>
 
 #include "text/ascii_case.h"
@@ -13,13 +13,10 @@ uint64_t Slot(size_t row, size_t hash) { return (uint64_t{hash} >> 32 << 32) | (
 }  // namespace
 
 size_t FirstSeenRows::Row(std::string_view key, size_t hash, bool* isNew) {
-  if (slots_.empty()) slots_.assign(16, 0);
   const uint64_t tag = uint64_t{hash} >> 32 << 32;
   const size_t mask = slots_.size() - 1;
-  size_t at = hash & mask;
-  for (;; at = (at + 1) & mask) {
+  for (size_t at = hash & mask; slots_.size() != 0 && slots_[at] != 0; at = (at + 1) & mask) {
     const uint64_t slot = slots_[at];
-    if (slot == 0) break;
     if ((slot >> 32 << 32) == tag) {
       const size_t row = static_cast<size_t>(slot & 0xFFFFFFFF) - 1;
       if (KeyOf(row) == key) {
@@ -30,29 +27,46 @@ size_t FirstSeenRows::Row(std::string_view key, size_t hash, bool* isNew) {
   }
   // Rows are numbered in 32 bits: more distinct keys than that cannot be
   // held in working memory anyway.
-  if (hashes_.size() >= 0xFFFFFFFE) throw std::bad_alloc();
-  *isNew = true;
   const size_t row = hashes_.size();
-  hashes_.push_back(hash);
-  starts_.push_back(keys_.size());
-  keys_.append(key);
+  if (row >= 0xFFFFFFFE || !hashes_.Reserve(row + 1) || !starts_.Reserve(row + 1) ||
+      !keys_.Reserve(keys_.size() + key.size()))
+    return kNoMemory;
+  const size_t at = FreeSlot(hash);
+  if (at == kNoMemory) return kNoMemory;
+  *isNew = true;
+  hashes_.Push(hash);
+  starts_.Push(keys_.size());
+  const size_t keyAt = keys_.size();
+  keys_.Resize(keyAt + key.size());
+  if (!key.empty()) std::memcpy(keys_.data() + keyAt, key.data(), key.size());
   slots_[at] = Slot(row, hash);
-  if (hashes_.size() * 2 > slots_.size()) Grow();
   return row;
 }
 
-void FirstSeenRows::Grow() {
-  slots_.assign(slots_.size() * 2, 0);
-  const size_t mask = slots_.size() - 1;
-  for (size_t row = 0; row < hashes_.size(); ++row) {
-    size_t at = hashes_[row] & mask;
-    while (slots_[at] != 0) at = (at + 1) & mask;
-    slots_[at] = Slot(row, hashes_[row]);
+size_t FirstSeenRows::FreeSlot(size_t hash) {
+  if ((hashes_.size() + 1) * 2 > slots_.size()) {
+    WorkArray<uint64_t> grown;
+    const size_t size = slots_.size() == 0 ? 16 : slots_.size() * 2;
+    if (!grown.Resize(size)) return kNoMemory;
+    std::memset(grown.data(), 0, size * sizeof(uint64_t));
+    for (size_t row = 0; row < hashes_.size(); ++row) {
+      size_t at = hashes_[row] & (size - 1);
+      while (grown[at] != 0) at = (at + 1) & (size - 1);
+      grown[at] = Slot(row, hashes_[row]);
+    }
+    slots_ = std::move(grown);
   }
+  const size_t mask = slots_.size() - 1;
+  size_t at = hash & mask;
+  while (slots_[at] != 0) at = (at + 1) & mask;
+  return at;
 }
 
 size_t NumberRows::Row(uint64_t number, bool* isNew) {
-  if (slots_.empty()) slots_.assign(size_t{1} << (64 - shift_), 0);
+  if (slots_.size() == 0) {
+    if (!slots_.Resize(size_t{1} << (64 - shift_))) return kNoMemory;
+    std::memset(slots_.data(), 0, slots_.size() * sizeof(uint32_t));
+  }
   const size_t mask = slots_.size() - 1;
   size_t at = SlotOf(number);
   for (;; at = (at + 1) & mask) {
@@ -63,24 +77,32 @@ size_t NumberRows::Row(uint64_t number, bool* isNew) {
       return slot - 1;
     }
   }
-  if (numbers_.size() >= 0xFFFFFFFE) throw std::bad_alloc();
-  *isNew = true;
   const size_t row = numbers_.size();
-  numbers_.push_back(number);
+  if (row >= 0xFFFFFFFE || !numbers_.Push(number)) return kNoMemory;
   slots_[at] = static_cast<uint32_t>(row + 1);
-  if (numbers_.size() * 2 > slots_.size()) Grow();
+  *isNew = true;
+  if (numbers_.size() * 2 > slots_.size() && !Grow()) {
+    // The table stays as it was, the new row out of it again.
+    slots_[at] = 0;
+    numbers_.Resize(row);
+    return kNoMemory;
+  }
   return row;
 }
 
-void NumberRows::Grow() {
+bool NumberRows::Grow() {
+  WorkArray<uint32_t> grown;
+  if (!grown.Resize(slots_.size() * 2)) return false;
+  std::memset(grown.data(), 0, grown.size() * sizeof(uint32_t));
   --shift_;
-  slots_.assign(slots_.size() * 2, 0);
-  const size_t mask = slots_.size() - 1;
+  const size_t mask = grown.size() - 1;
   for (size_t row = 0; row < numbers_.size(); ++row) {
     size_t at = SlotOf(numbers_[row]);
-    while (slots_[at] != 0) at = (at + 1) & mask;
-    slots_[at] = static_cast<uint32_t>(row + 1);
+    while (grown[at] != 0) at = (at + 1) & mask;
+    grown[at] = static_cast<uint32_t>(row + 1);
   }
+  slots_ = std::move(grown);
+  return true;
 }
 
 std::vector<size_t> RankRows(const std::vector<uint64_t>& counts) {

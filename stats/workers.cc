@@ -31,16 +31,17 @@ void Workers::Start(int count) {
 }
 
 void Workers::HandOff(int worker, std::function<void()> job) {
-  if (!running(worker)) {
-    job();
-    return;
+  if (running(worker)) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!stopping_) {
+      queues_[worker].push_back(std::move(job));
+      lock.unlock();
+      // Outside the lock: the worker woken need not wait for it.
+      handedOff_[worker].notify_one();
+      return;
+    }
   }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    queues_[worker].push_back(std::move(job));
-  }
-  // Outside the lock: the worker woken need not wait for it.
-  handedOff_[worker].notify_one();
+  job();
 }
 
 void Workers::WaitForBacklog(size_t backlog) {
@@ -65,6 +66,12 @@ void Workers::Serve(int worker) {
     queue.pop_front();
     done_.notify_all();
   }
+}
+
+void Workers::StopSoon() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  stopping_ = true;
+  for (std::condition_variable& handedOff : handedOff_) handedOff.notify_all();
 }
 
 void Workers::Stop() {

@@ -3,11 +3,12 @@
 //
 // While workers run, no job may write to the console, call the platform
 // other than for workspace through TakeWorkspace and GiveBackWorkspace
-// (stats/work_memory.h, which ask for one piece at a time) or to let go of
+// (stats/work_memory.h, which ask for one piece at a time), to let go of
 // its part of the replaced reports (Platform::LetGoReplacedReports, which
-// takes no memory), or allocate a node: nodes are allocated on the calling
-// thread only, in the order of the walk, which decides which marker a
-// refused allocation prints. A job touches only what its own list owns, or
+// takes no memory) or to read a file through a SharedFile that no other
+// thread uses until the job is done, or allocate a node: nodes are
+// allocated on the calling thread only, in the order of the walk, which
+// decides which marker a refused allocation prints. A job touches only what its own list owns, or
 // what the thread that handed it off leaves alone until the job is done.
 #ifndef STATS_WORKERS_H_
 #define STATS_WORKERS_H_
@@ -70,6 +71,10 @@ class Workers {
   }
   // Waits for every job, then ends the workers.
   void Stop();
+  // Lets the workers end once the jobs handed to them are done, without
+  // waiting for them: Stop, or the end of this object, then only joins
+  // them. A job handed off after it runs on the calling thread.
+  void StopSoon();
 
  private:
   // A worker's thread: runs its jobs until stopping_.

@@ -36,6 +36,26 @@ TEST_F(PosixEndToEnd, AFileSizeLimitFailsTheWriteAndKeepsTheOldReport) {
   EXPECT_EQ("last night's report", Slurp(dir / "r.txt"));
 }
 
+// The same under --all, whose reports wait to be put in place together:
+// each one that does not fit is named, the old files stay, none is left
+// half-made.
+TEST_F(PosixEndToEnd, AFileSizeLimitFailsEachReportOfAnAllRun) {
+  const fs::path out = dir / "out";
+  fs::create_directory(out);
+  for (const char* name : {"board-001.txt", "board-002.txt"}) Spit(out / name, "last night's");
+  ProcessOptions options;
+  options.prefix = {"prlimit", "--fsize=1000:1000"};
+  ProcessResult result = Run({"--all", "out"}, options);
+  EXPECT_EQ(2, result.status);
+  for (const char* name : {"board-001.txt", "board-002.txt"}) {
+    EXPECT_NE(std::string::npos, result.output.find(std::string("Error - Could not write the report file out/") + name +
+                                                    ": File too large\n"))
+        << result.output;
+    EXPECT_EQ("last night's", Slurp(out / name));
+  }
+  EXPECT_EQ(std::vector<std::string>{}, Partials(out));
+}
+
 // The file of a killed run is cleared by the next run on the same report,
 // which says so; a partial file of another report stays.
 TEST_F(InterruptedRun, TheNextRunRemovesAKilledRunsPartialFile) {

@@ -73,6 +73,12 @@ class ScriptedFile : public SharedFile {
     position_ += n;
     return n;
   }
+  size_t ReadAt(uint64_t offset, void* buffer, size_t size, bool*) override {
+    if (offset >= bytes_->size()) return 0;
+    size_t n = std::min<uint64_t>(size, bytes_->size() - offset);
+    std::memcpy(buffer, bytes_->data() + offset, n);
+    return n;
+  }
   size_t Write(const void* buffer, size_t size) override {
     size_t n = std::min(size, writeLimit);
     if (position_ + n > bytes_->size()) bytes_->resize(position_ + n, '\0');
