@@ -15,7 +15,9 @@ struct BoardName {
 };
 
 struct BoardNames {
-  BoardName byBoard[256];  // board 1 to 255; empty where the file names none
+  // Board 1 to 255; empty where the file names none. Held apart from the
+  // object, which the run keeps on its stack: a run's stack may be small.
+  std::vector<BoardName> byBoard = std::vector<BoardName>(256);
   bool named[256] = {};
   // A line that could not be read: its number (from 1) and why.
   struct Skipped {

@@ -32,7 +32,7 @@ constexpr uint64_t kLastTextByte = (uint64_t{0xFFFF} + 0xFFFF) * kTextBlockSize;
 // A batch of headers is handed off once it holds this many, or once their
 // texts hold half as many blocks as a whole MSGTXT.BBS may: the programs a
 // batch keeps are then no more than half the file's bytes.
-constexpr size_t kBatchHeaders = 4096;
+constexpr size_t kBatchHeaders = 2048;
 constexpr size_t kBatchBlocks = size_t{1} << 15;
 
 [[noreturn]] void StopOnTextReadError(const std::string& reason) {
@@ -214,34 +214,42 @@ void TextScan::HandOffBatch() {
 }
 
 bool TextScan::SummarizeText(uint16_t start, uint16_t count, Part* part, Summarizer* summarizer) {
-  const uint64_t begin = uint64_t{start} * kTextBlockSize;
-  const uint64_t end = std::min((uint64_t{start} + count) * kTextBlockSize, size_);
-  if (begin >= end) return true;  // no block of it lies in the file: an empty text
-  if (begin < summarizer->windowAt || end > summarizer->windowAt + summarizer->windowSize) {
-    // The window slides to the text's first block, and holds at least all
-    // of the text that the file holds.
-    const size_t size =
-        static_cast<size_t>(std::min<uint64_t>(std::max<uint64_t>(end - begin, kWindowSize), size_ - begin));
-    if (!summarizer->window.Reserve(size)) {
-      part->failed = true;
-      return false;
+  // Block by block, as ForEachTextPiece reads a whole file: a block past
+  // the file's end ends the text, and a block the end cuts gives the bytes
+  // that lie inside. The window slides forward to a block it does not
+  // hold, so a text of any size is read through it.
+  for (uint64_t block = start; block < uint64_t{start} + count; ++block) {
+    const uint64_t at = block * kTextBlockSize;
+    if (at >= size_) return true;
+    if (at < summarizer->windowAt || at >= summarizer->windowAt + summarizer->windowSize) {
+      const size_t size = static_cast<size_t>(std::min<uint64_t>(kWindowSize, size_ - at));
+      if (!summarizer->window.Reserve(size)) {
+        part->failed = true;
+        return false;
+      }
+      bool failed = false;
+      const size_t n = file_->ReadAt(at, summarizer->window.data(), size, &failed);
+      if (failed) {
+        part->readFailed = true;
+        part->failedAt = at + n;
+        return false;
+      }
+      // Fewer bytes than asked for: the file was cut short since, and the
+      // texts end where it does.
+      summarizer->windowAt = at;
+      summarizer->windowSize = n;
+      if (n == 0) return true;
     }
-    bool failed = false;
-    const size_t n = file_->ReadAt(begin, summarizer->window.data(), size, &failed);
-    if (failed) {
-      part->readFailed = true;
-      part->failedAt = begin + n;
-      return false;
-    }
-    // Fewer bytes than asked for: the file was cut short since, and the
-    // texts end where it does.
-    summarizer->windowAt = begin;
-    summarizer->windowSize = n;
+    const size_t from = static_cast<size_t>(at - summarizer->windowAt);
+    const size_t held = summarizer->windowSize - from;  // a window ends within a block at the file's end only
+    size_t length = summarizer->window[from];
+    const bool cut = 1 + length > held;
+    if (cut) length = held - 1;
+    if (!summarizer->summarizer.Piece(
+            std::string_view(reinterpret_cast<const char*>(summarizer->window.data() + from + 1), length), true))
+      return true;
+    if (cut) return true;
   }
-  const size_t from = static_cast<size_t>(begin - summarizer->windowAt);
-  if (from >= summarizer->windowSize) return true;  // cut away since the run began
-  ForEachTextPiece(summarizer->window.data() + from, summarizer->windowSize - from, 0, count,
-                   [summarizer](std::string_view piece) { return summarizer->summarizer.Piece(piece, true); });
   return true;
 }
 

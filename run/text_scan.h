@@ -103,7 +103,7 @@ class TextScan : public CountedHeaders {
     size_t partsLeft = 0;  // to be summarized. GUARDED_BY(summarizedMutex_)
   };
   // One batch fills while the others are summarized and counted.
-  static constexpr size_t kBatches = 6;
+  static constexpr size_t kBatches = 10;
   // A summarizer and the window of the file it reads the texts through:
   // the file's bytes from `windowAt`, `windowSize` of them.
   struct alignas(64) Summarizer {
@@ -122,8 +122,8 @@ class TextScan : public CountedHeaders {
   // texts' first blocks.
   void Summarize(Batch* batch, Part* part, Summarizer* summarizer);
   // Gives the text of the blocks `start` to `start + count - 1` to
-  // `summarizer`, its window slid over them first when it does not hold
-  // them. False when no memory was left or a read failed (said in `part`).
+  // `summarizer`, its window slid forward to each block it does not hold.
+  // False when no memory was left or a read failed (said in `part`).
   bool SummarizeText(uint16_t start, uint16_t count, Part* part, Summarizer* summarizer);
   // Counts the headers of `batch` in the order taken, once summarized; on
   // the counter's thread, or here when it has none.

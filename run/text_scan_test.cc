@@ -213,7 +213,7 @@ TEST_F(TextScanTest, SharedAmongWorkersEveryFigureIsAsOneTextAtATime) {
   std::vector<std::string> headers;
   MakeManyTexts(&file, &headers);
   ASSERT_LT(file.size() / 256, size_t{65536});
-  ASSERT_GT(file.size() / 256, 3 * kParallelFrom);  // batches of 4,096 headers share their blocks out
+  ASSERT_GT(file.size() / 256, 3 * kParallelFrom);  // batches of 2,048 headers share their blocks out
   fake.files["MSGTXT.BBS"] = file;
 
   // One text at a time, each as a whole.

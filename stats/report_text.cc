@@ -41,16 +41,19 @@ TextSectionList RankAuthors(const TextStatistics& statistics, const std::vector<
   return list;
 }
 
-TextSectionList RankCounted(const std::vector<TextStatistics::Row>& rows, uint64_t messages, uint64_t limit) {
+TextSectionList RankCounted(const TextStatistics::RowView& rows, uint64_t messages, uint64_t limit) {
   TextSectionList list;
   list.distinct = rows.size();
-  list.rows.reserve(limit != 0 && limit < rows.size() ? static_cast<size_t>(limit) : rows.size());
-  for (size_t i : TextStatistics::ByCount(rows)) {
-    if (limit != 0 && list.rows.size() == limit) {
-      ++list.leftOut;
-      continue;
-    }
-    list.rows.push_back({rows[i].name, rows[i].version, rows[i].count, 0, 0, Tenths(rows[i].count, messages)});
+  const size_t shown = limit != 0 && limit < rows.size() ? static_cast<size_t>(limit) : rows.size();
+  list.leftOut = rows.size() - shown;
+  list.rows.reserve(shown);
+  std::vector<uint64_t> counts(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) counts[i] = rows.count(i);
+  const std::vector<size_t> order = RankRows(counts);
+  for (size_t k = 0; k < shown; ++k) {
+    const size_t i = order[k];
+    list.rows.push_back(
+        {std::string(rows.name(i)), std::string(rows.version(i)), counts[i], 0, 0, Tenths(counts[i], messages)});
   }
   return list;
 }
@@ -151,10 +154,10 @@ TextSections RankTextSections(const TextStatistics& statistics, uint64_t limit) 
   TextSections text;
   text.bytes = RankAuthors(statistics, statistics.ByBytes(), limit, false);
   text.quoting = RankAuthors(statistics, statistics.ByQuoting(), limit, true);
-  text.programs = RankCounted(statistics.programs(), statistics.messages(), limit);
-  text.versions = RankCounted(statistics.versions(), statistics.messages(), limit);
-  text.origins = RankCounted(statistics.origins(), statistics.messages(), limit);
-  text.nets = RankCounted(statistics.nets(), statistics.messages(), limit);
+  text.programs = RankCounted(statistics.programRows(), statistics.messages(), limit);
+  text.versions = RankCounted(statistics.versionRows(), statistics.messages(), limit);
+  text.origins = RankCounted(statistics.originRows(), statistics.messages(), limit);
+  text.nets = RankCounted(statistics.netRows(), statistics.messages(), limit);
   text.messages = statistics.messages();
   text.bytesWritten = statistics.bytes();
   text.quoted = statistics.quoted();

@@ -27,6 +27,12 @@ std::string_view TextStatistics::Texts::operator[](size_t i) const {
   return ends_[i] == begin ? std::string_view() : std::string_view(bytes_.data() + begin, ends_[i] - begin);
 }
 
+std::string_view TextStatistics::RowView::name(size_t row) const { return (*names_)[row]; }
+
+std::string_view TextStatistics::RowView::version(size_t row) const {
+  return versions_ == nullptr ? std::string_view() : (*versions_)[row];
+}
+
 size_t TextStatistics::Rows::Count(std::string_view key, std::string_view name, std::string_view version) {
   bool isNew = false;
   const size_t row = index_.Row(key, &isNew);

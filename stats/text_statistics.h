@@ -24,6 +24,8 @@ inline constexpr char kUnknownRow[] = "unknown";
 // summaries may be counted on a worker; the rows are made as the report
 // reads them, on the calling thread.
 class TextStatistics {
+  class Texts;
+
  public:
   struct Author {
     std::string name;  // the first spelling
@@ -74,6 +76,27 @@ class TextStatistics {
   // the order first seen.
   static std::vector<size_t> ByCount(const std::vector<Row>& rows);
 
+  // A list's rows read where they are counted, in the same order: a board
+  // may have thousands of origins, ranked without being made Rows first.
+  // Valid until the next Add.
+  class RowView {
+   public:
+    size_t size() const { return counts_->size(); }
+    uint64_t count(size_t row) const { return (*counts_)[row]; }
+    std::string_view name(size_t row) const;
+    std::string_view version(size_t row) const;
+
+   private:
+    friend class TextStatistics;
+    const WorkArray<uint64_t>* counts_ = nullptr;
+    const Texts* names_ = nullptr;
+    const Texts* versions_ = nullptr;
+  };
+  RowView programRows() const { return programs_.view(); }
+  RowView versionRows() const { return versions_.view(); }
+  RowView originRows() const { return origins_.view(); }
+  RowView netRows() const { return nets_.view(); }
+
  private:
   // Texts one after another, each found by its number.
   class Texts {
@@ -97,6 +120,13 @@ class TextStatistics {
     }
     std::string_view KeyOf(size_t row) const { return index_.KeyOf(row); }
     const std::vector<Row>& rows() const;
+    RowView view() const {
+      RowView view;
+      view.counts_ = &counts_;
+      view.names_ = &names_;
+      view.versions_ = &versions_;
+      return view;
+    }
 
    private:
     FirstSeenRows index_;
@@ -117,6 +147,12 @@ class TextStatistics {
     bool CountNumber(uint64_t number, Format format);
     bool CountText(std::string_view text);
     const std::vector<Row>& rows() const;
+    RowView view() const {
+      RowView view;
+      view.counts_ = &counts_;
+      view.names_ = &rowTexts_;
+      return view;
+    }
 
    private:
     size_t NewRow(std::string_view text);

@@ -5,11 +5,12 @@
 // other than for workspace through TakeWorkspace and GiveBackWorkspace
 // (stats/work_memory.h, which ask for one piece at a time), to let go of
 // its part of the replaced reports (Platform::LetGoReplacedReports, which
-// takes no memory) or to read a file through a SharedFile that no other
-// thread uses until the job is done, or allocate a node: nodes are
+// takes no memory) or to read a file with SharedFile::ReadAt (which
+// several threads may call at once), or allocate a node: nodes are
 // allocated on the calling thread only, in the order of the walk, which
-// decides which marker a refused allocation prints. A job touches only what its own list owns, or
-// what the thread that handed it off leaves alone until the job is done.
+// decides which marker a refused allocation prints. A job touches only what
+// its own list owns, or what the thread that handed it off leaves alone
+// until the job is done.
 #ifndef STATS_WORKERS_H_
 #define STATS_WORKERS_H_
 
