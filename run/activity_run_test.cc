@@ -248,6 +248,37 @@ TEST_F(ActivityRunTest, ManyHeadersGiveTheSameFiguresWithAWorkerAndWithout) {
   EXPECT_EQ("  Monday         5000 100.0%  " + bar + "\n", weekdays.substr(0, weekdays.find('\n') + 1));
 }
 
+// Names first seen late in a board of many headers, in other spellings
+// later: each pair in the spelling of its first header, whether its names
+// were new then or not, with a worker and without. Of 5000 headers from "X"
+// to "Y", header 2100 is from "NEW" and 2101 from "new"; 4200 is from "New"
+// to "Zed", 4201 from "X" to "ZED" and 4202 from "x" to "zed".
+TEST_F(ActivityRunTest, PairsOfNamesSeenLateShowTheSpellingOfTheirFirstHeader) {
+  std::vector<MessageDraft> messages(5000, {7, "Y", "X", "Subject", "", 0, "05-15-00", "10:00"});
+  messages[2100].fromName = "NEW";
+  messages[2101].fromName = "new";
+  messages[4200].fromName = "New";
+  messages[4200].toName = "Zed";
+  messages[4201].toName = "ZED";
+  messages[4202].fromName = "x";
+  messages[4202].toName = "zed";
+  const BaseFiles base = BuildBase(messages);
+  auto row = [](const std::string& text, int count) {
+    return " " + text + std::string(68 - text.size(), '.') + std::to_string(count) + "\r\n";
+  };
+  for (int refused : {0, 1}) {
+    SCOPED_TRACE(refused ? "no thread" : "threads");
+    for (int i = 0; i < kBaseFileCount; ++i) fake.files[kBaseFileNames[i]] = base.bytes[i];
+    RefuseThreadsFrom(refused);
+    const int status = Run({"--pairs", "7", "r.txt"});
+    RefuseThreadsFrom(0);
+    ASSERT_EQ(0, status) << fake.console;
+    EXPECT_EQ(row("X -> Y", 4995) + row("NEW -> Y", 2) + row("X -> ZED", 2) + row("New -> Zed", 1),
+              Rows("Statistics on Authors to Recipients"));
+    EXPECT_EQ(" Total Pairs = 4\r\n", TotalLine("Statistics on Authors to Recipients"));
+  }
+}
+
 TEST_F(ActivityRunTest, UnreadableDatesAndTimesOfAnyKindAreUnknown) {
   ASSERT_EQ(0, Run({"--activity", "--format", "json", "5", "r.txt"}));
   nlohmann::json json = nlohmann::json::parse(fake.files["r.txt"]);

@@ -40,16 +40,16 @@ void ActivityScan::GatherActivity(const uint8_t* time) {
   activity_.Add(DayOf(time + (kHeaderDateOffset - kHeaderTimeOffset)), ReadPostingHour(time));
 }
 
-void ActivityScan::Ride(const Chunk& chunk, int lane) {
+void ActivityScan::Ride(const Chunk& chunk, int /*lane*/) {
   if (failed_) return;
-  // Lane 0 the pairs, and the activity unless lane 1 gathers it.
-  const bool pairs = wantsPairs_ && lane == 0;
-  const bool activity = wantsActivity_ && (lane == 1 || Lanes() == 1);
   try {
-    if (activity)
+    if (wantsActivity_)
       for (size_t i = 0; i < chunk.n; ++i) GatherActivity(chunk.first + i * chunk.stride + chunk.bytes);
-    if (pairs) pairs_.AddFieldsOf(chunk.first, chunk.n, chunk.stride, chunk.author, chunk.recipient);
-    if (lane == 0) counted_ += chunk.n;
+    // Without the ids a list ran out of memory, which stops the count.
+    if (wantsPairs_ && chunk.authorIds.ids != nullptr)
+      pairs_.AddIdsOf(chunk.first, chunk.n, chunk.stride, chunk.author, chunk.recipient, chunk.authorIds,
+                      chunk.recipientIds);
+    counted_ += chunk.n;
   } catch (const std::bad_alloc&) {
     if (!chunk.onWorker) throw;  // the run stops here, as from Take
     failed_ = true;

@@ -38,10 +38,13 @@ class ActivityScan : public CountedHeaders, public TallyRider {
   // Reads the header's date and time once, as the period does (a date or
   // time that cannot be read counts as unknown), and its two names.
   void Take(const uint8_t* header) override;
-  // The same for a chunk of the count's headers, in two lanes when both
-  // are gathered: lane 0 the pairs (or the activity alone), lane 1 the
-  // activity. Memory that runs out on a worker is kept for Wait.
-  int Lanes() const override { return wantsActivity_ && wantsPairs_ ? 2 : 1; }
+  // The same for a chunk of the count's headers, in one lane: a lane of
+  // its own for each costs a thread more than the work it would share.
+  // The pairs are found by the ids the lists gave the names. Memory that
+  // runs out on a worker is kept for Wait.
+  bool TakesIds(int /*lane*/) const override { return wantsPairs_; }
+  // The pairs' names are those of the lists' records when first seen.
+  void KeepRecords(ByteArena* authors, ByteArena* recipients) override { pairs_.KeepRecords(authors, recipients); }
   void Ride(const Chunk& chunk, int lane) override;
   void AfterTheLast(bool onWorker) override;
   // Memory that ran out on a worker while gathering throws std::bad_alloc

@@ -44,10 +44,55 @@ BoardTally::~BoardTally() {
   Close();
   riderWorkers_.Stop();
   chunks_.Release();
+  riderIds_.Release();
+  riderRecords_.Release();
+  if (idsRider_ != nullptr) {
+    ByteArena authors, recipients;
+    authors_.texts.HandOverRecords(&authors);
+    recipients_.texts.HandOverRecords(&recipients);
+    idsRider_->KeepRecords(&authors, &recipients);
+  }
 }
 
 void BoardTally::Carry(TallyRider* rider) {
-  if (taken_ == 0 && !small_) rider_ = rider;
+  if (taken_ != 0 || small_) return;
+  rider_ = rider;
+  riderTakesIds_ = false;
+  for (int lane = 0; lane < rider->Lanes(); ++lane) riderTakesIds_ = riderTakesIds_ || rider->TakesIds(lane);
+  idsRider_ = riderTakesIds_ ? rider : nullptr;
+}
+
+bool BoardTally::TakeChunks() {
+  const size_t headers = (parallelIntake_ ? kChunks : 1) * chunkHeaders_;
+  if (!chunks_.Resize(headers)) return false;
+  if (riderTakesIds_ && (!riderIds_.Resize(2 * headers) || !riderRecords_.Resize(2 * headers))) {
+    chunks_.Release();
+    riderIds_.Release();
+    return false;
+  }
+  return true;
+}
+
+void BoardTally::CopyIds(int list, size_t chunk, size_t n, size_t firstNew) {
+  const TextTable& texts = list == 1 ? authors_.texts : recipients_.texts;
+  const size_t at = IdsAt(list, chunk);
+  std::memcpy(riderIds_.data() + at, texts.ids().data() + texts.ids().size() - n, n * sizeof(uint32_t));
+  // A chunk's texts are at most its headers: so are the new ones.
+  std::memcpy(riderRecords_.data() + at, texts.records() + firstNew, (texts.distinct() - firstNew) * sizeof(void*));
+  riderFirstNew_[at / chunkHeaders_] = firstNew;
+}
+
+void BoardTally::IdsTaken(int list, size_t chunk) {
+  {
+    std::lock_guard<std::mutex> lock(idsMutex_);
+    idsTaken_[list - 1] = chunk + 1;
+  }
+  idsReady_.notify_all();
+}
+
+void BoardTally::WaitForIds(size_t chunk) {
+  std::unique_lock<std::mutex> lock(idsMutex_);
+  idsReady_.wait(lock, [&] { return idsTaken_[0] > chunk && idsTaken_[1] > chunk; });  // REQUIRES: idsMutex_ held
 }
 
 bool BoardTally::Add(const char* subject, const char* author, const char* recipient, const uint8_t* riderBytes) {
@@ -58,7 +103,7 @@ bool BoardTally::Add(const char* subject, const char* author, const char* recipi
 
 bool BoardTally::AddFields(const uint8_t* subject, const uint8_t* author, const uint8_t* recipient,
                            const uint8_t* riderBytes) {
-  if (chunks_.size() == 0 && !chunks_.Resize((parallelIntake_ ? kChunks : 1) * chunkHeaders_)) return false;
+  if (chunks_.size() == 0 && !TakeChunks()) return false;
   HeaderFields& to = Chunk(handedOff_)[filled_];
   std::memcpy(to.subject, subject, sizeof to.subject);
   std::memcpy(to.author, author, sizeof to.author);
@@ -90,19 +135,34 @@ bool BoardTally::HandOff() {
   // Handed off before the jobs run: a rider's error on this thread leaves
   // nothing to hand off again.
   filled_ = 0;
+  const bool ids = riderTakesIds_;
   for (int list = 0; list < 3; ++list) {
     // After a failure the chunks are still handed off, with nothing done.
-    workers_.HandOff(list, [this, list, chunk, n] {
+    workers_.HandOff(list, [this, list, chunk, n, ids] {
+      const bool copies = ids && list != 0;
+      const size_t firstNew = !copies ? 0 : list == 1 ? authors_.texts.distinct() : recipients_.texts.distinct();
       if (!failed_ && !Take(list, Chunk(chunk), n)) failed_ = true;
+      if (!copies) return;
+      // A failure is told before the chunk is: the rider then finds it.
+      if (!failed_) CopyIds(list, chunk, n, firstNew);
+      IdsTaken(list, chunk);
     });
   }
   for (int lane = 0; rider_ != nullptr && lane < rider_->Lanes(); ++lane) {
     const bool onWorker = riderWorkers_.running(lane);
     TallyRider* rider = rider_;
     riderWorkers_.HandOff(lane, [this, rider, lane, chunk, n, onWorker] {
+      TakenIds authorIds, recipientIds;
+      if (rider->TakesIds(lane)) {
+        WaitForIds(chunk);
+        if (!failed_) {
+          authorIds = IdsOf(1, chunk);
+          recipientIds = IdsOf(2, chunk);
+        }
+      }
       rider->Ride({reinterpret_cast<const uint8_t*>(Chunk(chunk)), n, sizeof(HeaderFields),
                    offsetof(HeaderFields, author), offsetof(HeaderFields, recipient),
-                   offsetof(HeaderFields, riderBytes), onWorker},
+                   offsetof(HeaderFields, riderBytes), onWorker, authorIds, recipientIds},
                   lane);
     });
   }
@@ -116,7 +176,11 @@ bool BoardTally::Close() {
   const bool handedOff = HandOff();
   workers_.WaitForAll();
   parallelIntake_ = false;
-  if (!riderWorkers_.running(0)) chunks_.Release();  // else when the rider is done
+  if (!riderWorkers_.running(0)) {  // else when the rider is done
+    chunks_.Release();
+    riderIds_.Release();
+    riderRecords_.Release();
+  }
   return handedOff && !failed_;
 }
 

@@ -19,8 +19,10 @@
 #define STATS_BOARD_TALLY_H_
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 #include "stats/rank_sort.h"
 #include "stats/rank_walk.h"
@@ -34,8 +36,11 @@
 // in the headers' order, from the chunks the lists take their texts from:
 // on a worker of its own beside the lists' from kParallelFrom headers on
 // (else on the calling thread); and then does its after-the-last step
-// there while the calling thread ranks and counts the lists.
-// Its jobs run under the rules of stats/workers.h.
+// there while the calling thread ranks and counts the lists. A lane that
+// asks for them also gets the ids the author's and the recipient's list
+// gave each header's name, and then takes each chunk once both lists took
+// it; and before the tally goes the rider may keep the two lists' records
+// of the names. Its jobs run under the rules of stats/workers.h.
 class TallyRider {
  public:
   // The bytes of each header the rider reads besides the names.
@@ -52,6 +57,16 @@ class TallyRider {
     size_t recipient;
     size_t bytes;
     bool onWorker;  // not on the calling thread
+    // For a lane that TakesIds: the ids the author's list gave the chunk's
+    // authors, and the recipient's list its recipients, with the records of
+    // the names first seen in the chunk (stats/text_table.h); the ids count
+    // up from 0 in the order the names are first seen on the board, and two
+    // headers' ids are equal exactly when their names are, cut to 35
+    // characters, up to a zero byte, with A to Z folded. The records stay
+    // until KeepRecords. Null ids when a list could not take the chunk: no
+    // memory was left, and the count stops.
+    TakenIds authorIds;
+    TakenIds recipientIds;
   };
 
   virtual ~TallyRider() = default;
@@ -59,11 +74,17 @@ class TallyRider {
   // nothing of each other, each of which takes every chunk in order, side
   // by side on workers of their own.
   virtual int Lanes() const { return 1; }
+  // Whether lane `lane` takes the lists' ids of the names.
+  virtual bool TakesIds(int /*lane*/) const { return false; }
   // Lane `lane` takes the chunk.
   virtual void Ride(const Chunk& chunk, int lane) = 0;
   // After the board's last header, before the lists are ranked; on the
   // worker of lane 0 when `onWorker`.
   virtual void AfterTheLast(bool onWorker) = 0;
+  // For a rider whose lanes took ids, as the tally goes: the records of the
+  // authors' and the recipients' names, which go with it unless the rider
+  // keeps them by swapping them out of the two arenas.
+  virtual void KeepRecords(ByteArena* /*authors*/, ByteArena* /*recipients*/) {}
 };
 
 // The three lists of a run, SubjectTally, AuthorTally and RecipientTally,
@@ -87,7 +108,7 @@ class BoardTally {
   void KeepSmall();
   // `rider` rides along the count from the first header on; AddFields then
   // brings the bytes it reads. Before the first header only, and not under
-  // KeepSmall.
+  // KeepSmall. REQUIRES: `rider` outlives the tally.
   void Carry(TallyRider* rider);
   // Takes the board's next header. False when no working memory is left.
   // `riderBytes`: TallyRider::kBytes for the rider carried, if any.
@@ -180,6 +201,27 @@ class BoardTally {
   // Hands the chunk being filled off to the lists' workers, or to the lists
   // here; false when no working memory is left.
   bool HandOff();
+  // The chunks' memory, with the room for the rider's ids when it takes
+  // them; false when no working memory is left.
+  bool TakeChunks();
+  // Where the chunk-th handed off keeps the ids of the author's or the
+  // recipient's list (1 or 2), for a rider that takes them.
+  size_t IdsAt(int list, size_t chunk) const {
+    return (chunk % (chunks_.size() / chunkHeaders_) * 2 + static_cast<size_t>(list - 1)) * chunkHeaders_;
+  }
+  TakenIds IdsOf(int list, size_t chunk) {
+    const size_t at = IdsAt(list, chunk);
+    return {riderIds_.data() + at, riderRecords_.data() + at, riderFirstNew_[at / chunkHeaders_]};
+  }
+  // The list `list` (1 or 2) took the chunk-th handed off, whose first text
+  // got the id `firstNew` or an older one: its ids go where the rider finds
+  // them.
+  void CopyIds(int list, size_t chunk, size_t n, size_t firstNew);
+  // The author's or the recipient's list (1 or 2) took the chunk-th
+  // handed off, or left it to a failure.
+  void IdsTaken(int list, size_t chunk);
+  // Waits until both lists took the chunk-th handed off.
+  void WaitForIds(size_t chunk);
 
   List<TallyNode> subjects_;
   List<NameTallyNode> authors_;
@@ -192,7 +234,9 @@ class BoardTally {
   size_t handedOff_ = 0;                 // chunks handed off
   bool parallelIntake_ = false;          // whether the lists take their texts on workers
   bool alone_ = false;                   // RankAndWalk on one thread
-  TallyRider* rider_ = nullptr;          // Carry
+  TallyRider* rider_ = nullptr;          // Carry, until Rank
+  bool riderTakesIds_ = false;           // a lane of rider_ takes the ids
+  TallyRider* idsRider_ = nullptr;       // the rider, when it takes the ids
   // Under a BoardsIntake, on its thread: this board's headers in the chunk
   // being filled, and where the next of them goes in the chunk handed off.
   uint32_t intakeHeaders_ = 0;
@@ -203,6 +247,16 @@ class BoardTally {
   size_t walked_ = 0;
   size_t counted_ = 0;  // headers whose nodes are made
   Workers workers_;     // its jobs end before the lists go
+  // By chunk, the authors' and the recipients' ids, the records of the
+  // names first seen in it, and the first id they got, for a rider that
+  // takes them; the author's and the recipient's list copy them out as
+  // they take each chunk, and count the chunks they took in idsTaken_.
+  WorkArray<uint32_t> riderIds_;
+  WorkArray<const unsigned char*> riderRecords_;
+  size_t riderFirstNew_[2 * kChunks] = {};
+  std::mutex idsMutex_;
+  std::condition_variable idsReady_;
+  size_t idsTaken_[2] = {0, 0};  // GUARDED_BY(idsMutex_)
   // The rider's workers, a lane each, from kParallelFrom headers on: they
   // read the chunks beside the lists, which are kept until they are done.
   Workers riderWorkers_;

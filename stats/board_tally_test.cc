@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -239,10 +240,15 @@ TEST(BoardTally, WithoutThreadsTheCountIsTheSame) {
 // fields and its own bytes once in each lane, in the headers' order, with
 // 40 bytes readable after each name's length byte; then its after-the-last
 // step runs once, after every chunk of lane 0, on a worker exactly when the
-// headers were many and the system gave the threads.
+// headers were many and the system gave the threads. Lane 1 takes the
+// lists' ids of the names: equal exactly when the names are, A to Z folded,
+// counting up in the order the names are first seen, each new one with its
+// record in the spelling first seen; the rider keeps the records, which
+// outlive the tally.
 TEST(BoardTally, ARiderTakesEveryHeaderInOrderInEachLane) {
   struct Recorder : TallyRider {
     int Lanes() const override { return 2; }
+    bool TakesIds(int lane) const override { return lane == 1; }
     void Ride(const Chunk& chunk, int lane) override {
       for (size_t i = 0; i < chunk.n; ++i) {
         const uint8_t* header = chunk.first + i * chunk.stride;
@@ -250,9 +256,28 @@ TEST(BoardTally, ARiderTakesEveryHeaderInOrderInEachLane) {
         const uint8_t* recipient = header + chunk.recipient;
         const volatile uint8_t last = author[1 + 40] ^ recipient[1 + 40];  // readable (ASan would tell)
         (void)last;
-        seen[lane].push_back(std::string(reinterpret_cast<const char*>(author + 1), author[0]) + ">" +
-                             std::string(reinterpret_cast<const char*>(recipient + 1), recipient[0]) + "@" +
+        const std::string names[2] = {std::string(reinterpret_cast<const char*>(author + 1), author[0]),
+                                      std::string(reinterpret_cast<const char*>(recipient + 1), recipient[0])};
+        seen[lane].push_back(names[0] + ">" + names[1] + "@" +
                              std::string(reinterpret_cast<const char*>(header + chunk.bytes), kBytes));
+        if (lane == 0) continue;
+        const TakenIds* taken[2] = {&chunk.authorIds, &chunk.recipientIds};
+        for (int side = 0; side < 2; ++side) {
+          ASSERT_NE(nullptr, taken[side]->ids);
+          const uint32_t id = taken[side]->ids[i];
+          std::string folded = names[side];
+          for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+          auto known = ids[side].find(folded);
+          if (known == ids[side].end()) {
+            EXPECT_EQ(ids[side].size(), id) << names[side];
+            ids[side][folded] = id;
+            const unsigned char* record = taken[side]->newRecords[id - taken[side]->firstNew];
+            EXPECT_EQ(names[side], std::string(RecordSpelling(record), RecordLength(record)));
+            records[side].push_back(record);
+          } else {
+            EXPECT_EQ(known->second, id) << names[side];
+          }
+        }
       }
       onWorker[lane] = chunk.onWorker;
     }
@@ -261,7 +286,14 @@ TEST(BoardTally, ARiderTakesEveryHeaderInOrderInEachLane) {
       afterOnWorker = worker;
       seenBeforeTheLast = seen[0].size();
     }
+    void KeepRecords(ByteArena* authors, ByteArena* recipients) override {
+      kept[0].Swap(*authors);
+      kept[1].Swap(*recipients);
+    }
     std::vector<std::string> seen[2];
+    std::map<std::string, uint32_t> ids[2];
+    std::vector<const unsigned char*> records[2];
+    ByteArena kept[2];
     bool onWorker[2] = {false, false};
     int after = 0;
     bool afterOnWorker = false;
@@ -285,7 +317,9 @@ TEST(BoardTally, ARiderTakesEveryHeaderInOrderInEachLane) {
       board.Expect(c.headers);
       board.Carry(&rider);
       for (size_t i = 0; i < c.headers; ++i) {
-        const std::string author = "Author " + std::to_string(i % 37), recipient = "To " + std::to_string(i);
+        // Each author in two spellings; recipients new all the way.
+        const std::string author = (i / 37 % 2 ? "AUTHOR " : "Author ") + std::to_string(i % 37);
+        const std::string recipient = "To " + std::to_string(i / 3);
         char bytes[32];
         std::snprintf(bytes, sizeof bytes, "%016zu", i);
         expected.push_back(author + ">" + recipient + "@" + std::string(bytes, TallyRider::kBytes));
@@ -304,6 +338,13 @@ TEST(BoardTally, ARiderTakesEveryHeaderInOrderInEachLane) {
     EXPECT_EQ(c.onWorker, rider.afterOnWorker);
     EXPECT_EQ(c.onWorker, rider.onWorker[0]);
     EXPECT_EQ(c.onWorker, rider.onWorker[1]);
+    // The records kept, read after the tally went: each name first spelt.
+    ASSERT_EQ(std::min<size_t>(c.headers, 37), rider.records[0].size());
+    ASSERT_EQ((c.headers + 2) / 3, rider.records[1].size());
+    for (size_t id = 0; id < rider.records[0].size(); ++id)
+      EXPECT_EQ("Author " + std::to_string(id), RecordSpelling(rider.records[0][id]));
+    for (size_t id = 0; id < rider.records[1].size(); ++id)
+      EXPECT_EQ("To " + std::to_string(id), RecordSpelling(rider.records[1][id]));
   }
 }
 

@@ -35,6 +35,17 @@ uint64_t Mix(uint64_t hash, uint64_t word) {
   return hash ^ (hash >> 32);
 }
 
+// The place of a pair of ids: a one-to-one mix of both (each step can be
+// undone), so that pairs of equal hashes are pairs of equal ids.
+uint64_t IdsHash(uint32_t fromId, uint32_t toId) {
+  uint64_t hash = uint64_t{fromId} << 32 | toId;
+  hash ^= hash >> 33;
+  hash *= 0xFF51AFD7ED558CCDu;
+  hash ^= hash >> 33;
+  hash *= 0xC4CEB9FE1A85EC53u;
+  return hash ^ (hash >> 33);
+}
+
 // The length of the name in a field: its length byte, at most `capacity`,
 // up to a zero byte.
 size_t FieldLength(const uint8_t* field, size_t capacity) {
@@ -93,6 +104,84 @@ void PairTally::AddFieldsOf(const uint8_t* records, size_t n, size_t stride, siz
   }
 }
 
+void PairTally::AddIdsOf(const uint8_t* records, size_t n, size_t stride, size_t fromOffset, size_t toOffset,
+                         const TakenIds& fromIds, const TakenIds& toIds) {
+  // The slots of the records kAhead on are fetched while one is counted.
+  constexpr size_t kAhead = 16;
+  uint64_t hashes[kAhead];
+  auto prepare = [&](size_t i) {
+    hashes[i % kAhead] = IdsHash(fromIds.ids[i], toIds.ids[i]);
+    if (slots_.size() > 0) __builtin_prefetch(&slots_[hashes[i % kAhead] & (slots_.size() - 1)]);
+  };
+  for (size_t i = 0; i < n && i < kAhead; ++i) prepare(i);
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t* record = records + i * stride;
+    CountIds(hashes[i % kAhead], fromIds.ids[i], toIds.ids[i], record + fromOffset, record + toOffset, fromIds, toIds);
+    if (i + kAhead < n) prepare(i + kAhead);
+  }
+}
+
+void PairTally::CountIds(uint64_t hash, uint32_t fromId, uint32_t toId, const uint8_t* fromField,
+                         const uint8_t* toField, const TakenIds& fromIds, const TakenIds& toIds) {
+  rankedValid_ = false;
+  const uint32_t hashHigh = static_cast<uint32_t>(hash >> 32);
+  if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
+  const size_t mask = slots_.size() - 1;
+  size_t at = hash & mask;
+  for (;; at = (at + 1) & mask) {
+    const Slot& slot = slots_[at];
+    if (slot.row == 0) break;
+    if (slot.hashHigh != hashHigh) continue;
+    Entry& entry = entries_[slot.row - 1];
+    if (entry.hash == hash) {
+      ++entry.count;
+      return;
+    }
+  }
+  // A new pair. A name new to its table, the first of its id, was spelt
+  // here first: its record holds this spelling. Another name was perhaps
+  // spelt otherwise before, and is kept as spelt here.
+  const char* names[2];
+  size_t lengths[2];
+  const bool fromNew = fromId == fromIdsSeen_, toNew = toId == toIdsSeen_;
+  for (int side = 0; side < 2; ++side) {
+    const bool isNew = side == 0 ? fromNew : toNew;
+    if (isNew) {
+      const TakenIds& taken = side == 0 ? fromIds : toIds;
+      const unsigned char* record = taken.newRecords[(side == 0 ? fromId : toId) - taken.firstNew];
+      names[side] = RecordSpelling(record);
+      lengths[side] = RecordLength(record);
+    } else {
+      const uint8_t* field = side == 0 ? fromField : toField;
+      lengths[side] = FieldLength(field, kNameCapacity);
+      names[side] = KeepName(reinterpret_cast<const char*>(field + 1), lengths[side]);
+    }
+  }
+  AddNew(slots_[at], hash, names[0], lengths[0], names[1], lengths[1]);
+  fromIdsSeen_ += fromNew;
+  toIdsSeen_ += toNew;
+}
+
+const char* PairTally::KeepName(const char* name, size_t length) {
+  auto* kept = reinterpret_cast<char*>(names_.Take(WordsOf(length) * 8));
+  if (kept == nullptr) throw std::bad_alloc();
+  std::memset(kept, 0, WordsOf(length) * 8);
+  std::memcpy(kept, name, length);
+  return kept;
+}
+
+void PairTally::AddNew(Slot& slot, uint64_t hash, const char* from, size_t fromLength, const char* to,
+                       size_t toLength) {
+  if (!entries_.Reserve(entries_.size() + 1)) throw std::bad_alloc();
+  entries_.Push({1, hash, from, to, static_cast<uint8_t>(fromLength), static_cast<uint8_t>(toLength)});
+  slot = {static_cast<uint32_t>(entries_.size()), static_cast<uint32_t>(hash >> 32)};
+}
+
+void PairTally::KeepRecords(ByteArena* fromRecords, ByteArena* toRecords) {
+  records_[0].Swap(*fromRecords);
+  records_[1].Swap(*toRecords);
+}
+
 void PairTally::MakeKey(const char* from, size_t fromLength, const char* to, size_t toLength, Key* key) {
   const size_t fromWords = NameWords(from, fromLength, key->word);
   const size_t count = fromWords + NameWords(to, toLength, key->word + fromWords);
@@ -120,25 +209,22 @@ void PairTally::Count(const Key& key) {
   for (size_t at = hash & mask;; at = (at + 1) & mask) {
     Slot& slot = slots_[at];
     if (slot.row == 0) {
-      // The names as spelt, each in whole words with a zero byte after it.
-      const size_t kept = WordsOf(fromLength) + WordsOf(toLength);
-      auto* names = reinterpret_cast<uint64_t*>(names_.Take(kept * 8));
-      if (names == nullptr || !entries_.Reserve(entries_.size() + 1)) throw std::bad_alloc();
-      std::memset(names, 0, kept * 8);
-      std::memcpy(names, key.from, fromLength);
-      std::memcpy(names + WordsOf(fromLength), key.to, toLength);
-      entries_.Push({1, hash, names, static_cast<uint8_t>(fromLength), static_cast<uint8_t>(toLength)});
-      slot = {static_cast<uint32_t>(entries_.size()), hashHigh};
+      const char* from = KeepName(key.from, fromLength);
+      AddNew(slot, hash, from, fromLength, KeepName(key.to, toLength), toLength);
       return;
     }
     if (slot.hashHigh != hashHigh) continue;
     Entry& entry = entries_[slot.row - 1];
     if (entry.fromLength != fromLength || entry.toLength != toLength || entry.hash != hash) continue;
     // The same key when the names, folded, are the words of this one.
-    const uint64_t* toKept = entry.names + WordsOf(fromLength);
+    auto wordOf = [](const char* name, size_t i) {
+      uint64_t word;
+      std::memcpy(&word, name + 8 * i, 8);  // within the name's last word
+      return FoldEight(word);
+    };
     bool same = true;
-    for (size_t i = 0; i < fromWords && same; ++i) same = FoldEight(entry.names[i]) == words[i];
-    for (size_t i = fromWords; i < count && same; ++i) same = FoldEight(toKept[i - fromWords]) == words[i];
+    for (size_t i = 0; i < fromWords && same; ++i) same = wordOf(entry.from, i) == words[i];
+    for (size_t i = fromWords; i < count && same; ++i) same = wordOf(entry.to, i - fromWords) == words[i];
     if (same) {
       ++entry.count;
       return;

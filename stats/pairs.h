@@ -1,9 +1,10 @@
 // Who writes to whom: author-to-recipient pairs keyed by both whole names
 // with A to Z folded ("Al" and "All" are two names here), each shown in the
-// spelling of its first header. Each distinct pair's names are kept once,
-// as eight-byte words in pieces of working memory that never move, and the
-// pairs are found through an open table of twice their number of slots at
-// most: memory in proportion to the distinct pairs, taken from the
+// spelling of its first header. The pairs are found through an open table of
+// twice their number of slots at most, by their names or by ids the names
+// were given ahead; each distinct pair's names are kept once, in pieces of
+// working memory that never move, or are those of records kept with the
+// tally: memory in proportion to the distinct pairs, taken from the
 // platform's workspace a piece at a time, on whatever thread counts them.
 #ifndef STATS_PAIRS_H_
 #define STATS_PAIRS_H_
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "stats/first_seen.h"  // RankRows
+#include "stats/text_table.h"  // TakenIds
 #include "stats/work_memory.h"
 
 class PairTally {
@@ -46,13 +48,26 @@ class PairTally {
   // fields lie `fromOffset` and `toOffset` bytes into each: the table's
   // places of the records ahead are fetched while one is counted.
   void AddFieldsOf(const uint8_t* records, size_t n, size_t stride, size_t fromOffset, size_t toOffset);
+  // AddFieldsOf for records whose names were given ids ahead by two text
+  // tables (stats/text_table.h) of names of kNameCapacity characters at
+  // most, the authors' and the recipients', in the records' order: equal
+  // ids for equal names as this tally keys them. A name is read only when
+  // its pair is new; a name new to its table (it gets the next id) is that
+  // of its record, which is not copied: the records must stay until
+  // KeepRecords, or as long as the tally's pairs are read.
+  // REQUIRES: every pair of the tally counted by ids, from the first of the
+  // tables' texts on; or none.
+  void AddIdsOf(const uint8_t* records, size_t n, size_t stride, size_t fromOffset, size_t toOffset,
+                const TakenIds& fromIds, const TakenIds& toIds);
+  // Keeps the tables' records the pairs found by ids may be spelt in: the
+  // memory of the two arenas is the tally's from now on, and they are left
+  // empty.
+  void KeepRecords(ByteArena* fromRecords, ByteArena* toRecords);
   // The distinct pairs, numbered in the order they first occur.
   size_t size() const { return entries_.size(); }
   Pair pair(size_t i) const {
     const Entry& entry = entries_[i];
-    const char* from = reinterpret_cast<const char*>(entry.names);
-    const char* to = reinterpret_cast<const char*>(entry.names + WordsOf(entry.fromLength));
-    return {std::string_view(from, entry.fromLength), std::string_view(to, entry.toLength), entry.count};
+    return {std::string_view(entry.from, entry.fromLength), std::string_view(entry.to, entry.toLength), entry.count};
   }
   // Indexes into the pairs, most frequent first, ties in the order the
   // pairs first occur.
@@ -69,13 +84,14 @@ class PairTally {
     uint32_t row;
     uint32_t hashHigh;
   };
-  // A pair: its count, its hash, and its names: the author's bytes, then
-  // the recipient's, each zero beyond its end up to the end of its last
-  // word, and always followed by at least one zero byte.
+  // A pair: its count, its hash, and its names, each followed by at least
+  // one zero byte. Names kept by the tally are each zero beyond its end up
+  // to the end of its last word.
   struct Entry {
     uint64_t count;
-    uint64_t hash;
-    const uint64_t* names;
+    uint64_t hash;  // by ids: one to one with them
+    const char* from;
+    const char* to;
     uint8_t fromLength;
     uint8_t toLength;
   };
@@ -98,11 +114,26 @@ class PairTally {
   static void MakeFieldsKey(const uint8_t* fromField, const uint8_t* toField, Key* key);
   // Counts the pair of `key`. Out of memory throws std::bad_alloc.
   void Count(const Key& key);
+  // Counts the pair of the ids `fromId` and `toId`, whose hash is `hash`,
+  // of a record whose name fields are `fromField` and `toField`.
+  void CountIds(uint64_t hash, uint32_t fromId, uint32_t toId, const uint8_t* fromField, const uint8_t* toField,
+                const TakenIds& fromIds, const TakenIds& toIds);
+  // A new pair of `hash` and of the names at `from` and `to`, which stay as
+  // long as the tally, in the free slot `slot`.
+  void AddNew(Slot& slot, uint64_t hash, const char* from, size_t fromLength, const char* to, size_t toLength);
+  // The bytes of a name as the tally keeps it, in whole words with a zero
+  // byte after it.
+  const char* KeepName(const char* name, size_t length);
   void Grow();
 
-  WorkArray<Entry> entries_;    // by pair
-  WorkArray<Slot> slots_;       // a power of two in size, at most half full
-  ByteArena names_;             // the entries' names
+  WorkArray<Entry> entries_;  // by pair
+  WorkArray<Slot> slots_;     // a power of two in size, at most half full
+  ByteArena names_;           // the entries' names kept by the tally
+  ByteArena records_[2];      // KeepRecords
+  // Counting by ids: the authors' and the recipients' ids given so far; a
+  // name of the next id is new to its table.
+  uint32_t fromIdsSeen_ = 0;
+  uint32_t toIdsSeen_ = 0;
   std::vector<size_t> ranked_;  // Ranked, when rankedValid_
   bool rankedValid_ = false;
 };

@@ -75,19 +75,22 @@ void WriteProgramLine(TextStream& stream) {
 
 // The longest row: the text part, a count of up to 20 digits, the line end.
 constexpr size_t kLongestRow = kRowTextWidth + 22;
+constexpr size_t kShareWidth = 7;  // " 100.0%"
 
-// "%s%u\n" at `row`: the text part, then the count without leading blanks or
-// zeros, then the report's line end. Returns the row's end.
-template <typename Node>
-char* FormatTextRow(const Node* node, char* row, bool crlf) {
+// A row's text part at `row`: a blank, the node's text cut to `kCut`
+// characters, full stops up to column `kWidth`. Bytes past column kWidth
+// up to the row's room may be written too; the figures after the text part
+// are written over them.
+template <size_t kCut, size_t kWidth, typename Node>
+void FillRowText(const Node* node, char* row) {
   row[0] = ' ';
-  const size_t length = strnlen(node->text, kRowTextCut);
+  const size_t length = strnlen(node->text, kCut);
   if constexpr (std::endian::native == std::endian::little) {
     // Eight bytes at a time, each byte the text's or a full stop: copies of
     // a length known only now cost more than the row for texts this short.
     // The words read stay within the node, the words written within the
-    // row's room; what lies past the text part is written over below.
-    constexpr size_t kWords = ((sizeof node->text - 1 < kRowTextCut ? sizeof node->text - 1 : kRowTextCut) + 7) / 8;
+    // row's room.
+    constexpr size_t kWords = ((sizeof node->text - 1 < kCut ? sizeof node->text - 1 : kCut) + 7) / 8;
     static_assert(offsetof(Node, text) + 8 * kWords <= sizeof(Node) && 1 + 8 * kWords <= kLongestRow);
     constexpr uint64_t kStops = 0x2E2E2E2E2E2E2E2Eu;
     for (size_t k = 0; k < kWords; ++k) {
@@ -98,11 +101,18 @@ char* FormatTextRow(const Node* node, char* row, bool crlf) {
       word = (word & mask) | (kStops & ~mask);
       std::memcpy(row + 1 + 8 * k, &word, 8);
     }
-    if (1 + 8 * kWords < kRowTextWidth) std::memset(row + 1 + 8 * kWords, '.', kRowTextWidth - 1 - 8 * kWords);
+    if (1 + 8 * kWords < kWidth) std::memset(row + 1 + 8 * kWords, '.', kWidth - 1 - 8 * kWords);
   } else {
     std::memcpy(row + 1, node->text, length);
-    std::memset(row + 1 + length, '.', kRowTextWidth - 1 - length);
+    std::memset(row + 1 + length, '.', kWidth - 1 - length);
   }
+}
+
+// "%s%u\n" at `row`: the text part, then the count without leading blanks or
+// zeros, then the report's line end. Returns the row's end.
+template <typename Node>
+char* FormatTextRow(const Node* node, char* row, bool crlf) {
+  FillRowText<kRowTextCut, kRowTextWidth>(node, row);
   char* end = std::to_chars(row + kRowTextWidth, row + kLongestRow - 2, node->count).ptr;
   if (crlf) *end++ = '\r';
   *end++ = '\n';
@@ -182,7 +192,8 @@ void WriteRowsWithShares(TextStream& stream, const ReportDescription& descriptio
       WriteRows(stream, description.utf8, buffer, end, &converted);
       end = buffer;
     }
-    end = figures.Row(std::string_view(node->text, strnlen(node->text, sizeof node->text)), node->count, end);
+    FillRowText<kRowTextCut - kShareWidth, kRowTextWidth - kShareWidth>(node, end);
+    end = figures.Figures(node->count, end + kRowTextWidth - kShareWidth);
   }
   WriteRows(stream, description.utf8, buffer, end, &converted);
   if (shown < rows) stream.Print("  %llu more rows left out by --top\n", static_cast<unsigned long long>(rows - shown));
@@ -282,29 +293,34 @@ void WriteReportText(TextStream& stream, const ReportDescription& description, c
   stream.Write(converted.data(), converted.size());
 }
 
-constexpr size_t kShareWidth = 7;  // " 100.0%"
-
 char* ReportRowMaker::Row(std::string_view text, uint64_t count, char* row) {
   const size_t width = shareOf_ ? kRowTextWidth - kShareWidth : kRowTextWidth;
   row[0] = ' ';
   const size_t cut = std::min(text.size(), width - 2);
   std::memcpy(row + 1, text.data(), cut);
   std::memset(row + 1 + cut, '.', width - 1 - cut);
-  char* end = std::to_chars(row + width, row + width + 21, count).ptr;
+  return Figures(count, row + width);
+}
+
+char* ReportRowMaker::Figures(uint64_t count, char* at) {
+  char* end = std::to_chars(at, at + 21, count).ptr;
   if (shareOf_) {
-    if (count != lastCount_ || shareLength_ == 0) {
+    if (count != lastCount_ || !shareMade_) {
+      // The share right-aligned in its seven columns: at most "100.0%".
       lastCount_ = count;
+      shareMade_ = true;
       const uint64_t tenths = ShareTenths(count, *shareOf_);
-      char* share = std::to_chars(share_, share_ + 24, tenths / 10).ptr;
-      *share++ = '.';
-      *share++ = static_cast<char>('0' + tenths % 10);
-      *share++ = '%';
-      shareLength_ = static_cast<size_t>(share - share_);
+      char digits[8];
+      char* last = std::to_chars(digits, digits + sizeof digits, tenths / 10).ptr;
+      *last++ = '.';
+      *last++ = static_cast<char>('0' + tenths % 10);
+      *last++ = '%';
+      const size_t length = static_cast<size_t>(last - digits);
+      std::memset(share_, ' ', sizeof share_);
+      std::memcpy(share_ + kShareWidth - length, digits, length);
     }
-    const size_t blanks = kShareWidth - std::min(kShareWidth, shareLength_);
-    std::memset(end, ' ', blanks);
-    std::memcpy(end + blanks, share_, shareLength_);
-    end += blanks + shareLength_;
+    std::memcpy(end, share_, sizeof share_);  // the byte past the share is written over
+    end += kShareWidth;
   }
   if (crlf_) *end++ = '\r';
   *end++ = '\n';

@@ -55,13 +55,17 @@ class ReportRowMaker {
   ReportRowMaker(const uint64_t* shareOf, bool crlf) : shareOf_(shareOf), crlf_(crlf) {}
   // Makes the row at `row`; returns its end.
   char* Row(std::string_view text, uint64_t count, char* row);
+  // Makes the figures of a row whose text part lies before `at`: the
+  // count, the share, the line end. Returns the row's end. A few bytes
+  // past the end may be written too, within the row's room.
+  char* Figures(uint64_t count, char* at);
 
  private:
   const uint64_t* shareOf_;
   bool crlf_;
   uint64_t lastCount_ = 0;
-  char share_[32];
-  size_t shareLength_ = 0;  // 0 until a share is worked out
+  bool shareMade_ = false;
+  char share_[8];  // the share of lastCount_ right-aligned in 7 columns, when shareMade_
 };
 // A section's opening lines: rule, program line, rule, the board line and
 // the period's line with the empty line under them.

@@ -147,28 +147,41 @@ TEST_F(ReportTest, RowsCutTextsToSixtySevenCharacters) {
 
 // Every length a subject or a name can have, the empty text included, gives
 // a row of the text and full stops up to column 69, with the stream's line
-// end. Each text begins with a byte of its own, so that none begins another.
+// end; under --percent the text is cut to 60 and the stops end at column 62,
+// with the share after the count (1 of the 73 subjects is 1.4%, 1 of the 36
+// authors 2.8%). Each text begins with a byte of its own, so that none
+// begins another.
 TEST_F(ReportTest, RowsOfEveryLengthOfText) {
-  for (bool dosLineEnds : {true, false}) {
-    ClearTallies();
-    fake.files["r.txt"] = "";
-    stream = std::make_unique<TextStream>(fake.CreateOutput("r.txt", ProtectedFiles{}).file, dosLineEnds);
-    auto text = [](size_t length) {
-      return length == 0 ? std::string() : static_cast<char>(0x80 + length) + std::string(length - 1, 'x');
-    };
-    StartTallies("", "", "r");
-    for (size_t length = 1; length <= 72; ++length) TallySubject(text(length).c_str());
-    for (size_t length = 1; length <= 35; ++length) TallyAuthor(text(length).c_str());
-    WriteSubjectSection(*stream, Board(1));
-    WriteAuthorSection(*stream, Board(1));
-    stream->Close();
-    const std::string report = Report(), end = dosLineEnds ? "\r\n" : "\n";
-    for (size_t length = 0; length <= 72; ++length) {
-      const std::string shown = text(length).substr(0, 67);
-      const std::string row = end + " " + shown + std::string(68 - shown.size(), '.') + "1" + end;
-      EXPECT_NE(std::string::npos, report.find(row)) << "subject of " << length << (dosLineEnds ? " CR LF" : " LF");
-      if (length <= 35) {
-        EXPECT_EQ(2u, CountOf(report, row)) << "name of " << length << (dosLineEnds ? " CR LF" : " LF");
+  for (bool percent : {false, true}) {
+    for (bool dosLineEnds : {true, false}) {
+      ClearTallies();
+      fake.files["r.txt"] = "";
+      stream = std::make_unique<TextStream>(fake.CreateOutput("r.txt", ProtectedFiles{}).file, dosLineEnds);
+      auto text = [](size_t length) {
+        return length == 0 ? std::string() : static_cast<char>(0x80 + length) + std::string(length - 1, 'x');
+      };
+      StartTallies("", "", "r");
+      for (size_t length = 1; length <= 72; ++length) TallySubject(text(length).c_str());
+      for (size_t length = 1; length <= 35; ++length) TallyAuthor(text(length).c_str());
+      ReportDescription description = Board(1);
+      description.percent = percent;
+      WriteSubjectSection(*stream, description);
+      WriteAuthorSection(*stream, description);
+      stream->Close();
+      const std::string report = Report(), end = dosLineEnds ? "\r\n" : "\n";
+      const std::string how = std::string(percent ? " --percent" : "") + (dosLineEnds ? " CR LF" : " LF");
+      auto row = [&](size_t length, const char* share) {
+        const std::string shown = text(length).substr(0, percent ? 60 : 67);
+        return end + " " + shown + std::string((percent ? 61 : 68) - shown.size(), '.') + "1" + (percent ? share : "") +
+               end;
+      };
+      for (size_t length = 0; length <= 72; ++length) {
+        EXPECT_NE(std::string::npos, report.find(row(length, "   1.4%"))) << "subject of " << length << how;
+        if (length > 35) continue;
+        if (percent)
+          EXPECT_NE(std::string::npos, report.find(row(length, "   2.8%"))) << "name of " << length << how;
+        else
+          EXPECT_EQ(2u, CountOf(report, row(length, ""))) << "name of " << length << how;
       }
     }
   }

@@ -30,6 +30,16 @@ inline uint64_t RecordEightBytes(const unsigned char* record, size_t from) {
   return FoldEight(word);
 }
 
+// The ids a table gave a run of the texts it took, for work beside the
+// table: ids[i] that of the run's text i; and the records of the texts
+// first seen in the run, newRecords[id - firstNew] that of each id from
+// firstNew on (the ids before firstNew were given before the run).
+struct TakenIds {
+  const uint32_t* ids = nullptr;
+  const unsigned char* const* newRecords = nullptr;
+  size_t firstNew = 0;
+};
+
 class TextTable {
  public:
   // A table for texts of at most `textSize` - 1 characters.
@@ -61,6 +71,9 @@ class TextTable {
   void RenumberIds(const uint32_t* newId);
   // Gives back the records by id; the records themselves stay.
   void ReleaseRecords() { records_.Release(); }
+  // Hands the records' memory to `keeper`, empty, which keeps them from
+  // then on. The table takes no text after it, and reads no record.
+  void HandOverRecords(ByteArena* keeper) { keeper->Swap(arena_); }
 
  private:
   // A text on its way in: cut to the list's capacity, folded and hashed.

@@ -189,6 +189,15 @@ class ByteArena {
     used_ = 0;
   }
 
+  // The bytes handed out by each arena, and where it hands out the next
+  // ones, are the other's.
+  void Swap(ByteArena& other) {
+    pieces_.Swap(other.pieces_);
+    std::swap(used_, other.used_);
+    std::swap(pieceSize_, other.pieceSize_);
+    std::swap(nextPiece_, other.nextPiece_);
+  }
+
  private:
   static constexpr size_t kPieceSize = size_t{2} << 20;  // a huge page where the system has them
   static constexpr size_t kSmallPieceSize = size_t{16} << 10;
