@@ -128,6 +128,8 @@ void TextScan::TakeInto(const uint8_t* header, TextStatistics* statistics) {
     batch = &batches_[filling_];
   }
   const size_t at = batch->taken.size();
+  // A batch's room for the most headers it takes, at its first header.
+  if (at == 0 && !batch->taken.Reserve(kBatchHeaders)) StopOutOfMemory();
   if (!batch->taken.Resize(at + 1)) StopOutOfMemory();
   Taken& taken = batch->taken[at];
   taken.into = statistics;
