@@ -206,6 +206,23 @@ void MakeManyTexts(std::string* file, std::vector<std::string>* headers, size_t 
   headers->push_back(Header("Eve", static_cast<uint16_t>(file->size() / 256 - 2), 50));  // past the end
 }
 
+// A header's author and the summary of its text read whole from `file`, as
+// the reference the scan's figures are held against.
+struct WholeText {
+  std::string author;
+  MessageSummary summary;
+};
+WholeText ReadAsAWhole(const std::string& file, const std::string& header) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(header.data());
+  std::string text;
+  AppendMessageText(reinterpret_cast<const uint8_t*>(file.data()), file.size(),
+                    DecodeFixed16(bytes + kHeaderStartBlockOffset), DecodeFixed16(bytes + kHeaderNumBlocksOffset),
+                    &text);
+  char author[kNameFieldSize];
+  CopyFieldText(bytes + kHeaderFromNameOffset, kNameFieldSize, author);
+  return {author, SummarizeMessage(text)};
+}
+
 // Counted with threads, without, and one text at a time as a whole, the
 // figures are the same, into one statistics and into two by turns.
 TEST_F(TextScanTest, SharedAmongWorkersEveryFigureIsAsOneTextAtATime) {
@@ -219,16 +236,9 @@ TEST_F(TextScanTest, SharedAmongWorkersEveryFigureIsAsOneTextAtATime) {
   // One text at a time, each as a whole.
   TextStatistics whole[3];
   for (size_t i = 0; i < headers.size(); ++i) {
-    const auto* header = reinterpret_cast<const uint8_t*>(headers[i].data());
-    std::string text;
-    AppendMessageText(reinterpret_cast<const uint8_t*>(file.data()), file.size(),
-                      DecodeFixed16(header + kHeaderStartBlockOffset), DecodeFixed16(header + kHeaderNumBlocksOffset),
-                      &text);
-    char author[kNameFieldSize];
-    CopyFieldText(header + kHeaderFromNameOffset, kNameFieldSize, author);
-    const MessageSummary summary = SummarizeMessage(text);
-    whole[0].Add(author, summary);
-    whole[1 + i % 2].Add(author, summary);
+    const WholeText text = ReadAsAWhole(file, headers[i]);
+    whole[0].Add(text.author, text.summary);
+    whole[1 + i % 2].Add(text.author, text.summary);
   }
   ASSERT_GT(whole[0].origins().size(), 3u);
   ASSERT_GT(whole[0].quoted(), 0u);
@@ -273,14 +283,8 @@ TEST_F(TextScanTest, TextsInAnyOrderAndOfAnySizeGiveTheFiguresOfTheWholeFile) {
   fake.files["MSGTXT.BBS"] = file;
   TextStatistics whole;
   for (const std::string& header : headers) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(header.data());
-    std::string text;
-    AppendMessageText(reinterpret_cast<const uint8_t*>(file.data()), file.size(),
-                      DecodeFixed16(bytes + kHeaderStartBlockOffset), DecodeFixed16(bytes + kHeaderNumBlocksOffset),
-                      &text);
-    char author[kNameFieldSize];
-    CopyFieldText(bytes + kHeaderFromNameOffset, kNameFieldSize, author);
-    whole.Add(author, SummarizeMessage(text));
+    const WholeText text = ReadAsAWhole(file, header);
+    whole.Add(text.author, text.summary);
   }
   for (int64_t refused : {0, 1}) {
     SCOPED_TRACE(refused ? "without threads" : "with threads");
