@@ -51,16 +51,6 @@ std::optional<PostingDate> ReadPostingDate(const uint8_t* field) {
   return RealDate(year, Digits(t, 2), Digits(t + 3, 2));
 }
 
-std::optional<int> ReadPostingHour(const uint8_t* field) {
-  if (field[0] != 5) return std::nullopt;
-  const uint8_t* t = field + 1;
-  if (!IsDigit(t[0]) || !IsDigit(t[1]) || t[2] != ':' || !IsDigit(t[3]) || !IsDigit(t[4])) return std::nullopt;
-  int hour = (t[0] - '0') * 10 + (t[1] - '0');
-  int minute = (t[3] - '0') * 10 + (t[4] - '0');
-  if (hour > 23 || minute > 59) return std::nullopt;
-  return hour;
-}
-
 // Days counted from 0000-03-01 of the proleptic calendar, so that the leap day
 // ends each year of the count; day 0 of the result is 0001-01-01.
 constexpr int64_t kFirstOfJanuaryYearOne = 306;

@@ -28,7 +28,17 @@ std::optional<PostingDate> ReadPostingDate(const uint8_t* field);
 // The posting time of a header: a length-prefixed "HH:MM" of exactly 5
 // characters in the 6 bytes at `field`, HH 00 to 23 and MM 00 to 59. The
 // hour, or none when the field holds no such time ("12:61" included).
-std::optional<int> ReadPostingHour(const uint8_t* field);
+// Inline: the activity reads it for every header.
+inline std::optional<int> ReadPostingHour(const uint8_t* field) {
+  if (field[0] != 5) return std::nullopt;
+  const uint8_t* t = field + 1;
+  const unsigned h1 = t[0] - 0x30u, h2 = t[1] - 0x30u, m1 = t[3] - 0x30u,
+                 m2 = t[4] - 0x30u;  // past '9' when not digits
+  if (h1 > 9 || h2 > 9 || t[2] != ':' || m1 > 9 || m2 > 9) return std::nullopt;
+  const int hour = static_cast<int>(h1 * 10 + h2), minute = static_cast<int>(m1 * 10 + m2);
+  if (hour > 23 || minute > 59) return std::nullopt;
+  return hour;
+}
 
 // The days since 0001-01-01 (day 0) of a date of the proleptic Gregorian
 // calendar, and back.

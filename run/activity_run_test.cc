@@ -286,6 +286,39 @@ TEST_F(ActivityRunTest, UnreadableDatesAndTimesOfAnyKindAreUnknown) {
   EXPECT_EQ(3u, json["activity"]["unknown_time"].get<uint64_t>());
 }
 
+// The scan counts a date's headers by hour in a place it keys by the
+// date's digits; 2000-01-01 (Saturday), 2011-01-05 (Wednesday) and the
+// unreadable "00-32-00" share one, and take turns in it. Header i is on the
+// date i % 3 and at the time i % 4: "00:00", "23:59", "ab:cd" or "12:61".
+TEST_F(ActivityRunTest, DatesSharingAPlaceAreCountedEachAsItself) {
+  const char* dates[3] = {"01-01-00", "01-05-11", "00-32-00"};
+  const char* times[4] = {"00:00", "23:59", "ab:cd", "12:61"};
+  std::vector<MessageDraft> messages;
+  for (int i = 0; i < 12; ++i) messages.push_back({5, "All", "Ann", "Turns", "", 0, dates[i % 3], times[i % 4]});
+  const BaseFiles base = BuildBase(messages);
+  for (int i = 0; i < kBaseFileCount; ++i) fake.files[kBaseFileNames[i]] = base.bytes[i];
+  ASSERT_EQ(0, Run({"--activity", "--format", "json", "5", "r.txt"}));
+  const nlohmann::json activity = nlohmann::json::parse(fake.files["r.txt"])["activity"];
+  EXPECT_EQ((std::vector<uint64_t>{0, 0, 4, 0, 0, 4, 0}), activity["weekday"].get<std::vector<uint64_t>>());
+  std::vector<uint64_t> hour(24, 0);
+  hour[0] = 3, hour[23] = 3;
+  EXPECT_EQ(hour, activity["hour"].get<std::vector<uint64_t>>());
+  EXPECT_EQ(4u, activity["unknown_date"].get<uint64_t>());
+  EXPECT_EQ(6u, activity["unknown_time"].get<uint64_t>());
+  // Saturday: headers 0 (00:00) and 9 (23:59); Wednesday: 1 (23:59) and 4 (00:00).
+  EXPECT_EQ(1u, activity["grid"][5][0].get<uint64_t>());
+  EXPECT_EQ(1u, activity["grid"][5][23].get<uint64_t>());
+  EXPECT_EQ(1u, activity["grid"][2][0].get<uint64_t>());
+  EXPECT_EQ(1u, activity["grid"][2][23].get<uint64_t>());
+  // Every month from 2000-01 to 2011-01.
+  ASSERT_EQ(133u, activity["month"].size());
+  EXPECT_EQ(nlohmann::json({{"month", "2000-01"}, {"count", 4}}), activity["month"][0]);
+  EXPECT_EQ(nlohmann::json({{"month", "2011-01"}, {"count", 4}}), activity["month"][132]);
+  uint64_t months = 0;
+  for (const nlohmann::json& month : activity["month"]) months += month["count"].get<uint64_t>();
+  EXPECT_EQ(8u, months);
+}
+
 // A small RFC 4180 reader for fields without line ends.
 std::vector<std::vector<std::string>> ReadCsv(const std::string& text) {
   std::vector<std::vector<std::string>> lines;

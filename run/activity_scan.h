@@ -60,12 +60,22 @@ class ActivityScan : public CountedHeaders, public TallyRider {
   const std::optional<PairRows>& pairRows() const { return pairRows_; }
 
  private:
-  // The day of a date field, read once for each distinct field: a board's
-  // headers hold a few hundred dates, most of them many times.
-  std::optional<ActivityDay> DayOf(const uint8_t* field);
+  struct KnownDate;
+  // The place among the known dates of a date field, whose day is read once
+  // for each distinct field: a board's headers hold a few hundred dates,
+  // most of them many times.
+  size_t KnownDateOf(const uint8_t* field);
+  static std::optional<ActivityDay> DayOf(const KnownDate& known);
   // The activity of a header whose time field is at `time` and whose date
   // field lies as far after it as in the header.
   void GatherActivity(const uint8_t* time);
+  // The same for the headers of the count: counted by the place of the date
+  // and by the hour, and added to the activity when the place is taken by
+  // another date (FlushDate) or the headers are all counted (FlushDates).
+  // A header costs one count, not the activity's dozen.
+  void CountActivity(const uint8_t* time);
+  void FlushDate(size_t at);
+  void FlushDates();
 
   bool wantsActivity_;
   bool wantsPairs_;
@@ -80,16 +90,22 @@ class ActivityScan : public CountedHeaders, public TallyRider {
   struct KnownDate {
     uint64_t characters;
     uint8_t length;
-    bool known;  // the entry holds a field read
+    bool known;    // the entry holds a field read
+    bool counted;  // its dateCounts_ hold headers not yet in the activity
     bool readable;
     int8_t month;
     int8_t weekday;
     int16_t year;
   };
   static constexpr size_t kKnownDates = 1024;
+  // A known date's headers by hour, then those without a readable time.
+  struct DateCounts {
+    uint32_t byHour[25];
+  };
   Activity activity_;
-  std::unique_ptr<KnownDate[]> knownDates_;  // kKnownDates of them, when the activity is gathered
-  std::atomic<bool> failed_{false};          // memory ran out on a worker
+  std::unique_ptr<KnownDate[]> knownDates_;   // kKnownDates of them, when the activity is gathered
+  std::unique_ptr<DateCounts[]> dateCounts_;  // the same, when the activity rides the count
+  std::atomic<bool> failed_{false};           // memory ran out on a worker
 };
 
 #endif  // RUN_ACTIVITY_SCAN_H_

@@ -30,9 +30,16 @@ struct Activity {
 
   // Counts one header.
   void Add(const std::optional<ActivityDay>& day, const std::optional<int>& hour);
+  // Counts the headers of one day: byHour[h] of them posted in hour h, and
+  // byHour[24] at no readable time.
+  void AddDay(const std::optional<ActivityDay>& day, const uint32_t* byHour);
   // The year and month of months[i].
   int YearOf(size_t i) const { return (firstMonth - 1 + static_cast<int>(i)) / 12 + firstYear; }
   int MonthOf(size_t i) const { return (firstMonth - 1 + static_cast<int>(i)) % 12 + 1; }
+
+ private:
+  // Counts `count` headers of the day's month.
+  void AddToMonth(const ActivityDay& day, uint64_t count);
 };
 
 #endif  // STATS_ACTIVITY_H_
