@@ -106,15 +106,31 @@ void PairTally::AddFieldsOf(const uint8_t* records, size_t n, size_t stride, siz
 
 void PairTally::AddIdsOf(const uint8_t* records, size_t n, size_t stride, size_t fromOffset, size_t toOffset,
                          const TakenIds& fromIds, const TakenIds& toIds) {
-  // The slots of the records kAhead on are fetched while one is counted.
+  // The slots of the records kAhead on are fetched while one is counted,
+  // and where a name is new in the chunk its record's place; the slot of
+  // the one kAhead / 2 ahead is read by then, and its pair fetched, or the
+  // record of its new name.
   constexpr size_t kAhead = 16;
   uint64_t hashes[kAhead];
+  auto newRecord = [](const TakenIds& taken, size_t i) {
+    return taken.ids[i] >= taken.firstNew ? &taken.newRecords[taken.ids[i] - taken.firstNew] : nullptr;
+  };
   auto prepare = [&](size_t i) {
     hashes[i % kAhead] = IdsHash(fromIds.ids[i], toIds.ids[i]);
     if (slots_.size() > 0) __builtin_prefetch(&slots_[hashes[i % kAhead] & (slots_.size() - 1)]);
+    for (const TakenIds* taken : {&fromIds, &toIds})
+      if (const unsigned char* const* record = newRecord(*taken, i)) __builtin_prefetch(record);
+  };
+  auto peek = [&](size_t i) {
+    for (const TakenIds* taken : {&fromIds, &toIds})
+      if (const unsigned char* const* record = newRecord(*taken, i)) __builtin_prefetch(*record);
+    if (slots_.size() == 0) return;
+    const Slot& slot = slots_[hashes[i % kAhead] & (slots_.size() - 1)];
+    if (slot.row != 0 && slot.row <= entries_.size()) __builtin_prefetch(&entries_[slot.row - 1]);
   };
   for (size_t i = 0; i < n && i < kAhead; ++i) prepare(i);
   for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead / 2 < n) peek(i + kAhead / 2);
     const uint8_t* record = records + i * stride;
     CountIds(hashes[i % kAhead], fromIds.ids[i], toIds.ids[i], record + fromOffset, record + toOffset, fromIds, toIds);
     if (i + kAhead < n) prepare(i + kAhead);
@@ -140,40 +156,40 @@ void PairTally::CountIds(uint64_t hash, uint32_t fromId, uint32_t toId, const ui
   }
   // A new pair. A name new to its table, the first of its id, was spelt
   // here first: its record holds this spelling. Another name was perhaps
-  // spelt otherwise before, and is kept as spelt here.
+  // spelt otherwise before, and is then kept as spelt here.
   const char* names[2];
-  size_t lengths[2];
-  const bool fromNew = fromId == fromIdsSeen_, toNew = toId == toIdsSeen_;
   for (int side = 0; side < 2; ++side) {
-    const bool isNew = side == 0 ? fromNew : toNew;
-    if (isNew) {
+    const uint32_t id = side == 0 ? fromId : toId;
+    WorkArray<const unsigned char*>& byId = idRecords_[side];
+    if (id == byId.size()) {
       const TakenIds& taken = side == 0 ? fromIds : toIds;
-      const unsigned char* record = taken.newRecords[(side == 0 ? fromId : toId) - taken.firstNew];
-      names[side] = RecordSpelling(record);
-      lengths[side] = RecordLength(record);
-    } else {
-      const uint8_t* field = side == 0 ? fromField : toField;
-      lengths[side] = FieldLength(field, kNameCapacity);
-      names[side] = KeepName(reinterpret_cast<const char*>(field + 1), lengths[side]);
+      const unsigned char* record = taken.newRecords[id - taken.firstNew];
+      if (!byId.Push(record)) throw std::bad_alloc();
+      names[side] = RecordSpelling(record);  // not read here
+      continue;
     }
+    const unsigned char* record = byId[id];
+    const uint8_t* field = side == 0 ? fromField : toField;
+    const size_t length = FieldLength(field, kNameCapacity);
+    const bool asRecorded = length == RecordLength(record) &&
+                            std::memcmp(field + 1, RecordSpelling(record), length) == 0;
+    names[side] = asRecorded ? RecordSpelling(record) : KeepName(reinterpret_cast<const char*>(field + 1), length);
   }
-  AddNew(slots_[at], hash, names[0], lengths[0], names[1], lengths[1]);
-  fromIdsSeen_ += fromNew;
-  toIdsSeen_ += toNew;
+  AddNew(slots_[at], hash, names[0], names[1]);
 }
 
 const char* PairTally::KeepName(const char* name, size_t length) {
-  auto* kept = reinterpret_cast<char*>(names_.Take(WordsOf(length) * 8));
+  auto* kept = reinterpret_cast<char*>(names_.Take(1 + WordsOf(length) * 8));
   if (kept == nullptr) throw std::bad_alloc();
-  std::memset(kept, 0, WordsOf(length) * 8);
-  std::memcpy(kept, name, length);
-  return kept;
+  kept[0] = static_cast<char>(length);
+  std::memset(kept + 1, 0, WordsOf(length) * 8);
+  std::memcpy(kept + 1, name, length);
+  return kept + 1;
 }
 
-void PairTally::AddNew(Slot& slot, uint64_t hash, const char* from, size_t fromLength, const char* to,
-                       size_t toLength) {
+void PairTally::AddNew(Slot& slot, uint64_t hash, const char* from, const char* to) {
   if (!entries_.Reserve(entries_.size() + 1)) throw std::bad_alloc();
-  entries_.Push({1, hash, from, to, static_cast<uint8_t>(fromLength), static_cast<uint8_t>(toLength)});
+  entries_.Push({1, hash, from, to});
   slot = {static_cast<uint32_t>(entries_.size()), static_cast<uint32_t>(hash >> 32)};
 }
 
@@ -210,12 +226,12 @@ void PairTally::Count(const Key& key) {
     Slot& slot = slots_[at];
     if (slot.row == 0) {
       const char* from = KeepName(key.from, fromLength);
-      AddNew(slot, hash, from, fromLength, KeepName(key.to, toLength), toLength);
+      AddNew(slot, hash, from, KeepName(key.to, toLength));
       return;
     }
     if (slot.hashHigh != hashHigh) continue;
     Entry& entry = entries_[slot.row - 1];
-    if (entry.fromLength != fromLength || entry.toLength != toLength || entry.hash != hash) continue;
+    if (entry.hash != hash || LengthOf(entry.from) != fromLength || LengthOf(entry.to) != toLength) continue;
     // The same key when the names, folded, are the words of this one.
     auto wordOf = [](const char* name, size_t i) {
       uint64_t word;

@@ -52,9 +52,10 @@ class PairTally {
   // tables (stats/text_table.h) of names of kNameCapacity characters at
   // most, the authors' and the recipients', in the records' order: equal
   // ids for equal names as this tally keys them. A name is read only when
-  // its pair is new; a name new to its table (it gets the next id) is that
-  // of its record, which is not copied: the records must stay until
-  // KeepRecords, or as long as the tally's pairs are read.
+  // its pair is new; a name new to its table (it gets the next id), or
+  // spelt as when it was, is that of its record, which is not copied: the
+  // records must stay until KeepRecords, or as long as the tally's pairs
+  // are read.
   // REQUIRES: every pair of the tally counted by ids, from the first of the
   // tables' texts on; or none.
   void AddIdsOf(const uint8_t* records, size_t n, size_t stride, size_t fromOffset, size_t toOffset,
@@ -67,7 +68,8 @@ class PairTally {
   size_t size() const { return entries_.size(); }
   Pair pair(size_t i) const {
     const Entry& entry = entries_[i];
-    return {std::string_view(entry.from, entry.fromLength), std::string_view(entry.to, entry.toLength), entry.count};
+    return {std::string_view(entry.from, LengthOf(entry.from)), std::string_view(entry.to, LengthOf(entry.to)),
+            entry.count};
   }
   // Indexes into the pairs, most frequent first, ties in the order the
   // pairs first occur.
@@ -84,17 +86,18 @@ class PairTally {
     uint32_t row;
     uint32_t hashHigh;
   };
-  // A pair: its count, its hash, and its names, each followed by at least
-  // one zero byte. Names kept by the tally are each zero beyond its end up
-  // to the end of its last word.
+  // A pair: its count, its hash, and its names. Each name is preceded by
+  // its length byte and followed by at least one zero byte, as in a text
+  // table's record; names kept by the tally are each zero beyond its end up
+  // to the end of its last word. A pair made from records need not read
+  // them until its names are read.
   struct Entry {
     uint64_t count;
     uint64_t hash;  // by ids: one to one with them
     const char* from;
     const char* to;
-    uint8_t fromLength;
-    uint8_t toLength;
   };
+  static size_t LengthOf(const char* name) { return static_cast<unsigned char>(name[-1]); }
   static size_t WordsOf(size_t length) { return length / 8 + 1; }  // with the zero byte after
   // A pair's key worked out from its names: the names as read, their
   // folded words (the author's, then the recipient's) and the hash.
@@ -120,9 +123,9 @@ class PairTally {
                 const TakenIds& fromIds, const TakenIds& toIds);
   // A new pair of `hash` and of the names at `from` and `to`, which stay as
   // long as the tally, in the free slot `slot`.
-  void AddNew(Slot& slot, uint64_t hash, const char* from, size_t fromLength, const char* to, size_t toLength);
-  // The bytes of a name as the tally keeps it, in whole words with a zero
-  // byte after it.
+  void AddNew(Slot& slot, uint64_t hash, const char* from, const char* to);
+  // The bytes of a name as the tally keeps it, after its length byte, in
+  // whole words with a zero byte after it.
   const char* KeepName(const char* name, size_t length);
   void Grow();
 
@@ -130,10 +133,10 @@ class PairTally {
   WorkArray<Slot> slots_;     // a power of two in size, at most half full
   ByteArena names_;           // the entries' names kept by the tally
   ByteArena records_[2];      // KeepRecords
-  // Counting by ids: the authors' and the recipients' ids given so far; a
-  // name of the next id is new to its table.
-  uint32_t fromIdsSeen_ = 0;
-  uint32_t toIdsSeen_ = 0;
+  // Counting by ids: the authors' and the recipients' records by id, as
+  // given so far; a name of the next id is new to its table. A pair's name
+  // spelt as its record is the record's, not a copy.
+  WorkArray<const unsigned char*> idRecords_[2];
   std::vector<size_t> ranked_;  // Ranked, when rankedValid_
   bool rankedValid_ = false;
 };
