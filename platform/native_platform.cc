@@ -1,10 +1,12 @@
 #include "platform/native_platform.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <new>
 
 #include "platform/output_file.h"
@@ -116,6 +118,18 @@ void NativePlatform::FreeSmallPiece(char* piece, int smallClass) {
   freeSmallPieces_[smallClass] = piece;
 }
 
+int NativePlatform::ClassOfSmallPiece(const char* piece) const {
+  auto after =
+      std::upper_bound(slabsByAddress_.begin(), slabsByAddress_.end(), piece,
+                       [](const char* p, const Slab& slab) { return std::less<const char*>()(p, slab.start); });
+  if (after == slabsByAddress_.begin()) return -1;
+  const Slab& slab = *(after - 1);
+  const size_t offset = static_cast<size_t>(piece - slab.start);
+  if (offset >= kSlabSize || offset % 64 != 0) return -1;
+  const uint8_t smallClass = slab.classes[offset / 64];
+  return smallClass < kSmallClasses ? smallClass : -1;
+}
+
 char* NativePlatform::TakeSmallPiece(int smallClass) {
   if (char* piece = freeSmallPieces_[smallClass]) {
     std::memcpy(&freeSmallPieces_[smallClass], piece, sizeof(char*));
@@ -123,8 +137,12 @@ char* NativePlatform::TakeSmallPiece(int smallClass) {
   }
   const size_t size = size_t{64} << smallClass;
   if (slabUsed_ + size > kSlabSize) {
+    std::unique_ptr<uint8_t[]> classes;
     try {
       slabs_.reserve(slabs_.size() + 1);
+      slabsByAddress_.reserve(slabsByAddress_.size() + 1);
+      slabClasses_.reserve(slabClasses_.size() + 1);
+      classes.reset(new uint8_t[kSlabSize / 64]);
     } catch (const std::bad_alloc&) {
       return nullptr;
     }
@@ -135,34 +153,35 @@ char* NativePlatform::TakeSmallPiece(int smallClass) {
       char* rest = slabs_.back() + slabUsed_;
       for (size_t left = kSlabSize - slabUsed_; left >= 64;) {
         const int fits = static_cast<int>(std::bit_width(left)) - 7;
+        NoteSmallPiece(rest, fits);
         FreeSmallPiece(rest, fits);
         rest += size_t{64} << fits;
         left -= size_t{64} << fits;
       }
     }
+    std::memset(classes.get(), 0xFF, kSlabSize / 64);  // no piece yet
+    const Slab noted{slab, classes.get()};
+    slabsByAddress_.insert(
+        std::upper_bound(slabsByAddress_.begin(), slabsByAddress_.end(), noted,
+                         [](const Slab& a, const Slab& b) { return std::less<const char*>()(a.start, b.start); }),
+        noted);
+    slabClasses_.push_back(std::move(classes));
     slabs_.push_back(slab);
     slabUsed_ = 0;
   }
   char* piece = slabs_.back() + slabUsed_;
   slabUsed_ += size;
+  NoteSmallPiece(piece, smallClass);
   return piece;
+}
+
+void NativePlatform::NoteSmallPiece(char* piece, int smallClass) {
+  slabClasses_.back()[static_cast<size_t>(piece - slabs_.back()) / 64] = static_cast<uint8_t>(smallClass);
 }
 
 void* NativePlatform::AllocateWorkspace(size_t size) {
   std::unique_lock<PiecesLock> lock(piecesLock_);
-  if (IsSmallPiece(size)) {
-    const int smallClass = SmallClass(size);
-    char* piece = TakeSmallPiece(smallClass);
-    if (piece == nullptr) return nullptr;
-    // No memory for the record: the piece waits for the next one.
-    try {
-      livePieces_.emplace(piece, size);
-    } catch (const std::bad_alloc&) {
-      FreeSmallPiece(piece, smallClass);
-      return nullptr;
-    }
-    return piece;
-  }
+  if (IsSmallPiece(size)) return TakeSmallPiece(SmallClass(size));
   if (size >= kKeepFrom) {
     // The smallest kept piece that holds it.
     size_t best = keptPieces_.size();
@@ -200,14 +219,17 @@ void* NativePlatform::AllocateWorkspace(size_t size) {
 
 void NativePlatform::ReleaseWorkspace(void* piece) {
   std::unique_lock<PiecesLock> lock(piecesLock_);
+  if (kSmallPieces) {
+    const int smallClass = ClassOfSmallPiece(static_cast<char*>(piece));
+    if (smallClass >= 0) {
+      FreeSmallPiece(static_cast<char*>(piece), smallClass);
+      return;
+    }
+  }
   const auto live = livePieces_.find(static_cast<char*>(piece));
   if (live == livePieces_.end()) return;
   const Piece released{live->first, live->second};
   livePieces_.erase(live);
-  if (IsSmallPiece(released.size)) {
-    FreeSmallPiece(released.start, SmallClass(released.size));
-    return;
-  }
   if (released.size >= kKeepFrom) {
     try {
       keptPieces_.push_back(released);
@@ -230,6 +252,8 @@ void NativePlatform::GiveBackMemory() {
   livePieces_.clear();
   for (char* slab : slabs_) ReleasePiece(slab);
   slabs_.clear();
+  slabsByAddress_.clear();
+  slabClasses_.clear();
   slabUsed_ = kSlabSize;
   for (char*& first : freeSmallPieces_) first = nullptr;
   used_ = 0;

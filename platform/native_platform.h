@@ -106,6 +106,13 @@ class NativePlatform : public Platform {
   // left. REQUIRES: piecesLock_ held.
   char* TakeSmallPiece(int smallClass);
   void FreeSmallPiece(char* piece, int smallClass);
+  // The class of the small piece that starts at `piece`, -1 when it is not
+  // one: each slab notes the class of each piece cut from it, by its first
+  // 64 bytes, so that a piece given back needs no record of its own.
+  // REQUIRES: piecesLock_ held.
+  int ClassOfSmallPiece(const char* piece) const;
+  // Notes the class of a piece cut from the last slab.
+  void NoteSmallPiece(char* piece, int smallClass);
 
   uint8_t* CurrentCells();
   bool HoldsSmallBlock(const void* block) const;
@@ -125,14 +132,22 @@ class NativePlatform : public Platform {
   };
   PiecesLock piecesLock_;
   std::vector<Piece> chunks_;
-  // The pieces handed out, by their start: many boards counted at once
-  // hold many, given back in any order.
+  // The pieces handed out, by their start, but for the small ones, which
+  // their slabs note: many boards counted at once hold many, given back in
+  // any order.
   std::unordered_map<char*, size_t> livePieces_;
   std::vector<Piece> keptPieces_;
   // By class, the small pieces given back, each holding the address of the
   // next; the slabs they are cut from, and how much of the last is cut.
   char* freeSmallPieces_[kSmallClasses] = {};
   std::vector<char*> slabs_;
+  // The slabs by address, each with the class of every piece cut from it.
+  struct Slab {
+    char* start;
+    uint8_t* classes;  // kSlabSize / 64 of them
+  };
+  std::vector<Slab> slabsByAddress_;
+  std::vector<std::unique_ptr<uint8_t[]>> slabClasses_;  // by slab, as slabs_
   size_t slabUsed_ = kSlabSize;
   size_t used_ = 0;
   uint8_t colour_[kScreenBytes];
