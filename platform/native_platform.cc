@@ -27,10 +27,20 @@ NativePlatform::NativePlatform() {
 
 CreatedOutput NativePlatform::CreateOutput(const char* name, const ProtectedFiles& keep) {
   CreatedOutput created = CreateReportFile(name, keep);
-  if (created.staleRemoved > 0)
-    ConsolePrint("Removed %d stale partial report file%s beside %s\n", created.staleRemoved,
-                 created.staleRemoved == 1 ? "" : "s", name);
+  ConsoleStaleRemoved(created, name);
   return created;
+}
+
+bool NativePlatform::CreatesReportsAside() const {
+#if defined(_WIN32)
+  return false;  // one thread creates the reports there
+#else
+  return true;
+#endif
+}
+
+CreatedOutput NativePlatform::CreateReportAside(const char* name, const ProtectedFiles& keep) {
+  return CreateReportFile(name, keep);
 }
 
 OutputPlace NativePlatform::LocateOutput(const char* name) { return LocateReportFile(name); }
@@ -58,6 +68,7 @@ void NativePlatform::WriteErrorStream(const char* bytes, size_t size) {
 }
 
 void NativePlatform::ExitProgram(int status) {
+  StopMakingPartials();
   RemoveUncommittedReports();
   TerminalRestore();
   std::fflush(stdout);

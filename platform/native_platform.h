@@ -24,6 +24,8 @@ class NativePlatform : public Platform {
   // TextStream has already turned each "\n" into CR LF.
   // Says on the console when it removed the partial files of stopped runs.
   CreatedOutput CreateOutput(const char* name, const ProtectedFiles& keep) override;
+  bool CreatesReportsAside() const override;
+  CreatedOutput CreateReportAside(const char* name, const ProtectedFiles& keep) override;
   OutputPlace LocateOutput(const char* name) override;
   std::string LastReportError() override;
   void HoldReports() override;

@@ -18,6 +18,10 @@ std::atomic<int> pendingUsed[kPendingSlots];
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<NativeHandle>::is_always_lock_free,
               "the stop handlers read the slots");
 
+// Partial files being made, and whether the run stops (StopMakingPartials).
+std::atomic<int> partialsBeingMade{0};
+std::atomic<bool> partialsStopped{false};
+
 std::string lastCommitError;
 
 // The reports held at Commit until CommitHeldReportFiles, in their order.
@@ -33,10 +37,9 @@ bool entriesListed = false;
 
 class ReportFile : public OutputFile {
  public:
-  explicit ReportFile(ReportTarget target) : target_(std::move(target)) {
-    buffer_.reserve(kBufferSize);
-    native::WritesStart();
-  }
+  // The buffer is taken at the first write, on the thread that writes: a
+  // report may be created on another.
+  explicit ReportFile(ReportTarget target) : target_(std::move(target)) { native::WritesStart(); }
 
   ~ReportFile() override {
     if (target_.handle != kNoHandle) native::Close(target_.handle, &error_);
@@ -46,6 +49,7 @@ class ReportFile : public OutputFile {
 
   void Write(const char* bytes, size_t size) override {
     if (target_.handle == kNoHandle || failed_) return;
+    if (buffer_.capacity() < kBufferSize) buffer_.reserve(kBufferSize);
     if (buffer_.size() + size > kBufferSize) {
       Flush();
       if (failed_) return;  // nothing after a gap
@@ -255,6 +259,23 @@ int RememberPending(const NativePath& path, NativeHandle handle) {
 
 void ForgetPending(int slot) {
   if (slot >= 0) pendingUsed[slot].store(0);
+}
+
+bool MakingPartial() {
+  partialsBeingMade.fetch_add(1);
+  if (!partialsStopped.load()) return true;
+  partialsBeingMade.fetch_sub(1);
+  return false;
+}
+
+void PartialMade() { partialsBeingMade.fetch_sub(1); }
+
+void StopMakingPartials() {
+  partialsStopped.store(true);
+  // A file being made on another thread is noted within microseconds; one
+  // stuck in the system is given up on after a while.
+  for (long spins = 0; partialsBeingMade.load() > 0 && spins < 100000000; ++spins) {
+  }
 }
 
 void RemoveUncommittedReports() {

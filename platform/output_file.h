@@ -45,6 +45,16 @@ void LetGoReplacedReportFiles(size_t part, size_t parts);
 // are safe there.
 void RemoveUncommittedReports();
 
+// A partial file made on one thread while the stop handler may run on
+// another: MakingPartial before the file is made, false once the run is
+// stopping (no file is to be made then); PartialMade once it is noted for
+// removal. StopMakingPartials, before the files are removed at a stop,
+// waits a while for those being made and lets no more be made. All three
+// are safe in a signal handler.
+bool MakingPartial();
+void PartialMade();
+void StopMakingPartials();
+
 // True when a report that is the file `file` (known when it exists) would
 // write or replace one of `keep`.
 bool WouldTouchProtected(const FileIdentity& file, const ProtectedFiles& keep);

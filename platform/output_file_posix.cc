@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@ const int kStopSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGPIPE, SIGQUIT, SIGUS
 
 extern "C" void StopOnSignal(int signalNumber) {
   int savedErrno = errno;
+  StopMakingPartials();
   RemoveUncommittedReports();
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);  // delivered when the handler returns
@@ -29,9 +31,10 @@ extern "C" void StopOnSignal(int signalNumber) {
 }
 
 // How many reports are being written, and whether SIGXFSZ was at its
-// default when the first began: it is then ignored meanwhile.
-int openReports = 0;
-bool fileSizeSignalIgnored = false;
+// default when the first began: it is then ignored meanwhile. Reports held
+// may be made on another thread than the one that commits them.
+std::atomic<int> openReports{0};
+std::atomic<bool> fileSizeSignalIgnored{false};
 
 CreatedOutput Failure(int error) {
   CreatedOutput result;
@@ -206,6 +209,13 @@ int CreatePartial(std::string* partial, int* slot) {
   sigemptyset(&stops);
   for (int signalNumber : kStopSignals) sigaddset(&stops, signalNumber);
   sigprocmask(SIG_BLOCK, &stops, &previous);
+  // A stop handled on another thread meanwhile waits for the file to be
+  // noted.
+  if (!MakingPartial()) {
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    errno = EINTR;
+    return -1;
+  }
   const std::string pattern = *partial;
   int fd = -1, error = 0;
   for (int attempt = 0; attempt < 10 && fd < 0; ++attempt) {
@@ -226,6 +236,7 @@ int CreatePartial(std::string* partial, int* slot) {
     }
   }
   *slot = fd >= 0 ? RememberPending(*partial, fd) : -1;
+  PartialMade();
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   errno = error;
   return fd;
@@ -420,7 +431,7 @@ void InstallStopHandlers() {
 }
 
 void WritesStart() {
-  if (openReports++ > 0) return;
+  if (openReports.fetch_add(1) > 0) return;
   struct sigaction old;
   if (sigaction(SIGXFSZ, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) return;
   // A file size limit then fails the write (EFBIG) instead of ending the run.
@@ -429,7 +440,7 @@ void WritesStart() {
 }
 
 void WritesEnd() {
-  if (--openReports > 0 || !fileSizeSignalIgnored) return;
+  if (openReports.fetch_sub(1) > 1 || !fileSizeSignalIgnored) return;
   signal(SIGXFSZ, SIG_DFL);
   fileSizeSignalIgnored = false;
 }

@@ -14,6 +14,7 @@ namespace {
 // report file is removed, then the system ends the program as it would
 // have.
 BOOL WINAPI StopOnConsoleEvent(DWORD) {
+  StopMakingPartials();
   RemoveUncommittedReports();
   return FALSE;
 }
@@ -225,6 +226,9 @@ CreatedOutput CreateReportFile(const char* name, const ProtectedFiles& keep) {
   // runs that it is no stale one.
   std::wstring partial;
   HANDLE handle = INVALID_HANDLE_VALUE;
+  // The console's handler runs on a thread of its own: a stop meanwhile
+  // waits for the file to be noted.
+  if (!MakingPartial()) return Failure(ERROR_OPERATION_ABORTED);
   for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
     partial = PartialName(where.directory, where.leaf);
     handle = CreateFileW(partial.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
@@ -233,6 +237,7 @@ CreatedOutput CreateReportFile(const char* name, const ProtectedFiles& keep) {
   }
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
+    PartialMade();
     // A directory that may not be written may still hold a report that may.
     if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) {
       CreatedOutput result = WriteInPlace(wide, keep);
@@ -246,6 +251,7 @@ CreatedOutput CreateReportFile(const char* name, const ProtectedFiles& keep) {
   target.partial = partial;
   target.final = where.final;
   target.slot = RememberPending(partial, target.handle);
+  PartialMade();
   target.sync = true;
   CreatedOutput result = Created(std::move(target));
   result.staleRemoved = stale;

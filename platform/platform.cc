@@ -73,6 +73,12 @@ void (*beforeStop)() = nullptr;
 
 void SetBeforeStop(void (*hook)()) { beforeStop = hook; }
 
+void ConsoleStaleRemoved(const CreatedOutput& created, const char* name) {
+  if (created.staleRemoved > 0)
+    ConsolePrint("Removed %d stale partial report file%s beside %s\n", created.staleRemoved,
+                 created.staleRemoved == 1 ? "" : "s", name);
+}
+
 void StopProgram(int status) {
   if (void (*hook)() = beforeStop) {
     beforeStop = nullptr;

@@ -135,6 +135,14 @@ class Platform {
   // (kProtected) before anything is created or changed; an empty name fails
   // as a missing folder does.
   virtual CreatedOutput CreateOutput(const char* name, const ProtectedFiles& keep) = 0;
+  // Where CreatesReportsAside, many reports may be created one after
+  // another with CreateReportAside on one thread of the run's own while
+  // another writes and commits those created before; the console is left
+  // to that one (ConsoleStaleRemoved). Else CreateOutput only.
+  virtual bool CreatesReportsAside() const { return false; }
+  virtual CreatedOutput CreateReportAside(const char* name, const ProtectedFiles& keep) {
+    return CreateOutput(name, keep);
+  }
   // Many reports made durable together. After HoldReports, a report's
   // Commit writes it whole and checks every write, but leaves it beside the
   // old report (removed should the run stop) until CommitHeldReports, which
@@ -259,6 +267,10 @@ Platform& DefaultPlatform();
 // What StopProgram runs once before it ends the program (null: nothing):
 // the run's own completion of work that is whole, such as reports held.
 void SetBeforeStop(void (*hook)());
+
+// The console's line for the partial files of stopped runs that creating
+// the report `name` removed, if any.
+void ConsoleStaleRemoved(const CreatedOutput& created, const char* name);
 
 // A quiet console: ConsoleWrite and ConsolePrint write nothing on standard
 // output; of what they are given, only the lines that tell of a failure or a
