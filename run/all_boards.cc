@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <new>
 #include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "msgbase/message_base.h"
@@ -181,9 +185,9 @@ class EveryBoard : public HeaderVisitor {
   std::unique_ptr<ActivityScan> extras[256];   // under --activity, --pairs
   bool ready[256] = {};                        // by StartRanking: ranked and walked
 
- private:
   // A worker's job: ranks the boards queued, the next one not taken each
-  // time, until none is left.
+  // time, until none is left. Another thread of the run's may take some
+  // too, and is then joined before StopRanking's tallies are used.
   void RankQueued() {
     for (size_t i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < queued_.size();) {
       const unsigned b = queued_[i];
@@ -237,10 +241,9 @@ void SetBusiest(const Activity& activity, FormatBoard* row) {
   row->busiestHour = hour;
 }
 
-// The report file `path`, or null after its error line; `keep`: the base's
-// files, which it may not replace.
-std::unique_ptr<OutputFile> CreateBoardFile(const std::string& path, const ProtectedFiles& keep) {
-  CreatedOutput created = GetPlatform().CreateOutput(path.c_str(), keep);
+// The report file of `created`, made for `path`, or null after its error
+// line.
+std::unique_ptr<OutputFile> ReportFileOf(CreatedOutput created, const std::string& path) {
   if (created.outcome == CreatedOutput::kProtected) {
     ConsolePrint("Error - The report file %s is a file of the message base\n", path.c_str());
     return nullptr;
@@ -251,6 +254,73 @@ std::unique_ptr<OutputFile> CreateBoardFile(const std::string& path, const Prote
   }
   return std::move(created.file);
 }
+
+// The report file `path`, or null after its error line; `keep`: the base's
+// files, which it may not replace.
+std::unique_ptr<OutputFile> CreateBoardFile(const std::string& path, const ProtectedFiles& keep) {
+  return ReportFileOf(GetPlatform().CreateOutput(path.c_str(), keep), path);
+}
+
+// The boards' report files, created one after another in board order on a
+// thread of their own where the platform can, while this thread counts and
+// writes the reports: creating a file is mostly the system's work. Else, or
+// once memory ran out there, each is created as it is taken. The thread may
+// then take part in other work of the run's.
+class FilesAhead {
+ public:
+  // `then`, if any, runs on that thread once the files are created.
+  FilesAhead(std::vector<std::string> paths, const ProtectedFiles& keep, std::function<void()> then)
+      : paths_(std::move(paths)), keep_(keep), made_(paths_.size()), ready_(paths_.size()) {
+    if (paths_.size() > 1 && GetPlatform().CreatesReportsAside())
+      StartThread(&thread_, [this, then = std::move(then)] {
+        Create();
+        if (then) then();
+      });
+  }
+  FilesAhead(const FilesAhead&) = delete;
+  FilesAhead& operator=(const FilesAhead&) = delete;
+  ~FilesAhead() { Stop(); }
+
+  // The report file of paths[i], or null after its error line.
+  // REQUIRES: i above that of the file taken before, and no Stop.
+  std::unique_ptr<OutputFile> Take(size_t i) {
+    if (!thread_.joinable()) return CreateBoardFile(paths_[i], keep_);
+    while (!ready_[i].load(std::memory_order_acquire)) ready_[i].wait(false, std::memory_order_acquire);
+    if (i >= givenUp_.load(std::memory_order_relaxed)) return CreateBoardFile(paths_[i], keep_);
+    ConsoleStaleRemoved(made_[i], paths_[i].c_str());
+    return ReportFileOf(std::move(made_[i]), paths_[i]);
+  }
+
+  // No more files are created, and the thread is joined; those created
+  // and not taken are removed as this goes.
+  void Stop() {
+    stop_.store(true);
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  void Create() {
+    for (size_t i = 0; i < paths_.size(); ++i) {
+      if (i < givenUp_.load(std::memory_order_relaxed) && !stop_.load()) {
+        try {
+          made_[i] = GetPlatform().CreateReportAside(paths_[i].c_str(), keep_);
+        } catch (const std::bad_alloc&) {
+          givenUp_.store(i, std::memory_order_relaxed);  // this one and the next are created as taken
+        }
+      }
+      ready_[i].store(true, std::memory_order_release);
+      ready_[i].notify_one();
+    }
+  }
+
+  const std::vector<std::string> paths_;
+  const ProtectedFiles& keep_;
+  std::vector<CreatedOutput> made_;
+  std::vector<std::atomic<bool>> ready_;
+  std::atomic<size_t> givenUp_{static_cast<size_t>(-1)};  // set before ready_ of the first given up
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 // Whether the report `path` was written; its error line when not.
 bool Written(bool written, const std::string& path) {
@@ -303,14 +373,18 @@ void LetGoReplacedReports(Workers* workers) {
   workers->WaitForAll();
 }
 
-// The boards being ranked on workers while the reports are written.
+// The boards being ranked on workers while the reports are written, and
+// their files being created.
 EveryBoard* rankingBoards = nullptr;
+FilesAhead* filesAhead = nullptr;
 
-// A stop during the run lets the workers' ranking end first, then still
-// puts the finished reports in place.
+// A stop during the run lets the workers' ranking and the files' creation
+// end first, then still puts the finished reports in place.
 void CommitHeldBoardsBeforeStop() {
   if (rankingBoards != nullptr) rankingBoards->StopRanking();
   rankingBoards = nullptr;
+  if (filesAhead != nullptr) filesAhead->Stop();
+  filesAhead = nullptr;
   CommitHeldBoards();
 }
 
@@ -404,8 +478,23 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
   heldBoards.clear();
   GetPlatform().HoldReports();
   rankingBoards = every.get();
-  SetBeforeStop(CommitHeldBoardsBeforeStop);
+  std::vector<std::string> paths;
+  for (unsigned b = 1; b < 256; ++b)
+    if (every->tallies[b] != nullptr) paths.push_back(InFolder(folder, BoardFileName(b, options)));
   const bool readied = every->StartRanking();
+  // The files' thread ranks boards too once it is done.
+  FilesAhead files(paths, keep, readied ? std::function<void()>([&every] { every->RankQueued(); }) : nullptr);
+  filesAhead = &files;
+  // Should an exception end the run from here on, the stop that follows
+  // finds neither these nor the rows of the index.
+  struct ForgetAtEnd {
+    ~ForgetAtEnd() {
+      filesAhead = nullptr;
+      rankingBoards = nullptr;
+      for (HeldBoard& held : heldBoards) held.row = nullptr;
+    }
+  } forgetAtEnd;
+  SetBeforeStop(CommitHeldBoardsBeforeStop);
   for (unsigned b = 1; b < 256; ++b) {
     std::unique_ptr<BoardTally>& tally = every->tallies[b];
     if (tally == nullptr) continue;
@@ -425,7 +514,7 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
     // One progress frame for each board counted, as the scan shows one a batch.
     static const char* const kFrames[4] = {"Working... | \r", "Working... / \r", "Working... - \r", "Working... \\ \r"};
     ConsoleWrite(kFrames[overview.boards.size() % 4]);
-    std::unique_ptr<OutputFile> file = CreateBoardFile(path, keep);
+    std::unique_ptr<OutputFile> file = files.Take(overview.boards.size());
     if (file != nullptr) {
       ReportDescription description = base;
       description.board = b;
@@ -453,6 +542,8 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
   }
   every->StopRanking();
   rankingBoards = nullptr;
+  files.Stop();
+  filesAhead = nullptr;
   every.reset();
   // The index is held too, after every board's report, so that it is put in
   // place last with the same sync; written again should a board's report

@@ -90,7 +90,8 @@ class InterruptedRun : public PosixEndToEnd {
     *reader = pipeEnds[0];
     for (int i = 0; i < 20000 && Partials(folder).empty(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(1u, Partials(folder).size()) << "the run never created its report";
+    // An --all run may have created the files of the next boards as well.
+    EXPECT_FALSE(Partials(folder).empty()) << "the run never created its report";
     return child;
   }
 };

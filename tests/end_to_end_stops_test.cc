@@ -56,6 +56,33 @@ TEST_F(PosixEndToEnd, AFileSizeLimitFailsEachReportOfAnAllRun) {
   EXPECT_EQ(std::vector<std::string>{}, Partials(out));
 }
 
+// The boards' files are created ahead of their reports, and still each
+// one's console lines come at its own board's progress frame: board 2's
+// file cannot be created (a folder holds its name), and a stopped run left
+// a partial file beside board 3's.
+TEST_F(PosixEndToEnd, AnAllRunNamesEachFileAtItsOwnBoard) {
+  std::vector<MessageDraft> messages = {
+      {1, "All", "Ann", "One", "", 0}, {2, "All", "Bob", "Two", "", 0}, {3, "All", "Cy", "Three", "", 0}};
+  UseBase(BuildBase(messages));
+  const fs::path out = dir / "out";
+  fs::create_directories(out / "board-002.txt");
+  Spit(out / ".board-003.txt.quorix-AbC123", "a stopped run's");
+  ProcessResult result = Run({"--all", "out"});
+  EXPECT_EQ(2, result.status);
+  EXPECT_EQ(kBanner + "Searching for Statistics on every board\n\n" + kFrames[0] + "3 Messages Read in # seconds.\n" +
+                kFrames[0] + kFrames[1] +
+                "Error - Could not create the report file out/board-002.txt: Is a directory\n" + kFrames[2] +
+                "Removed 1 stale partial report file beside out/board-003.txt\n",
+            WithoutSeconds(result.output));
+  EXPECT_NE(std::string::npos, Slurp(out / "board-001.txt").find("  Total Messages = 1\r\n"));
+  EXPECT_NE(std::string::npos, Slurp(out / "board-003.txt").find("  Total Messages = 1\r\n"));
+  const std::string index = Slurp(out / "index.txt");
+  EXPECT_NE(std::string::npos, index.find("board-001.txt"));
+  EXPECT_EQ(std::string::npos, index.find("board-002.txt"));
+  EXPECT_NE(std::string::npos, index.find("board-003.txt"));
+  EXPECT_EQ(std::vector<std::string>{}, Partials(out));
+}
+
 // The file of a killed run is cleared by the next run on the same report,
 // which says so; a partial file of another report stays.
 TEST_F(InterruptedRun, TheNextRunRemovesAKilledRunsPartialFile) {
@@ -83,7 +110,8 @@ TEST_F(InterruptedRun, AStoppedAllRunKeepsLastNightsFiles) {
   const fs::path out = dir / "out";
   fs::create_directory(out);
   for (const char* name : {"board-001.txt", "board-002.txt", "index.txt"}) Spit(out / name, "last night's");
-  // Held as it shows board 2's progress frame, after board 1's.
+  // Held as it shows board 2's progress frame, after board 1's; board 2's
+  // file may be created by then too.
   const size_t console = kBanner.size() + std::string("Searching for Statistics on every board\n\n").size() +
                          std::string(kFrames[0]).size() + kScanned.size() + std::string(kFrames[3]).size();
   int reader = -1;
