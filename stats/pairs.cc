@@ -107,9 +107,9 @@ void PairTally::AddFieldsOf(const uint8_t* records, size_t n, size_t stride, siz
 void PairTally::AddIdsOf(const uint8_t* records, size_t n, size_t stride, size_t fromOffset, size_t toOffset,
                          const TakenIds& fromIds, const TakenIds& toIds) {
   // The slots of the records kAhead on are fetched while one is counted,
-  // and where a name is new in the chunk its record's place; the slot of
-  // the one kAhead / 2 ahead is read by then, and its pair fetched, or the
-  // record of its new name.
+  // and where a name is new in the chunk the place of its record (which is
+  // not read); the slot of the one kAhead / 2 ahead is read by then, and
+  // its pair fetched.
   constexpr size_t kAhead = 16;
   uint64_t hashes[kAhead];
   auto newRecord = [](const TakenIds& taken, size_t i) {
@@ -122,8 +122,6 @@ void PairTally::AddIdsOf(const uint8_t* records, size_t n, size_t stride, size_t
       if (const unsigned char* const* record = newRecord(*taken, i)) __builtin_prefetch(record);
   };
   auto peek = [&](size_t i) {
-    for (const TakenIds* taken : {&fromIds, &toIds})
-      if (const unsigned char* const* record = newRecord(*taken, i)) __builtin_prefetch(*record);
     if (slots_.size() == 0) return;
     const Slot& slot = slots_[hashes[i % kAhead] & (slots_.size() - 1)];
     if (slot.row != 0 && slot.row <= entries_.size()) __builtin_prefetch(&entries_[slot.row - 1]);
