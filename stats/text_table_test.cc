@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/fake_platform.h"
 
@@ -29,6 +32,36 @@ TEST(TextTable, FoldedTextsShareAnIdAndKeepTheirFirstSpelling) {
   EXPECT_EQ(Intern(table, std::string(72, 'x')), Intern(table, std::string(90, 'X')));
   EXPECT_EQ(3u, table.distinct());
   EXPECT_EQ("SysOp", std::string(RecordSpelling(table.records()[first]), RecordLength(table.records()[first])));
+}
+
+// An arena started small hands out every size it takes, up to 16 KB, even
+// one larger than its first pieces as the first, and what it handed out
+// stays put.
+TEST(ByteArena, AStartedSmallArenaServesEverySizeAndKeepsTheBytes) {
+  FakePlatform fake;
+  const size_t sizes[] = {16384, 40, 5000, 16384, 1, 9000, 82, 4096, 4097};
+  for (size_t first = 0; first < std::size(sizes); ++first) {
+    ByteArena arena;
+    arena.StartSmall();
+    struct Given {
+      unsigned char* bytes;
+      size_t size;
+      unsigned char mark;
+    };
+    std::vector<Given> given;
+    for (int round = 0; round < 5; ++round)
+      for (size_t i = 0; i < std::size(sizes); ++i) {
+        const size_t size = sizes[(first + i) % std::size(sizes)];
+        unsigned char* bytes = arena.Take(size);
+        ASSERT_NE(nullptr, bytes) << size;
+        const auto mark = static_cast<unsigned char>(given.size() % 251 + 1);
+        std::memset(bytes, mark, size);
+        given.push_back({bytes, size, mark});
+      }
+    for (const Given& g : given)
+      for (size_t i = 0; i < g.size; ++i) ASSERT_EQ(g.mark, g.bytes[i]);
+    EXPECT_EQ(nullptr, arena.Take((size_t{16} << 10) + 1));
+  }
 }
 
 // The same text in other cases is the same text at every length, whatever

@@ -163,7 +163,7 @@ class ByteArena {
   // Starts with small pieces, each next one twice as large up to the usual
   // size: for one of many small tables at once. Before the first Take only.
   void StartSmall() {
-    if (pieces_.size() == 0) nextPiece_ = kSmallPieceSize;
+    if (pieces_.size() == 0) nextPiece_ = kFirstSmallPiece;
   }
 
   // `size` bytes (at most kSmallPieceSize), or null when no memory is left.
@@ -171,11 +171,12 @@ class ByteArena {
     if (size > kSmallPieceSize) return nullptr;
     if (pieces_.size() == 0 || used_ + size > pieceSize_) {
       if (!pieces_.Reserve(pieces_.size() + 1)) return nullptr;
-      void* piece = TakeWorkspace(nextPiece_);
+      const size_t pieceSize = nextPiece_ < size ? size : nextPiece_;
+      void* piece = TakeWorkspace(pieceSize);
       if (piece == nullptr) return nullptr;
       pieces_.Push(static_cast<unsigned char*>(piece));
-      pieceSize_ = nextPiece_;
-      nextPiece_ = nextPiece_ * 2 < kPieceSize ? nextPiece_ * 2 : kPieceSize;
+      pieceSize_ = pieceSize;
+      nextPiece_ = pieceSize * 2 < kPieceSize ? pieceSize * 2 : kPieceSize;
       used_ = 0;
     }
     unsigned char* bytes = pieces_[pieces_.size() - 1] + used_;
@@ -201,6 +202,7 @@ class ByteArena {
  private:
   static constexpr size_t kPieceSize = size_t{2} << 20;  // a huge page where the system has them
   static constexpr size_t kSmallPieceSize = size_t{16} << 10;
+  static constexpr size_t kFirstSmallPiece = size_t{4} << 10;  // after StartSmall
   WorkArray<unsigned char*> pieces_;
   size_t used_ = 0;
   size_t pieceSize_ = kPieceSize;  // of the last piece
