@@ -504,7 +504,7 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
       SetBusiest(every->extras[b]->activity(), &row);
     }
     const std::string leaf = BoardFileName(b, options);
-    const std::string path = InFolder(folder, leaf);
+    const std::string& path = paths[overview.boards.size()];
     // The board's count on the run's lists: sorted, walked, its nodes made.
     CountingTheHeaders();
     if (!(readied ? every->Ranked(b) && tally->Close() : tally->Close() && tally->Rank()))
