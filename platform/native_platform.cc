@@ -150,9 +150,7 @@ char* NativePlatform::TakeSmallPiece(int smallClass) {
   if (slabUsed_ + size > kSlabSize) {
     std::unique_ptr<uint8_t[]> classes;
     try {
-      slabs_.reserve(slabs_.size() + 1);
       slabsByAddress_.reserve(slabsByAddress_.size() + 1);
-      slabClasses_.reserve(slabClasses_.size() + 1);
       classes.reset(new uint8_t[kSlabSize / 64]);
     } catch (const std::bad_alloc&) {
       return nullptr;
@@ -160,8 +158,8 @@ char* NativePlatform::TakeSmallPiece(int smallClass) {
     char* slab = static_cast<char*>(AllocatePiece(kSlabSize));
     if (slab == nullptr) return nullptr;
     // What is left of the last slab serves smaller pieces.
-    if (!slabs_.empty()) {
-      char* rest = slabs_.back() + slabUsed_;
+    if (lastSlab_ != nullptr) {
+      char* rest = lastSlab_ + slabUsed_;
       for (size_t left = kSlabSize - slabUsed_; left >= 64;) {
         const int fits = static_cast<int>(std::bit_width(left)) - 7;
         NoteSmallPiece(rest, fits);
@@ -171,23 +169,22 @@ char* NativePlatform::TakeSmallPiece(int smallClass) {
       }
     }
     std::memset(classes.get(), 0xFF, kSlabSize / 64);  // no piece yet
-    const Slab noted{slab, classes.get()};
+    lastSlab_ = slab;
+    lastClasses_ = classes.get();
     slabsByAddress_.insert(
-        std::upper_bound(slabsByAddress_.begin(), slabsByAddress_.end(), noted,
-                         [](const Slab& a, const Slab& b) { return std::less<const char*>()(a.start, b.start); }),
-        noted);
-    slabClasses_.push_back(std::move(classes));
-    slabs_.push_back(slab);
+        std::upper_bound(slabsByAddress_.begin(), slabsByAddress_.end(), slab,
+                         [](const char* p, const Slab& s) { return std::less<const char*>()(p, s.start); }),
+        Slab{slab, std::move(classes)});
     slabUsed_ = 0;
   }
-  char* piece = slabs_.back() + slabUsed_;
+  char* piece = lastSlab_ + slabUsed_;
   slabUsed_ += size;
   NoteSmallPiece(piece, smallClass);
   return piece;
 }
 
 void NativePlatform::NoteSmallPiece(char* piece, int smallClass) {
-  slabClasses_.back()[static_cast<size_t>(piece - slabs_.back()) / 64] = static_cast<uint8_t>(smallClass);
+  lastClasses_[static_cast<size_t>(piece - lastSlab_) / 64] = static_cast<uint8_t>(smallClass);
 }
 
 void* NativePlatform::AllocateWorkspace(size_t size) {
@@ -261,10 +258,10 @@ void NativePlatform::GiveBackMemory() {
   for (const auto& live : livePieces_)
     if (!IsSmallPiece(live.second)) ReleasePiece(live.first);
   livePieces_.clear();
-  for (char* slab : slabs_) ReleasePiece(slab);
-  slabs_.clear();
+  for (const Slab& slab : slabsByAddress_) ReleasePiece(slab.start);
   slabsByAddress_.clear();
-  slabClasses_.clear();
+  lastSlab_ = nullptr;
+  lastClasses_ = nullptr;
   slabUsed_ = kSlabSize;
   for (char*& first : freeSmallPieces_) first = nullptr;
   used_ = 0;

@@ -142,14 +142,15 @@ class NativePlatform : public Platform {
   // By class, the small pieces given back, each holding the address of the
   // next; the slabs they are cut from, and how much of the last is cut.
   char* freeSmallPieces_[kSmallClasses] = {};
-  std::vector<char*> slabs_;
-  // The slabs by address, each with the class of every piece cut from it.
+  // The slabs by address, each with the class of every piece cut from it,
+  // and the last one, which pieces are cut from.
   struct Slab {
     char* start;
-    uint8_t* classes;  // kSlabSize / 64 of them
+    std::unique_ptr<uint8_t[]> classes;  // kSlabSize / 64 of them
   };
   std::vector<Slab> slabsByAddress_;
-  std::vector<std::unique_ptr<uint8_t[]>> slabClasses_;  // by slab, as slabs_
+  char* lastSlab_ = nullptr;
+  uint8_t* lastClasses_ = nullptr;
   size_t slabUsed_ = kSlabSize;
   size_t used_ = 0;
   uint8_t colour_[kScreenBytes];
