@@ -269,8 +269,9 @@ std::unique_ptr<OutputFile> CreateBoardFile(const std::string& path, const Prote
 class FilesAhead {
  public:
   // `then`, if any, runs on that thread once the files are created.
-  FilesAhead(std::vector<std::string> paths, const ProtectedFiles& keep, std::function<void()> then)
-      : paths_(std::move(paths)), keep_(keep), made_(paths_.size()), ready_(paths_.size()) {
+  // REQUIRES: `paths` and `keep` outlive this.
+  FilesAhead(const std::vector<std::string>& paths, const ProtectedFiles& keep, std::function<void()> then)
+      : paths_(paths), keep_(keep), made_(paths_.size()), ready_(paths_.size()) {
     if (paths_.size() > 1 && GetPlatform().CreatesReportsAside())
       StartThread(&thread_, [this, then = std::move(then)] {
         Create();
@@ -313,7 +314,7 @@ class FilesAhead {
     }
   }
 
-  const std::vector<std::string> paths_;
+  const std::vector<std::string>& paths_;
   const ProtectedFiles& keep_;
   std::vector<CreatedOutput> made_;
   std::vector<std::atomic<bool>> ready_;
