@@ -85,8 +85,8 @@ class FakeSharedFile : public SharedFile {
 class FakeOutputFile : public OutputFile {
  public:
   FakeOutputFile(std::string* target, bool inPlace, const bool* fail, std::string name,
-                 std::vector<FakePlatform::HeldReport>* held)
-      : target_(target), inPlace_(inPlace), fail_(fail), name_(std::move(name)), held_(held) {}
+                 std::vector<FakePlatform::HeldReport>* held, size_t* heldOrder)
+      : target_(target), inPlace_(inPlace), fail_(fail), name_(std::move(name)), held_(held), heldOrder_(heldOrder) {}
   void Write(const char* bytes, size_t size) override {
     if (closed_) return;
     (inPlace_ ? *target_ : pending_).append(bytes, size);
@@ -94,9 +94,10 @@ class FakeOutputFile : public OutputFile {
   bool Commit() override {
     if (closed_) return false;
     closed_ = true;
+    const size_t order = held_ != nullptr ? (*heldOrder_)++ : 0;  // every Commit while held
     if (*fail_) return false;
     if (held_ != nullptr && !inPlace_)
-      held_->push_back({name_, target_, std::move(pending_)});
+      held_->push_back({name_, target_, std::move(pending_), order});
     else if (!inPlace_)
       *target_ = pending_;
     return true;
@@ -108,6 +109,7 @@ class FakeOutputFile : public OutputFile {
   const bool* fail_;
   std::string name_;
   std::vector<FakePlatform::HeldReport>* held_;  // while reports are held
+  size_t* heldOrder_;
   std::string pending_;
   bool closed_ = false;
 };
@@ -190,11 +192,14 @@ CreatedOutput FakePlatform::CreateOutput(const char* name, const ProtectedFiles&
   if (writtenInPlace) bytes.clear();
   result.outcome = CreatedOutput::kCreated;
   result.file = std::make_unique<FakeOutputFile>(&bytes, writtenInPlace, &failOutputWrites, path,
-                                                 holding_ ? &this->held : nullptr);
+                                                 holding_ ? &this->held : nullptr, &heldOrder_);
   return result;
 }
 
-void FakePlatform::HoldReports() { holding_ = true; }
+void FakePlatform::HoldReports() {
+  holding_ = true;
+  heldOrder_ = 0;
+}
 
 std::vector<Platform::HeldFailure> FakePlatform::CommitHeldReports() {
   holding_ = false;
@@ -202,7 +207,7 @@ std::vector<Platform::HeldFailure> FakePlatform::CommitHeldReports() {
   std::vector<HeldFailure> failures;
   for (size_t i = 0; i < held.size(); ++i) {
     if (unplaceable.count(held[i].name) > 0)
-      failures.push_back({i, "Permission denied"});
+      failures.push_back({held[i].order, "Permission denied"});
     else
       *held[i].target = held[i].bytes;
   }

@@ -44,6 +44,7 @@ class FakePlatform : public Platform {
     std::string name;
     std::string* target;
     std::string bytes;
+    size_t order;  // its Commit's number since HoldReports
   };
   std::vector<HeldReport> held;
   std::set<std::string> unplaceable;
@@ -132,6 +133,7 @@ class FakePlatform : public Platform {
 
  private:
   bool holding_ = false;  // HoldReports until CommitHeldReports
+  size_t heldOrder_ = 0;  // the Commits since HoldReports
   std::set<void*> blocks_;
 };
 

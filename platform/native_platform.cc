@@ -16,6 +16,12 @@ namespace {
 
 constexpr size_t kSmallBlock = 512;
 
+std::vector<Platform::HeldFailure> AsHeldFailures(const std::vector<HeldReportFailure>& failed) {
+  std::vector<Platform::HeldFailure> failures;
+  for (const HeldReportFailure& failure : failed) failures.push_back({failure.held, failure.reason});
+  return failures;
+}
+
 }  // namespace
 
 NativePlatform::NativePlatform() {
@@ -50,10 +56,16 @@ std::string NativePlatform::LastReportError() { return LastCommitError(); }
 void NativePlatform::HoldReports() { HoldReportCommits(); }
 
 std::vector<Platform::HeldFailure> NativePlatform::CommitHeldReports() {
-  std::vector<HeldFailure> failures;
-  for (const HeldReportFailure& failure : CommitHeldReportFiles()) failures.push_back({failure.held, failure.reason});
-  return failures;
+  return AsHeldFailures(CommitHeldReportFiles());
 }
+
+bool NativePlatform::CommitsHeldReportsAside() const { return CreatesReportsAside(); }
+
+std::vector<Platform::HeldFailure> NativePlatform::CommitHeldSoFar() {
+  return AsHeldFailures(CommitHeldReportFilesSoFar());
+}
+
+void NativePlatform::WriteHeldReports() { StartWritingHeldReportFiles(); }
 
 void NativePlatform::LetGoReplacedReports(size_t part, size_t parts) { LetGoReplacedReportFiles(part, parts); }
 

@@ -30,6 +30,9 @@ class NativePlatform : public Platform {
   std::string LastReportError() override;
   void HoldReports() override;
   std::vector<HeldFailure> CommitHeldReports() override;
+  bool CommitsHeldReportsAside() const override;
+  std::vector<HeldFailure> CommitHeldSoFar() override;
+  void WriteHeldReports() override;
   void LetGoReplacedReports(size_t part, size_t parts) override;
   void WriteConsole(const char* bytes, size_t size) override;
   void WriteErrorStream(const char* bytes, size_t size) override;

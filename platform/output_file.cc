@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -24,9 +25,14 @@ std::atomic<bool> partialsStopped{false};
 
 std::string lastCommitError;
 
-// The reports held at Commit until CommitHeldReportFiles, in their order.
+// The reports held at Commit until they are put in place, in their order.
+// One thread commits reports while another may put those held so far in
+// place: the held list is shared under its lock.
 bool holdingCommits = false;
-std::vector<ReportTarget> heldTargets;
+std::atomic<size_t> heldCommits{0};  // Commits since the hold began
+std::mutex heldLock;
+std::vector<ReportTarget> heldTargets;  // under heldLock
+size_t heldWriting = 0;                 // of them, those started to the disk; under heldLock
 // The old reports that the held ones replaced, held open until let go; an
 // element let go is kNoHandle.
 std::vector<NativeHandle> replacedPins;
@@ -63,11 +69,15 @@ class ReportFile : public OutputFile {
 
   bool Commit() override {
     if (target_.handle == kNoHandle) return false;
+    // Every Commit while reports are held takes a number, whatever becomes
+    // of it, so that the caller can tell which held report failed later.
+    if (holdingCommits) target_.heldOrder = heldCommits.fetch_add(1);
     Flush();
     bool ok = !failed_;
     if (ok && holdingCommits && !target_.partial.empty()) {
       // Written whole: it waits beside the old report, still noted for
       // removal should the run stop.
+      std::lock_guard<std::mutex> lock(heldLock);
       heldTargets.push_back(std::move(target_));
       target_ = ReportTarget{};
       Discard();
@@ -140,17 +150,40 @@ void HoldReportCommits() {
   // and a copy in place is written as they are.
   if (!holdingCommits) native::WritesStart();
   holdingCommits = true;
+  heldCommits = 0;
   entries.clear();
   entriesListed = false;
 }
 
-std::vector<HeldReportFailure> CommitHeldReportFiles() {
+void StartWritingHeldReportFiles() {
+  std::vector<NativeHandle> handles;
+  {
+    std::lock_guard<std::mutex> lock(heldLock);
+    for (size_t i = heldWriting; i < heldTargets.size(); ++i) handles.push_back(heldTargets[i].handle);
+    heldWriting = heldTargets.size();
+  }
+  // Outside the lock: the system may wait for the device, and reports go on
+  // being held meanwhile. Only this thread puts reports in place, so each
+  // handle stays open.
+  for (NativeHandle handle : handles) native::StartWriteback(handle);
+}
+
+namespace {
+
+// Puts the reports held so far in place; `last`: and ends the hold.
+std::vector<HeldReportFailure> PutHeldInPlace(bool last) {
   const bool wereHeld = holdingCommits;
-  holdingCommits = false;
-  entries.clear();
-  entriesListed = false;
-  std::vector<ReportTarget> held = std::move(heldTargets);
-  heldTargets.clear();
+  if (last) {
+    holdingCommits = false;
+    entries.clear();
+    entriesListed = false;
+  }
+  std::vector<ReportTarget> held;
+  {
+    std::lock_guard<std::mutex> lock(heldLock);
+    held.swap(heldTargets);
+    heldWriting = 0;
+  }
   std::vector<HeldReportFailure> failures;
   std::vector<NativeHandle> handles;
   LetGoReplacedReportFiles(0, 1);  // any of a commit before
@@ -160,8 +193,7 @@ std::vector<HeldReportFailure> CommitHeldReportFiles() {
   std::string syncError;
   const bool synced = native::SyncAll(handles, &syncError);
   std::vector<NativePath> folders;  // the finals whose folders take a sync
-  for (size_t i = 0; i < held.size(); ++i) {
-    ReportTarget& target = held[i];
+  for (ReportTarget& target : held) {
     std::string reason = synced || !target.sync ? std::string() : syncError;
     bool refused = false;
     bool ok = reason.empty();
@@ -183,7 +215,7 @@ std::vector<HeldReportFailure> CommitHeldReportFiles() {
     }
     ForgetPending(target.slot);
     if (!target.partial.empty()) native::RemovePending(target.partial.c_str(), kNoHandle);
-    if (!ok) failures.push_back({i, reason.empty() ? std::string("Input/output error") : reason});
+    if (!ok) failures.push_back({target.heldOrder, reason.empty() ? std::string("Input/output error") : reason});
   }
   // One sync for each folder, for all the renames in it.
   for (size_t i = 0; i < folders.size(); ++i) {
@@ -193,9 +225,15 @@ std::vector<HeldReportFailure> CommitHeldReportFiles() {
              folders[i].substr(0, folders[i].find_last_of(native::kSeparator));
     if (!seen) native::SyncFolderOf(folders[i]);
   }
-  if (wereHeld) native::WritesEnd();
+  if (last && wereHeld) native::WritesEnd();
   return failures;
 }
+
+}  // namespace
+
+std::vector<HeldReportFailure> CommitHeldReportFiles() { return PutHeldInPlace(true); }
+
+std::vector<HeldReportFailure> CommitHeldReportFilesSoFar() { return PutHeldInPlace(false); }
 
 void LetGoReplacedReportFiles(size_t part, size_t parts) {
   for (size_t i = part; i < replacedPins.size(); i += parts) {

@@ -37,6 +37,9 @@ struct HeldReportFailure {
 };
 void HoldReportCommits();
 std::vector<HeldReportFailure> CommitHeldReportFiles();
+// Platform::WriteHeldReports and CommitHeldSoFar of every system.
+void StartWritingHeldReportFiles();
+std::vector<HeldReportFailure> CommitHeldReportFilesSoFar();
 // Platform::LetGoReplacedReports of every system.
 void LetGoReplacedReportFiles(size_t part, size_t parts);
 
@@ -66,8 +69,9 @@ struct ReportTarget {
   // Commit; empty when the report is written in place.
   NativePath partial;
   NativePath final;
-  int slot = -1;      // RememberPending's slot of `partial`
-  bool sync = false;  // pushed to the disk on Commit (a file on a disk)
+  int slot = -1;         // RememberPending's slot of `partial`
+  bool sync = false;     // pushed to the disk on Commit (a file on a disk)
+  size_t heldOrder = 0;  // while held: its Commit's number since the hold began
 };
 
 // The report over `target`, which it owns from now on.
@@ -98,6 +102,9 @@ constexpr PathChar kSeparator = '/';
 #endif
 bool WriteAll(NativeHandle handle, const char* bytes, size_t size, std::string* reason);
 bool Sync(NativeHandle handle, std::string* reason);
+// Starts pushing the file's data to the disk without waiting for it, where
+// the system can.
+void StartWriteback(NativeHandle handle);
 bool Close(NativeHandle handle, std::string* reason);
 // Puts the open partial file in the place of `final`. `*refused` tells that
 // the system refused the replacement itself (a sticky directory, a file of

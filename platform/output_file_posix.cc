@@ -328,6 +328,14 @@ bool Sync(NativeHandle handle, std::string* reason) {
   return SyncData(static_cast<int>(handle)) == 0 || Fail(errno, reason);
 }
 
+void StartWriteback(NativeHandle handle) {
+#if defined(__linux__)
+  sync_file_range(static_cast<int>(handle), 0, 0, SYNC_FILE_RANGE_WRITE);  // a hint: the sync still waits
+#else
+  (void)handle;
+#endif
+}
+
 bool Close(NativeHandle handle, std::string* reason) {
   return close(static_cast<int>(handle)) == 0 || errno == EINTR || Fail(errno, reason);
 }

@@ -288,6 +288,8 @@ bool Sync(NativeHandle file, std::string* reason) {
   return FlushFileBuffers(AsHandle(file)) || Fail(GetLastError(), reason);
 }
 
+void StartWriteback(NativeHandle) {}  // the system writes the cache behind on its own
+
 bool Close(NativeHandle file, std::string* reason) {
   return CloseHandle(AsHandle(file)) || Fail(GetLastError(), reason);
 }

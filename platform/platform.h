@@ -149,20 +149,36 @@ class Platform {
   // pushes all of them to the disk in one sync, puts each in its place and
   // then syncs each folder once: a sync for every report would cost more
   // than the reports. Returns the held reports that could not be put in
-  // place, by their order of Commit from 0, with the system's reason; every
-  // other one is in place. Commits after it are single again.
+  // place, by their number (below), with the system's reason; every other
+  // one is in place. Commits after it are single again.
   struct HeldFailure {
     size_t held;
     std::string reason;
   };
   virtual void HoldReports() {}
   virtual std::vector<HeldFailure> CommitHeldReports() { return {}; }
-  // The old reports that CommitHeldReports replaced are still held open,
-  // so that the system frees their space only as they are let go, which on
-  // some disks waits for the device file by file. Lets go of part `part`
-  // (from 0) of `parts`: it may run on a worker, each part on one thread,
-  // all of them before the next CommitHeldReports; touches nothing else.
-  // What is not let go is at the end of the run.
+  // Where the platform can (CommitsHeldReportsAside), a run that holds many
+  // reports may put them in place in batches as it goes, on a thread of its
+  // own: CommitHeldSoFar does for the reports held so far what
+  // CommitHeldReports does, and the hold goes on. It may run while another
+  // thread commits new reports and creates others. A held report's number
+  // in the failures of either is that of its Commit: every Commit after
+  // HoldReports takes the next, from 0, whether its report was held,
+  // written in place or not written. Else CommitHeldSoFar puts nothing in
+  // place.
+  virtual bool CommitsHeldReportsAside() const { return false; }
+  virtual std::vector<HeldFailure> CommitHeldSoFar() { return {}; }
+  // Starts each report held since the last call on its way to the disk,
+  // without waiting for it: for the thread that puts them in place in
+  // batches, between two, so that the next batch's sync finds them written.
+  virtual void WriteHeldReports() {}
+  // The old reports that CommitHeldReports (or CommitHeldSoFar) replaced
+  // are still held open, so that the system frees their space only as they
+  // are let go, which on some disks waits for the device file by file. Lets
+  // go of part `part` (from 0) of `parts`: it may run on a worker, each part
+  // on one thread, all of them before the next CommitHeldReports or
+  // CommitHeldSoFar; touches nothing else. What is not let go is at the end
+  // of the run.
   virtual void LetGoReplacedReports(size_t part, size_t parts) {
     (void)part;
     (void)parts;

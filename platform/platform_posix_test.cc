@@ -12,6 +12,8 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/output_file.h"
 #include "platform/platform.h"
@@ -69,6 +71,56 @@ TEST(OutputFile, ReplacedReportsAreHeldUntilLetGo) {
   platform.HoldReports();
   EXPECT_TRUE(platform.CommitHeldReports().empty());
   EXPECT_EQ(before, OpenFiles());
+  std::filesystem::remove_all(dir);
+}
+
+// Reports held may be put in place in batches as the hold goes on, from
+// another thread than the one that commits them; each failure carries the
+// number of its report's Commit, counted over the whole hold.
+TEST(OutputFile, HeldReportsGoInPlaceInBatchesNumberedByCommit) {
+  char folder[] = "/tmp/quorix-batches-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(folder));
+  const std::string dir = folder;
+  auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::ofstream(dir + "/a.txt") << "old";
+  Platform& platform = DefaultPlatform();
+  ASSERT_TRUE(platform.CommitsHeldReportsAside());
+  platform.HoldReports();
+  auto commit = [&](const char* leaf) {
+    std::unique_ptr<OutputFile> file = platform.CreateOutput((dir + leaf).c_str(), ProtectedFiles{}).file;
+    ASSERT_NE(nullptr, file);
+    file->Write(leaf + 1, std::strlen(leaf + 1));
+    EXPECT_TRUE(file->Commit());
+  };
+  commit("/a.txt");
+  commit("/b.txt");
+  platform.WriteHeldReports();
+  std::vector<Platform::HeldFailure> failures;
+  std::thread([&] { failures = platform.CommitHeldSoFar(); }).join();
+  EXPECT_TRUE(failures.empty());
+  EXPECT_EQ("a.txt", read(dir + "/a.txt"));
+  EXPECT_EQ("b.txt", read(dir + "/b.txt"));
+  // The hold goes on: c.txt waits for the last commit, and d.txt cannot be
+  // put in place, a folder having taken its name meanwhile.
+  commit("/c.txt");
+  std::unique_ptr<OutputFile> d = platform.CreateOutput((dir + "/d.txt").c_str(), ProtectedFiles{}).file;
+  ASSERT_NE(nullptr, d);
+  std::filesystem::create_directory(dir + "/d.txt");
+  d->Write("d", 1);
+  EXPECT_TRUE(d->Commit());
+  EXPECT_EQ("", read(dir + "/c.txt"));
+  failures = platform.CommitHeldReports();
+  ASSERT_EQ(1u, failures.size());
+  EXPECT_EQ(3u, failures[0].held);  // the fourth Commit of the hold
+  EXPECT_EQ("c.txt", read(dir + "/c.txt"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir + "/d.txt"));
+  platform.LetGoReplacedReports(0, 1);
+  size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) entries += entry.exists();
+  EXPECT_EQ(4u, entries);  // no partial file left
   std::filesystem::remove_all(dir);
 }
 

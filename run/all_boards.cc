@@ -516,6 +516,7 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
     static const char* const kFrames[4] = {"Working... | \r", "Working... / \r", "Working... - \r", "Working... \\ \r"};
     ConsoleWrite(kFrames[overview.boards.size() % 4]);
     std::unique_ptr<OutputFile> file = files.Take(overview.boards.size());
+    bool committed = false;
     if (file != nullptr) {
       ReportDescription description = base;
       description.board = b;
@@ -532,6 +533,7 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
               WriteBoardReport(description, std::move(file), text ? &*text : nullptr, every->extras[b].get(), options),
               path))
         row.file = leaf;
+      committed = true;
     }
     if (row.file.empty()) status = 2;
     every->LetGo(b);
@@ -539,7 +541,8 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
     ClearTallies();
     GetPlatform().ForgetBlocks();  // the lists' and the rankings' nodes of this board
     overview.boards.push_back(row);
-    if (!row.file.empty()) heldBoards.push_back({path, &overview.boards.back()});
+    // One for each Commit, as the platform numbers them.
+    if (committed) heldBoards.push_back({path, &overview.boards.back()});
   }
   every->StopRanking();
   rankingBoards = nullptr;

@@ -281,15 +281,25 @@ TEST_F(AllBoardsTest, ABoardThatCannotBeWrittenIsNamedAndTheOthersAreWritten) {
 
 // The boards' files are made durable together: all written, then put in
 // place at once; one that cannot be put in place is named.
+// A board written in place before it (a report the folder would not let be
+// replaced) changes nothing of which one is named.
 TEST_F(AllBoardsTest, TheBoardsAreCommittedTogetherAndAFailedOneIsNamed) {
-  fake.unplaceable.insert("out/board-005.txt");
-  EXPECT_EQ(2, Run({"--all", "out"}));
-  EXPECT_EQ(1, fake.heldCommits);
-  EXPECT_NE(std::string::npos,
-            fake.console.find("Error - Could not write the report file out/board-005.txt: Permission denied\n"));
-  EXPECT_NE(std::string::npos, fake.files["out/board-001.txt"].find("Hello"));
-  EXPECT_EQ(std::string::npos, fake.files["out/index.txt"].find("board-005.txt"));
-  EXPECT_NE(std::string::npos, fake.files["out/index.txt"].find("board-002.txt"));
+  for (bool firstInPlace : {false, true}) {
+    SCOPED_TRACE(firstInPlace ? "board 1 written in place" : "every board held");
+    fake.heldCommits = 0;
+    fake.inPlace.clear();
+    if (firstInPlace) fake.inPlace.insert("out/board-001.txt");
+    fake.unplaceable = {"out/board-005.txt"};
+    EXPECT_EQ(2, Run({"--all", "out"}));
+    EXPECT_EQ(1, fake.heldCommits);
+    EXPECT_NE(std::string::npos,
+              fake.console.find("Error - Could not write the report file out/board-005.txt: Permission denied\n"))
+        << fake.console;
+    EXPECT_EQ(std::string::npos, fake.console.find("board-002.txt")) << fake.console;
+    EXPECT_NE(std::string::npos, fake.files["out/board-001.txt"].find("Hello"));
+    EXPECT_EQ(std::string::npos, fake.files["out/index.txt"].find("board-005.txt"));
+    EXPECT_NE(std::string::npos, fake.files["out/index.txt"].find("board-002.txt"));
+  }
 }
 
 TEST_F(AllBoardsTest, AFolderThatCannotBeMadeIsAnError) {
