@@ -14,6 +14,7 @@
 #include "msgbase/message_base.h"
 #include "platform/platform.h"
 #include "platform/text_stream.h"
+#include "run/board_commits.h"
 #include "run/header_scan.h"
 #include "run/run_sequence.h"
 #include "run/text_scan.h"
@@ -340,14 +341,31 @@ struct HeldBoard {
 };
 std::vector<HeldBoard> heldBoards;
 
-// Puts the held reports in place, each that could not be named in an error
-// line and its row left without a file (the index, without a row: then
-// `*indexPlaced` is false). False when a board's report could not.
-bool CommitHeldBoards(bool* indexPlaced = nullptr) {
+// The boards of `failures`, whose reports could not be put in place, lose
+// their rows' files.
+void UnlistFailed(const std::vector<Platform::HeldFailure>& failures) {
+  for (const Platform::HeldFailure& failure : failures)
+    if (FormatBoard* row = heldBoards.at(failure.held).row) row->file.clear();
+}
+
+// The error line of the held report that could not be put in place.
+const HeldBoard& NameFailed(const Platform::HeldFailure& failure) {
+  const HeldBoard& board = heldBoards.at(failure.held);
+  ConsolePrint("Error - Could not write the report file %s: %s\n", board.path.c_str(), failure.reason.c_str());
+  return board;
+}
+
+// Puts the held reports in place. Names each that could not in an error
+// line, after those of `earlier` (the batches put in place before, already
+// unlisted), and leaves its row without a file (the index, without a row:
+// then `*indexPlaced` is false). False when a board's report of this commit
+// could not.
+bool CommitHeldBoards(const std::vector<Platform::HeldFailure>& earlier, bool* indexPlaced = nullptr) {
+  const std::vector<Platform::HeldFailure> failures = GetPlatform().CommitHeldReports();
+  for (const Platform::HeldFailure& failure : earlier) NameFailed(failure);
   bool all = true;
-  for (const Platform::HeldFailure& failure : GetPlatform().CommitHeldReports()) {
-    const HeldBoard& board = heldBoards.at(failure.held);
-    ConsolePrint("Error - Could not write the report file %s: %s\n", board.path.c_str(), failure.reason.c_str());
+  for (const Platform::HeldFailure& failure : failures) {
+    const HeldBoard& board = NameFailed(failure);
     if (board.row == nullptr) {
       if (indexPlaced != nullptr) *indexPlaced = false;
       continue;
@@ -359,34 +377,48 @@ bool CommitHeldBoards(bool* indexPlaced = nullptr) {
   return all;
 }
 
-// Lets go of the old reports that the held ones replaced, whose space the
-// system then frees: for many boards side by side on `workers`, here when
-// null.
-void LetGoReplacedReports(Workers* workers) {
-  if (workers == nullptr) {
-    GetPlatform().LetGoReplacedReports(0, 1);
-    return;
+// Whether the board's report handed last was committed; its error line
+// when not. Memory that ran out in its commit stops the run as it would
+// have while the report was written.
+bool Committed(BoardCommits& commits) {
+  bool committed;
+  try {
+    committed = commits.Wait();
+  } catch (const std::bad_alloc&) {
+    WritingTheReport();
+    throw;
   }
-  constexpr size_t kParts = Workers::kMost + 1;  // the last one here
-  for (int worker = 0; worker < Workers::kMost; ++worker)
-    workers->HandOff(worker, [worker] { GetPlatform().LetGoReplacedReports(worker, kParts); });
-  GetPlatform().LetGoReplacedReports(kParts - 1, kParts);
-  workers->WaitForAll();
+  if (committed) return true;
+  const HeldBoard& board = heldBoards.back();
+  Written(false, board.path);
+  if (board.row != nullptr) board.row->file.clear();
+  return false;
 }
 
 // The boards being ranked on workers while the reports are written, and
 // their files being created.
 EveryBoard* rankingBoards = nullptr;
 FilesAhead* filesAhead = nullptr;
+BoardCommits* boardCommits = nullptr;
 
-// A stop during the run lets the workers' ranking and the files' creation
-// end first, then still puts the finished reports in place.
+// A stop during the run lets the workers' ranking, the files' creation and
+// the commits end first, then still puts the finished reports in place.
 void CommitHeldBoardsBeforeStop() {
   if (rankingBoards != nullptr) rankingBoards->StopRanking();
   rankingBoards = nullptr;
   if (filesAhead != nullptr) filesAhead->Stop();
   filesAhead = nullptr;
-  CommitHeldBoards();
+  std::vector<Platform::HeldFailure> batched;
+  if (boardCommits != nullptr) {
+    try {
+      Committed(*boardCommits);
+    } catch (const std::bad_alloc&) {
+      // The run stops anyway; what was held is still put in place.
+    }
+    boardCommits->Stop(&batched);
+  }
+  boardCommits = nullptr;
+  CommitHeldBoards(batched);
 }
 
 // Writes the index to `path`; false after its error line.
@@ -486,10 +518,13 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
   // The files' thread ranks boards too once it is done.
   FilesAhead files(paths, keep, readied ? std::function<void()>([&every] { every->RankQueued(); }) : nullptr);
   filesAhead = &files;
+  BoardCommits commits(paths.size());
+  boardCommits = &commits;
   // Should an exception end the run from here on, the stop that follows
   // finds neither these nor the rows of the index.
   struct ForgetAtEnd {
     ~ForgetAtEnd() {
+      boardCommits = nullptr;
       filesAhead = nullptr;
       rankingBoards = nullptr;
       for (HeldBoard& held : heldBoards) held.row = nullptr;
@@ -504,19 +539,23 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
       overview.busiest = true;
       SetBusiest(every->extras[b]->activity(), &row);
     }
+    const size_t at = overview.boards.size();
     const std::string leaf = BoardFileName(b, options);
-    const std::string& path = paths[overview.boards.size()];
+    const std::string& path = paths[at];
     // The board's count on the run's lists: sorted, walked, its nodes made.
     CountingTheHeaders();
     if (!(readied ? every->Ranked(b) && tally->Close() : tally->Close() && tally->Rank()))
       OutOfMemoryStop(kStartMarkers[0]);
     tally->CountUpTo(tally->headers());
     tally->Finish();
+    // The board before is done once its report is committed, or named.
+    if (!Committed(commits)) status = 2;
     // One progress frame for each board counted, as the scan shows one a batch.
     static const char* const kFrames[4] = {"Working... | \r", "Working... / \r", "Working... - \r", "Working... \\ \r"};
-    ConsoleWrite(kFrames[overview.boards.size() % 4]);
-    std::unique_ptr<OutputFile> file = files.Take(overview.boards.size());
-    bool committed = false;
+    ConsoleWrite(kFrames[at % 4]);
+    std::unique_ptr<OutputFile> file = files.Take(at);
+    overview.boards.push_back(row);
+    FormatBoard& listed = overview.boards.back();
     if (file != nullptr) {
       ReportDescription description = base;
       description.board = b;
@@ -529,26 +568,40 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
         every->texts[b].reset();
       }
       WritingTheReport();
-      if (Written(
-              WriteBoardReport(description, std::move(file), text ? &*text : nullptr, every->extras[b].get(), options),
-              path))
-        row.file = leaf;
-      committed = true;
+      // Written here, committed on the commits' thread while the next board
+      // is counted.
+      bool commitAsked = false;
+      if (Written(WriteBoardReport(description, std::make_unique<CommitLater>(file.get(), &commitAsked),
+                                   text ? &*text : nullptr, every->extras[b].get(), options) &&
+                      commitAsked,
+                  path)) {
+        listed.file = leaf;
+        heldBoards.push_back({path, &listed});
+        commits.Hand(std::move(file));
+      }
     }
-    if (row.file.empty()) status = 2;
+    if (listed.file.empty()) status = 2;
     every->LetGo(b);
     every->extras[b].reset();
     ClearTallies();
     GetPlatform().ForgetBlocks();  // the lists' and the rankings' nodes of this board
-    overview.boards.push_back(row);
-    // One for each Commit, as the platform numbers them.
-    if (committed) heldBoards.push_back({path, &overview.boards.back()});
   }
+  if (!Committed(commits)) status = 2;
   every->StopRanking();
   rankingBoards = nullptr;
   files.Stop();
   filesAhead = nullptr;
   every.reset();
+  // The batches put in place meanwhile: their failures are named with the
+  // last commit's, and their boards left out of the index.
+  std::vector<Platform::HeldFailure> batched;
+  if (!commits.Stop(&batched)) {
+    WritingTheReport();
+    throw std::bad_alloc();
+  }
+  boardCommits = nullptr;
+  UnlistFailed(batched);
+  if (!batched.empty()) status = 2;
   // The index is held too, after every board's report, so that it is put in
   // place last with the same sync; written again should a board's report
   // fail to be put in place, so that it names no file that is not there.
@@ -556,11 +609,11 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
   bool written = WriteIndex(base, overview, indexPath, keep);
   if (written) heldBoards.push_back({indexPath, nullptr});
   SetBeforeStop(nullptr);
-  if (!CommitHeldBoards(&written)) {
+  if (!CommitHeldBoards(batched, &written)) {
     status = 2;
     if (written) written = WriteIndex(base, overview, indexPath, keep);
   }
-  LetGoReplacedReports(recordsRead >= kParallelFrom ? &workers : nullptr);
+  commits.LetGoReplaced(recordsRead >= kParallelFrom ? &workers : nullptr);
   if (!written) status = 2;
   if (status != 0) {
     CloseMessageBase();

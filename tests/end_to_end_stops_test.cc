@@ -5,6 +5,9 @@
 // system's reason on the console.
 #include <sys/wait.h>
 
+#include <cstdio>
+#include <iterator>
+
 #include "tests/end_to_end_posix.h"
 
 namespace {
@@ -47,13 +50,47 @@ TEST_F(PosixEndToEnd, AFileSizeLimitFailsEachReportOfAnAllRun) {
   options.prefix = {"prlimit", "--fsize=1000:1000"};
   ProcessResult result = Run({"--all", "out"}, options);
   EXPECT_EQ(2, result.status);
+  size_t after = 0;
   for (const char* name : {"board-001.txt", "board-002.txt"}) {
-    EXPECT_NE(std::string::npos, result.output.find(std::string("Error - Could not write the report file out/") + name +
-                                                    ": File too large\n"))
-        << result.output;
+    // Each at its own board, the next board's progress frame after it.
+    const size_t at =
+        result.output.find(std::string("Error - Could not write the report file out/") + name + ": File too large\n");
+    ASSERT_NE(std::string::npos, at) << result.output;
+    EXPECT_LT(after, at) << result.output;
+    after = at;
     EXPECT_EQ("last night's", Slurp(out / name));
   }
+  EXPECT_LT(result.output.find(kFrames[1]), after) << result.output;
   EXPECT_EQ(std::vector<std::string>{}, Partials(out));
+}
+
+// Many boards' files are put in place in batches while the run goes on:
+// every one of them, the old ones replaced, and the index last.
+TEST_F(PosixEndToEnd, AnAllRunOfManyBoardsPutsEveryFileInPlace) {
+  std::vector<MessageDraft> messages;
+  for (int board = 1; board <= 120; ++board)
+    for (int i = 0; i < board % 3 + 1; ++i) messages.push_back({board, "All", "Ann", "Topic", "", 0});
+  UseBase(BuildBase(messages));
+  const fs::path out = dir / "out";
+  fs::create_directory(out);
+  for (const char* name : {"board-001.txt", "board-077.txt", "index.txt"}) Spit(out / name, "last night's");
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    ProcessResult result = Run({"--all", "out", "--quiet"});
+    EXPECT_EQ(0, result.status) << result.output;
+    EXPECT_EQ("", result.output);
+    const std::string index = Slurp(out / "index.txt");
+    for (int board = 1; board <= 120; ++board) {
+      char name[32];
+      std::snprintf(name, sizeof name, "board-%03d.txt", board);
+      EXPECT_NE(std::string::npos,
+                Slurp(out / name).find("  Total Messages = " + std::to_string(board % 3 + 1) + "\r\n"))
+          << name;
+      EXPECT_NE(std::string::npos, index.find(name)) << name;
+    }
+    EXPECT_EQ(std::vector<std::string>{}, Partials(out));
+    EXPECT_EQ(121, std::distance(fs::directory_iterator(out), fs::directory_iterator()));
+  }
 }
 
 // The boards' files are created ahead of their reports, and still each

@@ -1,0 +1,133 @@
+#include "run/board_commits.h"
+
+#include <new>
+#include <utility>
+
+BoardCommits::BoardCommits(size_t boards) {
+  if (boards < 2 || !GetPlatform().CommitsHeldReportsAside()) return;
+  if (!StartThread(&commits_, [this] { ServeCommits(); })) return;
+  if (boards <= kBatch) return;
+  freeing_.Start();
+  StartThread(&batches_, [this] { ServeBatches(); });
+}
+
+void BoardCommits::Hand(std::unique_ptr<OutputFile> file) {
+  if (!commits_.joinable()) {
+    Commit(std::move(file));
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    handed_ = std::move(file);
+  }
+  changed_.notify_all();
+}
+
+bool BoardCommits::Wait() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return handed_ == nullptr && !committing_; });
+  const bool committed = std::exchange(committed_, true);
+  if (std::exception_ptr error = std::exchange(commitError_, nullptr)) std::rethrow_exception(error);
+  return committed;
+}
+
+void BoardCommits::LetGoReplaced(Workers* more) {
+  // A part for each worker of the two pools and one here; HandOff runs the
+  // part of a worker that is not running here.
+  constexpr size_t kParts = 2 * Workers::kMost + 1;
+  auto part = [](size_t p) { return [p] { GetPlatform().LetGoReplacedReports(p, kParts); }; };
+  for (int worker = 0; worker < Workers::kMost; ++worker) {
+    freeing_.HandOff(worker, part(worker));
+    if (more != nullptr) more->HandOff(worker, part(Workers::kMost + worker));
+  }
+  for (size_t p = more != nullptr ? kParts - 1 : Workers::kMost; p < kParts; ++p) part(p)();
+  freeing_.WaitForAll();
+  if (more != nullptr) more->WaitForAll();
+}
+
+void BoardCommits::Commit(std::unique_ptr<OutputFile> file) {
+  bool committed = false;
+  std::exception_ptr error;
+  try {
+    committed = file->Commit();
+  } catch (const std::bad_alloc&) {
+    error = std::current_exception();
+  }
+  file.reset();  // a report not committed is removed here
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    committed_ = committed;
+    commitError_ = error;
+    committing_ = false;
+    ++held_;
+  }
+  changed_.notify_all();
+}
+
+void BoardCommits::ServeCommits() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return handed_ != nullptr || stopping_; });
+    if (handed_ == nullptr) return;
+    std::unique_ptr<OutputFile> file = std::move(handed_);
+    committing_ = true;
+    lock.unlock();
+    Commit(std::move(file));
+    lock.lock();
+  }
+}
+
+void BoardCommits::ServeBatches() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return held_ > writing_ || stopping_; });
+    if (stopping_) return;
+    // A batch once enough reports are held; meanwhile each report held is
+    // started on its way to the disk, here rather than on the commits'
+    // thread, where the system may keep it waiting for the device.
+    const bool batch = held_ - placed_ >= kBatch;
+    writing_ = held_;
+    if (batch) placed_ = held_;
+    lock.unlock();
+    std::vector<Platform::HeldFailure> failures;
+    bool failed = false;
+    try {
+      if (batch) {
+        failures = GetPlatform().CommitHeldSoFar();
+        constexpr size_t kParts = Workers::kMost + 1;  // the last one here
+        for (int worker = 0; worker < Workers::kMost; ++worker)
+          freeing_.HandOff(worker, [worker] { GetPlatform().LetGoReplacedReports(worker, kParts); });
+        GetPlatform().LetGoReplacedReports(kParts - 1, kParts);
+        freeing_.WaitForAll();
+      } else {
+        GetPlatform().WriteHeldReports();
+      }
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+    lock.lock();
+    try {
+      batchFailures_.insert(batchFailures_.end(), failures.begin(), failures.end());
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+    if (failed) {
+      batchFailed_ = true;  // no more batches: the rest waits for the last commit
+      return;
+    }
+  }
+}
+
+bool BoardCommits::Stop(std::vector<Platform::HeldFailure>* failures) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  if (commits_.joinable()) commits_.join();
+  if (batches_.joinable()) batches_.join();
+  freeing_.WaitForAll();
+  std::vector<Platform::HeldFailure> batched = std::exchange(batchFailures_, {});
+  if (failures != nullptr) failures->insert(failures->end(), batched.begin(), batched.end());
+  return !std::exchange(batchFailed_, false);
+}
