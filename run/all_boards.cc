@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
@@ -153,7 +155,10 @@ class EveryBoard : public HeaderVisitor {
   // Whether board `b` was ranked and walked, once it is; its tally is this
   // thread's again from then on.
   bool Ranked(unsigned b) {
-    while (!ranked_[b].load(std::memory_order_acquire)) ranked_[b].wait(false, std::memory_order_acquire);
+    if (!ranked_[b].load(std::memory_order_acquire)) {
+      std::unique_lock<std::mutex> lock(rankedMutex_);
+      rankedSet_.wait(lock, [this, b] { return ranked_[b].load(std::memory_order_acquire); });
+    }
     return ready[b];
   }
 
@@ -194,7 +199,10 @@ class EveryBoard : public HeaderVisitor {
       const unsigned b = queued_[i];
       ready[b] = tallies[b]->RankAndWalk(true);
       ranked_[b].store(true, std::memory_order_release);
-      ranked_[b].notify_one();
+      // Under the lock, so that a Ranked that just found it unset is
+      // waiting by the time it is told.
+      { std::lock_guard<std::mutex> lock(rankedMutex_); }
+      rankedSet_.notify_all();
     }
   }
 
@@ -213,6 +221,10 @@ class EveryBoard : public HeaderVisitor {
   std::vector<unsigned> queued_;   // the boards the workers rank, in board order
   std::atomic<size_t> next_{0};    // the first of them not taken yet
   std::atomic<bool> ranked_[256];  // the board's ready is set
+  // Ranked waits for a board here rather than on the atomic itself: the
+  // waiting of some systems' C++ libraries can miss the one notice given.
+  std::mutex rankedMutex_;
+  std::condition_variable rankedSet_;
 };
 
 // The overview row of board `b`.
@@ -287,7 +299,10 @@ class FilesAhead {
   // REQUIRES: i above that of the file taken before, and no Stop.
   std::unique_ptr<OutputFile> Take(size_t i) {
     if (!thread_.joinable()) return CreateBoardFile(paths_[i], keep_);
-    while (!ready_[i].load(std::memory_order_acquire)) ready_[i].wait(false, std::memory_order_acquire);
+    if (!ready_[i].load(std::memory_order_acquire)) {
+      std::unique_lock<std::mutex> lock(readyMutex_);
+      readySet_.wait(lock, [this, i] { return ready_[i].load(std::memory_order_acquire); });
+    }
     if (i >= givenUp_.load(std::memory_order_relaxed)) return CreateBoardFile(paths_[i], keep_);
     ConsoleStaleRemoved(made_[i], paths_[i].c_str());
     return ReportFileOf(std::move(made_[i]), paths_[i]);
@@ -311,7 +326,8 @@ class FilesAhead {
         }
       }
       ready_[i].store(true, std::memory_order_release);
-      ready_[i].notify_one();
+      { std::lock_guard<std::mutex> lock(readyMutex_); }  // as for Ranked
+      readySet_.notify_all();
     }
   }
 
@@ -319,6 +335,8 @@ class FilesAhead {
   const ProtectedFiles& keep_;
   std::vector<CreatedOutput> made_;
   std::vector<std::atomic<bool>> ready_;
+  std::mutex readyMutex_;  // Take waits for ready_ here, as Ranked does
+  std::condition_variable readySet_;
   std::atomic<size_t> givenUp_{static_cast<size_t>(-1)};  // set before ready_ of the first given up
   std::atomic<bool> stop_{false};
   std::thread thread_;
