@@ -1,6 +1,8 @@
 #include "run/board_commits.h"
 
+#include <chrono>
 #include <new>
+#include <thread>
 #include <utility>
 
 BoardCommits::BoardCommits(size_t boards) {
@@ -20,10 +22,28 @@ void BoardCommits::Hand(std::unique_ptr<OutputFile> file) {
     std::lock_guard<std::mutex> lock(mutex_);
     handed_ = std::move(file);
   }
+  handedCount_.fetch_add(1, std::memory_order_release);
   changed_.notify_all();
 }
 
+namespace {
+
+// Yields until `ready`, for at most about `spin` microseconds.
+template <typename Ready>
+void SpinFor(int spin, Ready ready) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(spin);
+  while (!ready() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+}
+
+constexpr int kSpin = 100;  // microseconds: a few boards' time
+
+}  // namespace
+
 bool BoardCommits::Wait() {
+  if (commits_.joinable())
+    SpinFor(kSpin, [this] {
+      return doneCount_.load(std::memory_order_acquire) == handedCount_.load(std::memory_order_relaxed);
+    });
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return handed_ == nullptr && !committing_; });
   const bool committed = std::exchange(committed_, true);
@@ -61,12 +81,21 @@ void BoardCommits::Commit(std::unique_ptr<OutputFile> file) {
     committing_ = false;
     ++held_;
   }
+  doneCount_.fetch_add(1, std::memory_order_release);
   changed_.notify_all();
 }
 
 void BoardCommits::ServeCommits() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
+    if (handed_ == nullptr && !stopping_) {
+      const uint64_t taken = handedCount_.load(std::memory_order_relaxed);
+      lock.unlock();
+      SpinFor(kSpin, [this, taken] {
+        return handedCount_.load(std::memory_order_acquire) != taken || stopSeen_.load(std::memory_order_relaxed);
+      });
+      lock.lock();
+    }
     changed_.wait(lock, [this] { return handed_ != nullptr || stopping_; });
     if (handed_ == nullptr) return;
     std::unique_ptr<OutputFile> file = std::move(handed_);
@@ -123,6 +152,7 @@ bool BoardCommits::Stop(std::vector<Platform::HeldFailure>* failures) {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
+  stopSeen_.store(true, std::memory_order_relaxed);
   changed_.notify_all();
   if (commits_.joinable()) commits_.join();
   if (batches_.joinable()) batches_.join();

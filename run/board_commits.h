@@ -16,8 +16,10 @@
 #ifndef RUN_BOARD_COMMITS_H_
 #define RUN_BOARD_COMMITS_H_
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -79,6 +81,14 @@ class BoardCommits {
   void Commit(std::unique_ptr<OutputFile> file);  // on the commits' thread, or here
   void ServeCommits();
   void ServeBatches();
+
+  // The commits' thread and Wait each look for the other's news a while
+  // before they sleep: a board takes about as long as a commit, and being
+  // woken would take about as long again. Counts of the commits handed and
+  // of those done.
+  std::atomic<uint64_t> handedCount_{0};
+  std::atomic<uint64_t> doneCount_{0};
+  std::atomic<bool> stopSeen_{false};  // stopping_, for the commits' thread's look
 
   std::mutex mutex_;
   std::condition_variable changed_;  // any of the fields below
