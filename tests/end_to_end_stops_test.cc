@@ -167,6 +167,50 @@ TEST_F(InterruptedRun, AStoppedAllRunKeepsLastNightsFiles) {
   EXPECT_NE(std::string::npos, Slurp(out / "index.txt").find("board-002.txt"));
 }
 
+// A run of many boards puts their files in place in batches as it goes:
+// stopped half-way, each board's file is last night's or its new one
+// whole, the index is last night's, and no partial file is left.
+TEST_F(InterruptedRun, AStoppedRunOfManyBoardsLeavesEachFileWhole) {
+  std::vector<MessageDraft> messages;
+  for (int board = 1; board <= 120; ++board)
+    for (int i = 0; i < board % 3 + 1; ++i) messages.push_back({board, "All", "Ann", "Topic", "", 0});
+  UseBase(BuildBase(messages));
+  const fs::path out = dir / "out";
+  fs::create_directory(out);
+  auto name = [](int board) {
+    char leaf[32];
+    std::snprintf(leaf, sizeof leaf, "board-%03d.txt", board);
+    return std::string(leaf);
+  };
+  for (int board = 1; board <= 120; ++board) Spit(out / name(board), "last night's");
+  Spit(out / "index.txt", "last night's");
+  // Held as it shows board 71's progress frame, 70 boards' reports done;
+  // the batches of those go on meanwhile.
+  const size_t console = kBanner.size() + std::string("Searching for Statistics on every board\n\n").size() +
+                         std::string(kFrames[0]).size() + std::string("240 Messages Read in # seconds.\n").size() +
+                         70 * std::string(kFrames[0]).size();
+  int reader = -1;
+  pid_t child = StartHeldRun(&reader, {"--all", out.string()}, console, out);
+  // Stopped once a batch is in place (board 1's file is new), or after a
+  // few seconds.
+  for (int i = 0; i < 5000 && Slurp(out / name(1)) == "last night's"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  kill(child, SIGTERM);
+  EXPECT_NE(0, FinishHeldRun(child, reader));
+  EXPECT_EQ(std::vector<std::string>{}, Partials(out));
+  EXPECT_EQ("last night's", Slurp(out / "index.txt"));
+  int replaced = 0;
+  for (int board = 1; board <= 120; ++board) {
+    const std::string bytes = Slurp(out / name(board));
+    if (bytes == "last night's") continue;
+    ++replaced;
+    EXPECT_LE(board, 70);
+    EXPECT_NE(std::string::npos, bytes.find("  Total Messages = " + std::to_string(board % 3 + 1) + "\r\n"))
+        << name(board);
+  }
+  EXPECT_GT(replaced, 0);  // board 1's, at least
+}
+
 // Two runs on one report at once: the one that finishes first leaves the
 // other's file alone, and both complete.
 TEST_F(InterruptedRun, TwoRunsAtOnceKeepEachOthersFiles) {
