@@ -1,6 +1,7 @@
 #include "run/board_commits.h"
 
 #include <chrono>
+#include <initializer_list>
 #include <new>
 #include <thread>
 #include <utility>
@@ -9,7 +10,7 @@ BoardCommits::BoardCommits(size_t boards) {
   if (boards < 2 || !GetPlatform().CommitsHeldReportsAside()) return;
   if (!StartThread(&commits_, [this] { ServeCommits(); })) return;
   if (boards <= kBatch) return;
-  freeing_.Start();
+  for (Workers& pool : freeing_) pool.Start();
   StartThread(&batches_, [this] { ServeBatches(); });
 }
 
@@ -37,6 +38,24 @@ void SpinFor(int spin, Ready ready) {
 
 constexpr int kSpin = 100;  // microseconds: a few boards' time
 
+// Lets go of the replaced reports in parts, one for each worker of the
+// pools given (null ones left out) and the last one here; waits for all.
+// On some disks each file's space waits for the device, and several at
+// once take less time.
+void LetGoOn(std::initializer_list<Workers*> pools) {
+  size_t parts = 1;
+  for (Workers* pool : pools) parts += pool != nullptr ? Workers::kMost : 0;
+  size_t part = 0;
+  for (Workers* pool : pools) {
+    if (pool == nullptr) continue;
+    for (int worker = 0; worker < Workers::kMost; ++worker, ++part)
+      pool->HandOff(worker, [part, parts] { GetPlatform().LetGoReplacedReports(part, parts); });
+  }
+  GetPlatform().LetGoReplacedReports(part, parts);
+  for (Workers* pool : pools)
+    if (pool != nullptr) pool->WaitForAll();
+}
+
 }  // namespace
 
 bool BoardCommits::Wait() {
@@ -51,19 +70,7 @@ bool BoardCommits::Wait() {
   return committed;
 }
 
-void BoardCommits::LetGoReplaced(Workers* more) {
-  // A part for each worker of the two pools and one here; HandOff runs the
-  // part of a worker that is not running here.
-  constexpr size_t kParts = 2 * Workers::kMost + 1;
-  auto part = [](size_t p) { return [p] { GetPlatform().LetGoReplacedReports(p, kParts); }; };
-  for (int worker = 0; worker < Workers::kMost; ++worker) {
-    freeing_.HandOff(worker, part(worker));
-    if (more != nullptr) more->HandOff(worker, part(Workers::kMost + worker));
-  }
-  for (size_t p = more != nullptr ? kParts - 1 : Workers::kMost; p < kParts; ++p) part(p)();
-  freeing_.WaitForAll();
-  if (more != nullptr) more->WaitForAll();
-}
+void BoardCommits::LetGoReplaced(Workers* more) { LetGoOn({&freeing_[0], &freeing_[1], more}); }
 
 void BoardCommits::Commit(std::unique_ptr<OutputFile> file) {
   bool committed = false;
@@ -123,11 +130,7 @@ void BoardCommits::ServeBatches() {
     try {
       if (batch) {
         failures = GetPlatform().CommitHeldSoFar();
-        constexpr size_t kParts = Workers::kMost + 1;  // the last one here
-        for (int worker = 0; worker < Workers::kMost; ++worker)
-          freeing_.HandOff(worker, [worker] { GetPlatform().LetGoReplacedReports(worker, kParts); });
-        GetPlatform().LetGoReplacedReports(kParts - 1, kParts);
-        freeing_.WaitForAll();
+        LetGoOn({&freeing_[0], &freeing_[1]});
       } else {
         GetPlatform().WriteHeldReports();
       }
@@ -156,7 +159,7 @@ bool BoardCommits::Stop(std::vector<Platform::HeldFailure>* failures) {
   changed_.notify_all();
   if (commits_.joinable()) commits_.join();
   if (batches_.joinable()) batches_.join();
-  freeing_.WaitForAll();
+  for (Workers& pool : freeing_) pool.WaitForAll();
   std::vector<Platform::HeldFailure> batched = std::exchange(batchFailures_, {});
   if (failures != nullptr) failures->insert(failures->end(), batched.begin(), batched.end());
   return !std::exchange(batchFailed_, false);

@@ -103,7 +103,7 @@ class BoardCommits {
   std::vector<Platform::HeldFailure> batchFailures_;
   bool stopping_ = false;
 
-  Workers freeing_;  // the batches' let go of the old reports
+  Workers freeing_[2];  // where the old reports are let go
   std::thread commits_;
   std::thread batches_;
 };
