@@ -201,7 +201,8 @@ void FakePlatform::HoldReports() {
   heldOrder_ = 0;
 }
 
-std::vector<Platform::HeldFailure> FakePlatform::CommitHeldReports() {
+std::vector<Platform::HeldFailure> FakePlatform::CommitHeldReports(const std::function<void()>& whenSynced) {
+  if (whenSynced) whenSynced();
   holding_ = false;
   ++heldCommits;
   std::vector<HeldFailure> failures;

@@ -100,7 +100,7 @@ class FakePlatform : public Platform {
   FileIdentity IdentifyPath(const char* path) override;
   CreatedOutput CreateOutput(const char* name, const ProtectedFiles& keep) override;
   void HoldReports() override;
-  std::vector<HeldFailure> CommitHeldReports() override;
+  std::vector<HeldFailure> CommitHeldReports(const std::function<void()>& whenSynced) override;
   bool PathExists(const char* path) override;
   bool MakeDirectory(const char* path, std::string* reason) override;
   void ClaimStandardStreams() override;

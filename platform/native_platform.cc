@@ -55,14 +55,14 @@ std::string NativePlatform::LastReportError() { return LastCommitError(); }
 
 void NativePlatform::HoldReports() { HoldReportCommits(); }
 
-std::vector<Platform::HeldFailure> NativePlatform::CommitHeldReports() {
-  return AsHeldFailures(CommitHeldReportFiles());
+std::vector<Platform::HeldFailure> NativePlatform::CommitHeldReports(const std::function<void()>& whenSynced) {
+  return AsHeldFailures(CommitHeldReportFiles(whenSynced));
 }
 
 bool NativePlatform::CommitsHeldReportsAside() const { return CreatesReportsAside(); }
 
-std::vector<Platform::HeldFailure> NativePlatform::CommitHeldSoFar() {
-  return AsHeldFailures(CommitHeldReportFilesSoFar());
+std::vector<Platform::HeldFailure> NativePlatform::CommitHeldSoFar(const std::function<void()>& whenSynced) {
+  return AsHeldFailures(CommitHeldReportFilesSoFar(whenSynced));
 }
 
 void NativePlatform::WriteHeldReports() { StartWritingHeldReportFiles(); }

@@ -29,9 +29,9 @@ class NativePlatform : public Platform {
   OutputPlace LocateOutput(const char* name) override;
   std::string LastReportError() override;
   void HoldReports() override;
-  std::vector<HeldFailure> CommitHeldReports() override;
+  std::vector<HeldFailure> CommitHeldReports(const std::function<void()>& whenSynced) override;
   bool CommitsHeldReportsAside() const override;
-  std::vector<HeldFailure> CommitHeldSoFar() override;
+  std::vector<HeldFailure> CommitHeldSoFar(const std::function<void()>& whenSynced) override;
   void WriteHeldReports() override;
   void LetGoReplacedReports(size_t part, size_t parts) override;
   void WriteConsole(const char* bytes, size_t size) override;

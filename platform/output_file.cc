@@ -171,7 +171,7 @@ void StartWritingHeldReportFiles() {
 namespace {
 
 // Puts the reports held so far in place; `last`: and ends the hold.
-std::vector<HeldReportFailure> PutHeldInPlace(bool last) {
+std::vector<HeldReportFailure> PutHeldInPlace(bool last, const std::function<void()>& whenSynced) {
   const bool wereHeld = holdingCommits;
   if (last) {
     holdingCommits = false;
@@ -186,12 +186,14 @@ std::vector<HeldReportFailure> PutHeldInPlace(bool last) {
   }
   std::vector<HeldReportFailure> failures;
   std::vector<NativeHandle> handles;
-  LetGoReplacedReportFiles(0, 1);  // any of a commit before
-  replacedPins.clear();
   for (const ReportTarget& target : held)
     if (target.sync) handles.push_back(target.handle);
   std::string syncError;
   const bool synced = native::SyncAll(handles, &syncError);
+  // The old reports of a commit before may have been let go meanwhile.
+  if (whenSynced) whenSynced();
+  LetGoReplacedReportFiles(0, 1);  // any of them still held
+  replacedPins.clear();
   std::vector<NativePath> folders;  // the finals whose folders take a sync
   for (ReportTarget& target : held) {
     std::string reason = synced || !target.sync ? std::string() : syncError;
@@ -231,9 +233,13 @@ std::vector<HeldReportFailure> PutHeldInPlace(bool last) {
 
 }  // namespace
 
-std::vector<HeldReportFailure> CommitHeldReportFiles() { return PutHeldInPlace(true); }
+std::vector<HeldReportFailure> CommitHeldReportFiles(const std::function<void()>& whenSynced) {
+  return PutHeldInPlace(true, whenSynced);
+}
 
-std::vector<HeldReportFailure> CommitHeldReportFilesSoFar() { return PutHeldInPlace(false); }
+std::vector<HeldReportFailure> CommitHeldReportFilesSoFar(const std::function<void()>& whenSynced) {
+  return PutHeldInPlace(false, whenSynced);
+}
 
 void LetGoReplacedReportFiles(size_t part, size_t parts) {
   for (size_t i = part; i < replacedPins.size(); i += parts) {

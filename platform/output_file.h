@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,10 +37,10 @@ struct HeldReportFailure {
   std::string reason;
 };
 void HoldReportCommits();
-std::vector<HeldReportFailure> CommitHeldReportFiles();
+std::vector<HeldReportFailure> CommitHeldReportFiles(const std::function<void()>& whenSynced);
 // Platform::WriteHeldReports and CommitHeldSoFar of every system.
 void StartWritingHeldReportFiles();
-std::vector<HeldReportFailure> CommitHeldReportFilesSoFar();
+std::vector<HeldReportFailure> CommitHeldReportFilesSoFar(const std::function<void()>& whenSynced);
 // Platform::LetGoReplacedReports of every system.
 void LetGoReplacedReportFiles(size_t part, size_t parts);
 

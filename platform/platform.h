@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -155,8 +156,14 @@ class Platform {
     size_t held;
     std::string reason;
   };
+  // `whenSynced`, when given, is called once the reports are on the disk and
+  // before the first is put in place: the old reports that the commit
+  // before replaced may be let go until then (LetGoReplacedReports).
   virtual void HoldReports() {}
-  virtual std::vector<HeldFailure> CommitHeldReports() { return {}; }
+  virtual std::vector<HeldFailure> CommitHeldReports(const std::function<void()>& whenSynced) {
+    if (whenSynced) whenSynced();
+    return {};
+  }
   // Where the platform can (CommitsHeldReportsAside), a run that holds many
   // reports may put them in place in batches as it goes, on a thread of its
   // own: CommitHeldSoFar does for the reports held so far what
@@ -167,7 +174,10 @@ class Platform {
   // written in place or not written. Else CommitHeldSoFar puts nothing in
   // place.
   virtual bool CommitsHeldReportsAside() const { return false; }
-  virtual std::vector<HeldFailure> CommitHeldSoFar() { return {}; }
+  virtual std::vector<HeldFailure> CommitHeldSoFar(const std::function<void()>& whenSynced) {
+    if (whenSynced) whenSynced();
+    return {};
+  }
   // Starts each report held since the last call on its way to the disk,
   // without waiting for it: for the thread that puts them in place in
   // batches, between two, so that the next batch's sync finds them written.
@@ -177,7 +187,8 @@ class Platform {
   // are let go, which on some disks waits for the device file by file. Lets
   // go of part `part` (from 0) of `parts`: it may run on a worker, each part
   // on one thread, all of them before the next CommitHeldReports or
-  // CommitHeldSoFar; touches nothing else. What is not let go is at the end
+  // CommitHeldSoFar puts a report in place (its whenSynced may wait for
+  // them); touches nothing else. What is not let go is at the end
   // of the run.
   virtual void LetGoReplacedReports(size_t part, size_t parts) {
     (void)part;

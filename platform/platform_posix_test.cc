@@ -59,7 +59,7 @@ TEST(OutputFile, ReplacedReportsAreHeldUntilLetGo) {
     file->Write(leaf + 1, std::strlen(leaf + 1));
     ASSERT_TRUE(file->Commit());
   }
-  EXPECT_TRUE(platform.CommitHeldReports().empty());
+  EXPECT_TRUE(platform.CommitHeldReports(nullptr).empty());
   for (const char* leaf : {"/a.txt", "/b.txt", "/c.txt", "/new.txt"}) EXPECT_EQ(leaf + 1, read(dir + leaf));
   if (OpenFiles() == before) GTEST_SKIP() << "the system holds no file open as it is";
   EXPECT_EQ(before + 3, OpenFiles());  // the three old reports
@@ -69,7 +69,7 @@ TEST(OutputFile, ReplacedReportsAreHeldUntilLetGo) {
   platform.LetGoReplacedReports(0, 2);
   EXPECT_EQ(before, OpenFiles());
   platform.HoldReports();
-  EXPECT_TRUE(platform.CommitHeldReports().empty());
+  EXPECT_TRUE(platform.CommitHeldReports(nullptr).empty());
   EXPECT_EQ(before, OpenFiles());
   std::filesystem::remove_all(dir);
 }
@@ -99,7 +99,7 @@ TEST(OutputFile, HeldReportsGoInPlaceInBatchesNumberedByCommit) {
   commit("/b.txt");
   platform.WriteHeldReports();
   std::vector<Platform::HeldFailure> failures;
-  std::thread([&] { failures = platform.CommitHeldSoFar(); }).join();
+  std::thread([&] { failures = platform.CommitHeldSoFar(nullptr); }).join();
   EXPECT_TRUE(failures.empty());
   EXPECT_EQ("a.txt", read(dir + "/a.txt"));
   EXPECT_EQ("b.txt", read(dir + "/b.txt"));
@@ -112,7 +112,7 @@ TEST(OutputFile, HeldReportsGoInPlaceInBatchesNumberedByCommit) {
   d->Write("d", 1);
   EXPECT_TRUE(d->Commit());
   EXPECT_EQ("", read(dir + "/c.txt"));
-  failures = platform.CommitHeldReports();
+  failures = platform.CommitHeldReports(nullptr);
   ASSERT_EQ(1u, failures.size());
   EXPECT_EQ(3u, failures[0].held);  // the fourth Commit of the hold
   EXPECT_EQ("c.txt", read(dir + "/c.txt"));

@@ -377,9 +377,13 @@ const HeldBoard& NameFailed(const Platform::HeldFailure& failure) {
 // line, after those of `earlier` (the batches put in place before, already
 // unlisted), and leaves its row without a file (the index, without a row:
 // then `*indexPlaced` is false). False when a board's report of this commit
-// could not.
-bool CommitHeldBoards(const std::vector<Platform::HeldFailure>& earlier, bool* indexPlaced = nullptr) {
-  const std::vector<Platform::HeldFailure> failures = GetPlatform().CommitHeldReports();
+// could not. The old reports of `commits`' last batch, if any, may still be
+// being let go until the reports are synced.
+bool CommitHeldBoards(const std::vector<Platform::HeldFailure>& earlier, BoardCommits* commits,
+                      bool* indexPlaced = nullptr) {
+  const std::vector<Platform::HeldFailure> failures = GetPlatform().CommitHeldReports([commits] {
+    if (commits != nullptr) commits->WaitForLettingGo();
+  });
   for (const Platform::HeldFailure& failure : earlier) NameFailed(failure);
   bool all = true;
   for (const Platform::HeldFailure& failure : failures) {
@@ -435,8 +439,8 @@ void CommitHeldBoardsBeforeStop() {
     }
     boardCommits->Stop(&batched);
   }
+  CommitHeldBoards(batched, boardCommits);
   boardCommits = nullptr;
-  CommitHeldBoards(batched);
 }
 
 // Writes the index to `path`; false after its error line.
@@ -627,7 +631,7 @@ int RunAllBoards(const RunOptions& options, const BoardNames& names) {
   bool written = WriteIndex(base, overview, indexPath, keep);
   if (written) heldBoards.push_back({indexPath, nullptr});
   SetBeforeStop(nullptr);
-  if (!CommitHeldBoards(batched, &written)) {
+  if (!CommitHeldBoards(batched, &commits, &written)) {
     status = 2;
     if (written) written = WriteIndex(base, overview, indexPath, keep);
   }

@@ -56,6 +56,15 @@ void LetGoOn(std::initializer_list<Workers*> pools) {
     if (pool != nullptr) pool->WaitForAll();
 }
 
+// The same on `pools` alone, without waiting: they go on while the next
+// batch is synced.
+void StartLettingGo(Workers (&pools)[2]) {
+  constexpr size_t kParts = 2 * Workers::kMost;
+  for (size_t part = 0; part < kParts; ++part)
+    pools[part / Workers::kMost].HandOff(static_cast<int>(part % Workers::kMost),
+                                         [part] { GetPlatform().LetGoReplacedReports(part, kParts); });
+}
+
 }  // namespace
 
 bool BoardCommits::Wait() {
@@ -68,6 +77,10 @@ bool BoardCommits::Wait() {
   const bool committed = std::exchange(committed_, true);
   if (std::exception_ptr error = std::exchange(commitError_, nullptr)) std::rethrow_exception(error);
   return committed;
+}
+
+void BoardCommits::WaitForLettingGo() {
+  for (Workers& pool : freeing_) pool.WaitForAll();
 }
 
 void BoardCommits::LetGoReplaced(Workers* more) { LetGoOn({&freeing_[0], &freeing_[1], more}); }
@@ -129,8 +142,10 @@ void BoardCommits::ServeBatches() {
     bool failed = false;
     try {
       if (batch) {
-        failures = GetPlatform().CommitHeldSoFar();
-        LetGoOn({&freeing_[0], &freeing_[1]});
+        // The batch before's old reports are let go while this one is
+        // synced: both wait for the device.
+        failures = GetPlatform().CommitHeldSoFar([this] { WaitForLettingGo(); });
+        StartLettingGo(freeing_);
       } else {
         GetPlatform().WriteHeldReports();
       }
@@ -159,7 +174,6 @@ bool BoardCommits::Stop(std::vector<Platform::HeldFailure>* failures) {
   changed_.notify_all();
   if (commits_.joinable()) commits_.join();
   if (batches_.joinable()) batches_.join();
-  for (Workers& pool : freeing_) pool.WaitForAll();
   std::vector<Platform::HeldFailure> batched = std::exchange(batchFailures_, {});
   if (failures != nullptr) failures->insert(failures->end(), batched.begin(), batched.end());
   return !std::exchange(batchFailed_, false);

@@ -67,8 +67,11 @@ class BoardCommits {
   // the threads; the reports held after that batch stay held. Adds the
   // failures of every batch (Platform::HeldFailure) to `*failures`, and
   // none again after the first call. False when memory ran out in a batch,
-  // which then was the last.
+  // which then was the last. The last batch's old reports may still be
+  // being let go: the last commit waits for them once it has synced
+  // (WaitForLettingGo, as its whenSynced).
   bool Stop(std::vector<Platform::HeldFailure>* failures);
+  void WaitForLettingGo();
   // After the last commit: lets go of the old reports it replaced on the
   // workers of the batches, those of `more` (if any) and here.
   void LetGoReplaced(Workers* more);
