@@ -83,7 +83,11 @@ void BoardCommits::WaitForLettingGo() {
   for (Workers& pool : freeing_) pool.WaitForAll();
 }
 
-void BoardCommits::LetGoReplaced(Workers* more) { LetGoOn({&freeing_[0], &freeing_[1], more}); }
+void BoardCommits::LetGoReplaced(Workers* more) {
+  // Pools without threads would take their parts here, one after another.
+  auto running = [](Workers* pool) { return pool != nullptr && pool->running(0) ? pool : nullptr; };
+  LetGoOn({running(&freeing_[0]), running(&freeing_[1]), running(more)});
+}
 
 void BoardCommits::Commit(std::unique_ptr<OutputFile> file) {
   bool committed = false;
