@@ -38,6 +38,12 @@ size_t OpenFiles() {
   return n;
 }
 
+// The whole of the file `path`; empty when there is none.
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // Reports held and committed together replace the old ones, which stay
 // open until let go, in parts, on whichever thread; a part let go twice,
 // or the next commit, closes nothing more.
@@ -45,10 +51,6 @@ TEST(OutputFile, ReplacedReportsAreHeldUntilLetGo) {
   char folder[] = "/tmp/quorix-held-XXXXXX";
   ASSERT_NE(nullptr, mkdtemp(folder));
   const std::string dir = folder;
-  auto read = [](const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
   for (const char* leaf : {"/a.txt", "/b.txt", "/c.txt"}) std::ofstream(dir + leaf) << "old";
   Platform& platform = DefaultPlatform();
   const size_t before = OpenFiles();
@@ -60,7 +62,7 @@ TEST(OutputFile, ReplacedReportsAreHeldUntilLetGo) {
     ASSERT_TRUE(file->Commit());
   }
   EXPECT_TRUE(platform.CommitHeldReports(nullptr).empty());
-  for (const char* leaf : {"/a.txt", "/b.txt", "/c.txt", "/new.txt"}) EXPECT_EQ(leaf + 1, read(dir + leaf));
+  for (const char* leaf : {"/a.txt", "/b.txt", "/c.txt", "/new.txt"}) EXPECT_EQ(leaf + 1, ReadWhole(dir + leaf));
   if (OpenFiles() == before) GTEST_SKIP() << "the system holds no file open as it is";
   EXPECT_EQ(before + 3, OpenFiles());  // the three old reports
   platform.LetGoReplacedReports(1, 2);
@@ -81,10 +83,6 @@ TEST(OutputFile, HeldReportsGoInPlaceInBatchesNumberedByCommit) {
   char folder[] = "/tmp/quorix-batches-XXXXXX";
   ASSERT_NE(nullptr, mkdtemp(folder));
   const std::string dir = folder;
-  auto read = [](const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
   std::ofstream(dir + "/a.txt") << "old";
   Platform& platform = DefaultPlatform();
   ASSERT_TRUE(platform.CommitsHeldReportsAside());
@@ -101,8 +99,8 @@ TEST(OutputFile, HeldReportsGoInPlaceInBatchesNumberedByCommit) {
   std::vector<Platform::HeldFailure> failures;
   std::thread([&] { failures = platform.CommitHeldSoFar(nullptr); }).join();
   EXPECT_TRUE(failures.empty());
-  EXPECT_EQ("a.txt", read(dir + "/a.txt"));
-  EXPECT_EQ("b.txt", read(dir + "/b.txt"));
+  EXPECT_EQ("a.txt", ReadWhole(dir + "/a.txt"));
+  EXPECT_EQ("b.txt", ReadWhole(dir + "/b.txt"));
   // The hold goes on: c.txt waits for the last commit, and d.txt cannot be
   // put in place, a folder having taken its name meanwhile.
   commit("/c.txt");
@@ -111,11 +109,11 @@ TEST(OutputFile, HeldReportsGoInPlaceInBatchesNumberedByCommit) {
   std::filesystem::create_directory(dir + "/d.txt");
   d->Write("d", 1);
   EXPECT_TRUE(d->Commit());
-  EXPECT_EQ("", read(dir + "/c.txt"));
+  EXPECT_EQ("", ReadWhole(dir + "/c.txt"));
   failures = platform.CommitHeldReports(nullptr);
   ASSERT_EQ(1u, failures.size());
   EXPECT_EQ(3u, failures[0].held);  // the fourth Commit of the hold
-  EXPECT_EQ("c.txt", read(dir + "/c.txt"));
+  EXPECT_EQ("c.txt", ReadWhole(dir + "/c.txt"));
   EXPECT_TRUE(std::filesystem::is_directory(dir + "/d.txt"));
   platform.LetGoReplacedReports(0, 1);
   size_t entries = 0;

@@ -14,6 +14,24 @@ namespace {
 
 const std::string kScanned = "5 Messages Read in # seconds.\n";
 
+// A base of 120 boards: board b has b % 3 + 1 headers, 240 in all.
+constexpr int kManyBoards = 120;
+std::vector<MessageDraft> ManyBoards() {
+  std::vector<MessageDraft> messages;
+  for (int board = 1; board <= kManyBoards; ++board)
+    for (int i = 0; i < board % 3 + 1; ++i) messages.push_back({board, "All", "Ann", "Topic", "", 0});
+  return messages;
+}
+
+// The name of board `board`'s file under --all, and the total its report
+// shows on that base.
+std::string BoardFile(int board) {
+  char leaf[32];
+  std::snprintf(leaf, sizeof leaf, "board-%03d.txt", board);
+  return leaf;
+}
+std::string ManyBoardsTotal(int board) { return "  Total Messages = " + std::to_string(board % 3 + 1) + "\r\n"; }
+
 // Reads what a held run writes to its console until it ends; its status.
 int FinishHeldRun(pid_t child, int reader) {
   char chunk[4096];
@@ -67,10 +85,7 @@ TEST_F(PosixEndToEnd, AFileSizeLimitFailsEachReportOfAnAllRun) {
 // Many boards' files are put in place in batches while the run goes on:
 // every one of them, the old ones replaced, and the index last.
 TEST_F(PosixEndToEnd, AnAllRunOfManyBoardsPutsEveryFileInPlace) {
-  std::vector<MessageDraft> messages;
-  for (int board = 1; board <= 120; ++board)
-    for (int i = 0; i < board % 3 + 1; ++i) messages.push_back({board, "All", "Ann", "Topic", "", 0});
-  UseBase(BuildBase(messages));
+  UseBase(BuildBase(ManyBoards()));
   const fs::path out = dir / "out";
   fs::create_directory(out);
   for (const char* name : {"board-001.txt", "board-077.txt", "index.txt"}) Spit(out / name, "last night's");
@@ -80,16 +95,12 @@ TEST_F(PosixEndToEnd, AnAllRunOfManyBoardsPutsEveryFileInPlace) {
     EXPECT_EQ(0, result.status) << result.output;
     EXPECT_EQ("", result.output);
     const std::string index = Slurp(out / "index.txt");
-    for (int board = 1; board <= 120; ++board) {
-      char name[32];
-      std::snprintf(name, sizeof name, "board-%03d.txt", board);
-      EXPECT_NE(std::string::npos,
-                Slurp(out / name).find("  Total Messages = " + std::to_string(board % 3 + 1) + "\r\n"))
-          << name;
-      EXPECT_NE(std::string::npos, index.find(name)) << name;
+    for (int board = 1; board <= kManyBoards; ++board) {
+      EXPECT_NE(std::string::npos, Slurp(out / BoardFile(board)).find(ManyBoardsTotal(board))) << board;
+      EXPECT_NE(std::string::npos, index.find(BoardFile(board))) << board;
     }
     EXPECT_EQ(std::vector<std::string>{}, Partials(out));
-    EXPECT_EQ(121, std::distance(fs::directory_iterator(out), fs::directory_iterator()));
+    EXPECT_EQ(kManyBoards + 1, std::distance(fs::directory_iterator(out), fs::directory_iterator()));
   }
 }
 
@@ -171,18 +182,10 @@ TEST_F(InterruptedRun, AStoppedAllRunKeepsLastNightsFiles) {
 // stopped half-way, each board's file is last night's or its new one
 // whole, the index is last night's, and no partial file is left.
 TEST_F(InterruptedRun, AStoppedRunOfManyBoardsLeavesEachFileWhole) {
-  std::vector<MessageDraft> messages;
-  for (int board = 1; board <= 120; ++board)
-    for (int i = 0; i < board % 3 + 1; ++i) messages.push_back({board, "All", "Ann", "Topic", "", 0});
-  UseBase(BuildBase(messages));
+  UseBase(BuildBase(ManyBoards()));
   const fs::path out = dir / "out";
   fs::create_directory(out);
-  auto name = [](int board) {
-    char leaf[32];
-    std::snprintf(leaf, sizeof leaf, "board-%03d.txt", board);
-    return std::string(leaf);
-  };
-  for (int board = 1; board <= 120; ++board) Spit(out / name(board), "last night's");
+  for (int board = 1; board <= kManyBoards; ++board) Spit(out / BoardFile(board), "last night's");
   Spit(out / "index.txt", "last night's");
   // Held as it shows board 71's progress frame, 70 boards' reports done;
   // the batches of those go on meanwhile.
@@ -193,20 +196,19 @@ TEST_F(InterruptedRun, AStoppedRunOfManyBoardsLeavesEachFileWhole) {
   pid_t child = StartHeldRun(&reader, {"--all", out.string()}, console, out);
   // Stopped once a batch is in place (board 1's file is new), or after a
   // few seconds.
-  for (int i = 0; i < 5000 && Slurp(out / name(1)) == "last night's"; ++i)
+  for (int i = 0; i < 5000 && Slurp(out / BoardFile(1)) == "last night's"; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   kill(child, SIGTERM);
   EXPECT_NE(0, FinishHeldRun(child, reader));
   EXPECT_EQ(std::vector<std::string>{}, Partials(out));
   EXPECT_EQ("last night's", Slurp(out / "index.txt"));
   int replaced = 0;
-  for (int board = 1; board <= 120; ++board) {
-    const std::string bytes = Slurp(out / name(board));
+  for (int board = 1; board <= kManyBoards; ++board) {
+    const std::string bytes = Slurp(out / BoardFile(board));
     if (bytes == "last night's") continue;
     ++replaced;
     EXPECT_LE(board, 70);
-    EXPECT_NE(std::string::npos, bytes.find("  Total Messages = " + std::to_string(board % 3 + 1) + "\r\n"))
-        << name(board);
+    EXPECT_NE(std::string::npos, bytes.find(ManyBoardsTotal(board))) << board;
   }
   EXPECT_GT(replaced, 0);  // board 1's, at least
 }
