@@ -39,11 +39,12 @@ void SpinFor(int spin, Ready ready) {
 constexpr int kSpin = 100;  // microseconds: a few boards' time
 
 // Lets go of the replaced reports in parts, one for each worker of the
-// pools given (null ones left out) and the last one here; waits for all.
-// On some disks each file's space waits for the device, and several at
-// once take less time.
-void LetGoOn(std::initializer_list<Workers*> pools) {
-  size_t parts = 1;
+// pools given (null ones left out). With `here`, one more part is let go
+// here and this waits for all; else the pools go on alone. On some disks
+// each file's space waits for the device, and several at once take less
+// time.
+void LetGoOn(std::initializer_list<Workers*> pools, bool here) {
+  size_t parts = here ? 1 : 0;
   for (Workers* pool : pools) parts += pool != nullptr ? Workers::kMost : 0;
   size_t part = 0;
   for (Workers* pool : pools) {
@@ -51,18 +52,10 @@ void LetGoOn(std::initializer_list<Workers*> pools) {
     for (int worker = 0; worker < Workers::kMost; ++worker, ++part)
       pool->HandOff(worker, [part, parts] { GetPlatform().LetGoReplacedReports(part, parts); });
   }
+  if (!here) return;
   GetPlatform().LetGoReplacedReports(part, parts);
   for (Workers* pool : pools)
     if (pool != nullptr) pool->WaitForAll();
-}
-
-// The same on `pools` alone, without waiting: they go on while the next
-// batch is synced.
-void StartLettingGo(Workers (&pools)[2]) {
-  constexpr size_t kParts = 2 * Workers::kMost;
-  for (size_t part = 0; part < kParts; ++part)
-    pools[part / Workers::kMost].HandOff(static_cast<int>(part % Workers::kMost),
-                                         [part] { GetPlatform().LetGoReplacedReports(part, kParts); });
 }
 
 }  // namespace
@@ -86,7 +79,7 @@ void BoardCommits::WaitForLettingGo() {
 void BoardCommits::LetGoReplaced(Workers* more) {
   // Pools without threads would take their parts here, one after another.
   auto running = [](Workers* pool) { return pool != nullptr && pool->running(0) ? pool : nullptr; };
-  LetGoOn({running(&freeing_[0]), running(&freeing_[1]), running(more)});
+  LetGoOn({running(&freeing_[0]), running(&freeing_[1]), running(more)}, true);
 }
 
 void BoardCommits::Commit(std::unique_ptr<OutputFile> file) {
@@ -149,7 +142,7 @@ void BoardCommits::ServeBatches() {
         // The batch before's old reports are let go while this one is
         // synced: both wait for the device.
         failures = GetPlatform().CommitHeldSoFar([this] { WaitForLettingGo(); });
-        StartLettingGo(freeing_);
+        LetGoOn({&freeing_[0], &freeing_[1]}, false);
       } else {
         GetPlatform().WriteHeldReports();
       }
